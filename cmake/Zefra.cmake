@@ -1,0 +1,22 @@
+# zefra_library(NAME DIR DEPS...): a static library of every source under DIR.
+# Folders are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
+function(zefra_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE zefra_warnings PUBLIC ${ARGN})
+endfunction()
+
+# zefra_test(NAME DIR DEPS...): one GoogleTest program of every test source under DIR.
+function(zefra_test name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE zefra_warnings ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE ZEFRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()
+include(GoogleTest)

@@ -1,0 +1,43 @@
+#pragma once
+// The app as the host sees it, and device information.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class Reachability { None = 0, CarrierData = 1, LocalArea = 2 };
+
+struct Application {
+  static bool IsDevelopmentBuild();
+  static std::string Version();          // the app's version, "1.0.0"
+  static std::string PersistentDataPath();  // ends without "/"
+  static std::string TemporaryCachePath();
+  static std::string SystemLanguage();   // "Japanese", "English", ...
+  static std::string Platform();         // the host's platform name
+  static Reachability InternetReachability();
+  // Screen sleep: -1 never sleep, -2 the system setting.
+  static int SleepTimeout();
+  static void SetSleepTimeout(int value);
+  static void Quit();
+  static bool IsQuitting();
+  static void OpenURL(std::string_view url);  // external browser or mail program
+  static void CollectGarbage();              // frees dead objects' memory and unreferenced assets now
+  static void RunOnUiThread(std::function<void()> work);
+};
+
+struct Screen {
+  static int Width();   // pixels of the drawing surface
+  static int Height();
+  static float Dpi();
+};
+
+struct DeviceInfo {
+  static std::string Model();
+  static std::string OperatingSystem();
+  static std::string UniqueIdentifier();
+  static long long SystemMemoryMegabytes();
+  static long long UsedMemoryBytes();  // this process, for the debug tools
+};
+
+}  // namespace engine
