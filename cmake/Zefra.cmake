@@ -2,6 +2,11 @@
 # Folders are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
 function(zefra_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    # A layer with no sources yet still links.
+    set(sources ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
+    file(WRITE ${sources} "")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE zefra_warnings PUBLIC ${ARGN})
