@@ -1,4 +1,5 @@
-# zefra_library(NAME DIR DEPS...): a static library of every source under DIR.
+# zefra_library(NAME DIR DEPS...): a shared library of every source under DIR. Shared, so that every
+# type and system registered by a static initialiser is present without whole-archive tricks.
 # Folders are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
 function(zefra_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -7,7 +8,7 @@ function(zefra_library name dir)
     set(sources ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
     file(WRITE ${sources} "")
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE zefra_warnings PUBLIC ${ARGN})
 endfunction()
