@@ -97,7 +97,9 @@ struct DeviceDescription {
   bool developmentBuild = false;
   std::string dataDirectory;   // save file, preferences, crash reports
   std::string cacheDirectory;  // downloaded packages
-  std::string assetsDirectory; // built-in resources
+  // Built-in resources, searched in order: the text assets of the source tree, then the pictures,
+  // sounds and models that the build generates.
+  std::vector<std::string> assetDirectories;
   // Extra trusted authority for HTTPS (PEM file), or empty.
   std::string extraCaFile;
 };
