@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Runtime.h"
 #include "host/GameWidget.h"
@@ -19,13 +21,14 @@ namespace host {
 namespace {
 
 bool gDevelopment = false;
+std::string gProgram = "zefra";
 const char* gStartupFailure = nullptr;  // the sentence for a fatal toolkit error during start-up
 
 // Qt's own messages: silent while the window system is being opened (a failure there is reported
 // as one sentence), then warnings only in development builds.
 void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "zefra: %s\n", gStartupFailure ? gStartupFailure : qPrintable(message));
+    std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), gStartupFailure ? gStartupFailure : qPrintable(message));
     std::_Exit(1);
   }
   if (gStartupFailure) return;
@@ -69,6 +72,7 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
     return nullptr;
   }
   gDevelopment = options.development;
+  if (argc > 0 && argv[0]) gProgram = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
   gStartupFailure = "the display cannot be opened (is the X server at DISPLAY running and may we use it?).";
   qInstallMessageHandler(&QtMessages);
 
@@ -100,7 +104,7 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
   host->widget_->setWindowTitle("Zefra");
   host->widget_->resize(options.width, options.height);
   QObject::connect(host->widget_.get(), &GameWidget::failed, host->application_.get(), [self](const QString& message) {
-    std::fprintf(stderr, "zefra: %s\n", qPrintable(message));
+    std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), qPrintable(message));
     self->Quit(1);
   });
   return host;

@@ -136,3 +136,40 @@ TEST(DescribeDevice, FoldersLanguageAndAssets) {
 }
 
 }  // namespace
+
+#include <QAudioDevice>
+#include <QDeadlineTimer>
+#include <QMediaDevices>
+
+#include <atomic>
+#include <thread>
+
+#include "host/QtSoundOutput.h"
+
+namespace {
+
+TEST(QtSoundOutput, PullsFromItsOwnThreadOrRefusesWithoutADevice) {
+  hosttest::App();
+  host::QtSoundOutput sound;
+  std::atomic<int> frames{0};
+  std::atomic<bool> offMainThread{false};
+  const auto main = std::this_thread::get_id();
+  const bool started = sound.Start(48000, [&](float* out, int count) {
+    for (int i = 0; i < 2 * count; ++i) out[i] = 0;
+    offMainThread = std::this_thread::get_id() != main;
+    frames += count;
+  });
+  if (QMediaDevices::defaultAudioOutput().isNull()) {
+    EXPECT_FALSE(started);
+  } else {
+    ASSERT_TRUE(started);
+    QDeadlineTimer limit(10000);
+    while (frames == 0 && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GT(frames.load(), 0);
+    EXPECT_TRUE(offMainThread);
+  }
+  sound.Stop();
+  sound.Stop();  // twice is harmless
+}
+
+}  // namespace

@@ -228,8 +228,8 @@ class Driver : public QObject {
         return nullptr;
       }
       const double until = Now() + seconds;
-      deadline_ = until + timeout_;
-      // Pausing is the point here; it still wakes once a frame like every other line.
+      // Pausing is the point here; it still wakes once a frame like every other line, and the
+      // time-out does not cut it short.
       return [this, until](std::vector<std::string>&) -> Outcome {
         deadline_ = std::max(deadline_, until + 1);
         return {Now() >= until, {}};
