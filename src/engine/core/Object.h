@@ -109,6 +109,7 @@ class Object {
  private:
   std::shared_ptr<ObjectLife> life_;
   std::int64_t id_;
+  bool dying_ = false;  // its destruction hooks are running
 };
 
 template <class T>

@@ -97,9 +97,8 @@ class SceneObject final : public Object {
   friend class Transform;
   friend class Scene;
   SceneObject();
-  std::unique_ptr<Transform> ownedTransform_;  // components_[0] in practice; kept first
-  Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  Transform* transform_ = nullptr;                      // components_[0]; always first
+  std::vector<std::unique_ptr<Component>> components_;  // owned; the transform first
   std::vector<std::unique_ptr<SceneObject>> children_;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
