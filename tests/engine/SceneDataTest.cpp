@@ -153,22 +153,21 @@ TEST_F(SceneData, MalformedDataNamesFileAndLine) {
       {"objects:\n  - name: A\n    template: Template/DataTest/Button\n    overrides:\n"
        "      \"Label#DataProbe\": {volume: 2}  #<\n",
        "unknown field 'volume' of DataProbe"},
-      {"objects:\n  - name: A\n    components: [{type: DataProbe}]\n  - name: [B  #<\n", "", "Scenes/Test.yaml:5:"},
+      {"objects:\n  - name: A\n    components: [{type: DataProbe}]\n  - name: [B\n", "", "Scenes/Test.yaml:5: "},
   };
   for (const auto& c : cases) {
     std::string yaml = c.yaml;
-    std::string expected = c.file;
+    std::string prefix = c.file;  // "file:line: "
     if (auto marker = yaml.find("#<"); marker != std::string::npos)
-      expected += ":" + std::to_string(std::count(yaml.begin(), yaml.begin() + marker, '\n') + 1) + ": " + c.message;
-    else
-      expected += std::string(c.message).empty() ? "" : std::string(": ") + c.message;
+      prefix += ":" + std::to_string(std::count(yaml.begin(), yaml.begin() + marker, '\n') + 1) + ": ";
     std::string error = "(no error)";
     try {
       internal::BuildScene(ParseYaml(yaml, "Scenes/Test.yaml"));
     } catch (const DataError& e) {
       error = e.what();
     }
-    EXPECT_NE(error.find(expected), std::string::npos) << yaml << "\nexpected: " << expected << "\ngave: " << error;
+    EXPECT_TRUE(error.starts_with(prefix) && error.find(c.message) != std::string::npos)
+        << yaml << "\nexpected: " << prefix << "..." << c.message << "\ngave: " << error;
   }
 }
 

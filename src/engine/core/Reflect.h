@@ -174,6 +174,15 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// Whether a Value holds M as it is (As<M>() gives it back); other numbers go through int or float.
+template <class M>
+inline constexpr bool kValueHolds =
+    std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float> || std::is_same_v<M, std::string> ||
+    std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Color> || std::is_same_v<M, Rect> ||
+    std::is_same_v<M, Quaternion> || IsRef<M>::value || IsSharedPtr<M>::value;
+template <class M>
+using ValueNumber = std::conditional_t<std::is_floating_point_v<M>, float, int>;
+
 // The Value kind an operation's argument converts from; None for Value itself (anything).
 template <class A>
 constexpr ValueKind KindOfValue() {
@@ -339,11 +348,19 @@ class TypeBuilder {
     f.copy = [member](void* target, const void* source, CopyContext& context) {
       FieldTraits<M>::Copy(static_cast<T*>(target)->*member, static_cast<const T*>(source)->*member, context);
     };
-    if constexpr (std::is_constructible_v<Value, const M&>) {
+    if constexpr (detail::kValueHolds<M>) {
       f.get = [member](const void* self) { return Value(static_cast<const T*>(self)->*member); };
       f.set = [member](void* self, const Value& v) {
         if (v.IsNone()) return false;
         static_cast<T*>(self)->*member = v.As<M>();
+        return true;
+      };
+    } else if constexpr (std::is_arithmetic_v<M>) {
+      using N = detail::ValueNumber<M>;
+      f.get = [member](const void* self) { return Value(static_cast<N>(static_cast<const T*>(self)->*member)); };
+      f.set = [member](void* self, const Value& v) {
+        if (!v.Is<int>() && !v.Is<float>()) return false;
+        static_cast<T*>(self)->*member = static_cast<M>(v.As<N>());
         return true;
       };
     } else if constexpr (std::is_enum_v<M>) {
@@ -382,7 +399,7 @@ class TypeBuilder {
       FieldTraits<M>::Copy(value, std::invoke(getter, *static_cast<const T*>(source)), context);
       std::invoke(setter, *static_cast<T*>(target), value);
     };
-    if constexpr (std::is_constructible_v<Value, const M&>) {
+    if constexpr (detail::kValueHolds<M>) {
       f.get = [getter](const void* self) { return Value(std::invoke(getter, *static_cast<const T*>(self))); };
       f.set = [setter](void* self, const Value& v) {
         if (v.IsNone()) return false;
