@@ -24,27 +24,9 @@ std::vector<DrawSource*> Sources() {
 
 ZEFRA_ENGINE_SYSTEM(RenderSystem);
 
-RenderSystem::RenderSystem() = default;
-RenderSystem::~RenderSystem() = default;
-
 RenderSystem* RenderSystem::Current() { return Runtime::Exists() ? Runtime::Current().System<RenderSystem>() : nullptr; }
 
 void RenderSystem::RegisterSource(SourceLookup lookup) { Lookups().push_back(lookup); }
-
-void RenderSystem::InitGraphics(void* (*getProcAddress)(const char*)) {
-  renderer_.reset();
-  renderer_ = std::make_unique<Renderer>(getProcAddress);
-}
-
-void RenderSystem::Shutdown() { renderer_.reset(); }
-
-void RenderSystem::BeginFrame(int width, int height) {
-  if (renderer_) renderer_->BeginFrame(width, height, frameClearColor);
-}
-
-void RenderSystem::EndFrame() {
-  if (renderer_) renderer_->EndFrame();
-}
 
 Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
   return Matrix4x4::Ortho(0, static_cast<float>(std::max(1, width)), 0, static_cast<float>(std::max(1, height)),
@@ -52,6 +34,7 @@ Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
 }
 
 void RenderSystem::Draw(Renderer& renderer) {
+  renderer.SetMultisampling(multisampling);
   const std::vector<DrawSource*> sources = Sources();
   layers_.clear();
   for (DrawSource* s : sources) s->CollectLayers(layers_);

@@ -1,8 +1,7 @@
 #pragma once
-// The engine system that draws a frame. It owns the renderer (made by Runtime::InitGraphics) and
-// runs the order: every enabled camera by depth (clear by its flags, its scene content, then its
-// camera canvases and the world canvases on layers it sees), then every overlay canvas in screen
-// pixels. What is drawn comes from draw sources: the interface system gives its canvases as layers,
+// The engine system that draws a frame, between the runtime's BeginFrame and EndFrame, in this
+// order: every enabled camera by depth (cleared by its flags, its scene content, then its camera
+// canvases and the world canvases on layers it sees), then every overlay canvas in screen pixels. What is drawn comes from draw sources: the interface system gives its canvases as layers,
 // the 3D system draws its renderers per camera. A source registers once with ZEFRA_DRAW_SOURCE.
 #include <memory>
 #include <span>
@@ -48,24 +47,14 @@ class DrawSource {
 
 class RenderSystem : public EngineSystem {
  public:
-  RenderSystem();
-  ~RenderSystem() override;
-
   // The current runtime's render system; null without a runtime.
   static RenderSystem* Current();
 
-  // Makes the renderer with the host's loader (a current context is needed); again replaces it.
-  void InitGraphics(void* (*getProcAddress)(const char*));
-  Renderer* renderer() { return renderer_.get(); }
+  // Samples per pixel for the frames after the next one (the renderer's own target); 0 is off.
+  int multisampling = 0;
 
-  // Colour of the frame where no camera clears (and of a frame with no camera at all).
-  Color frameClearColor = Color::Black();
-
-  void BeginFrame(int width, int height);
-  void EndFrame();
   void Draw(Renderer& renderer) override;
   int DrawOrder() const override { return 0; }
-  void Shutdown() override;
 
   // Screen pixels (bottom left origin) to clip space, for overlay items.
   static Matrix4x4 OverlayProjection(int width, int height);
@@ -74,7 +63,6 @@ class RenderSystem : public EngineSystem {
   static void RegisterSource(SourceLookup lookup);
 
  private:
-  std::unique_ptr<Renderer> renderer_;
   std::vector<DrawLayer> layers_;
 };
 
