@@ -33,10 +33,10 @@ struct DrawItem {
   const VertexList* mesh = nullptr;  // owned by the graphic that made it
   const Texture* texture = nullptr;  // null: the material's "_MainTex", else white
   const Material* material = nullptr;  // null: the default UI material
-  Matrix4x4 model;                   // canvas space to world (or screen) space
+  Matrix4x4 model = Matrix4x4::Identity();  // canvas space to world (or screen) space
   Color tint = Color::White();       // multiplied in: canvas-group alpha
   bool clip = false;
-  Rect clipRect;                     // screen pixels, when clip
+  Rect clipRect{};                   // screen pixels, when clip
   // Masks. Every item draws only where the stencil equals stencilRef. An Increment item (a mask at
   // nesting depth n, stencilRef n) adds one there; its children use stencilRef n + 1; a Decrement
   // item (the same mask again after them, stencilRef n + 1) takes the one away and writes no colour.
