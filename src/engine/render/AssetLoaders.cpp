@@ -184,14 +184,18 @@ std::shared_ptr<Sprite> SpriteSheet::Build(const std::shared_ptr<Texture>& textu
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
+  // As a texture (and as any asset, which is how "path#name" is looked up) the picture carries its
+  // sprites: the named ones of an atlas, else the whole picture's.
   Resources::RegisterLoader(
       {&Texture::StaticType(),
        {".png"},
        [](std::string_view path, std::span<const std::uint8_t> bytes,
-          std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
+          std::vector<std::shared_ptr<Asset>>& subAssets) -> std::shared_ptr<Asset> {
          auto texture = DecodePicture(path, bytes);
-         if (texture)
-           if (auto sheet = ReadSheet(path)) SpriteSheet::ApplyTextureSettings(*sheet, *texture);
+         if (!texture) return nullptr;
+         auto sheet = ReadSheet(path);
+         auto whole = SpriteSheet::Build(texture, sheet ? &*sheet : nullptr, texture->name, subAssets);
+         if (subAssets.empty()) subAssets.push_back(std::move(whole));
          return texture;
        }});
   Resources::RegisterLoader(

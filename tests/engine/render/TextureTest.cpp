@@ -6,17 +6,7 @@
 
 #include "engine/render/Texture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#include "PngBytes.h"
 
 namespace engine {
 namespace {
@@ -25,14 +15,7 @@ namespace {
 std::vector<std::uint8_t> SamplePng() {
   const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                                  255, 255, 255, 128, 0, 0, 0, 255, 0, 0, 0, 0};
-  std::vector<std::uint8_t> out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &out, 3, 2, 4, pixels, 3 * 4);
-  return out;
+  return test::EncodePng(3, 2, pixels);
 }
 
 TEST(TextureTest, DecodesPngWithRowsFromTheTopAndPixelsFromTheBottomLeft) {
