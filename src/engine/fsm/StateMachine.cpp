@@ -419,6 +419,8 @@ void StateMachine::Take(const std::string& event) {
   while (recentStates_.size() > 8) recentStates_.pop_front();
   AddLog(LogLevel::Info, nullptr, event + ": " + from->name + " -> " + transition->to->name);
   FsmState* to = transition->to;
+  // A FINISHED still queued belongs to the state being left.
+  std::erase(queue_, std::string(kFinished));
   Exit();
   if (active_ != from) return;  // stopped while leaving
   Enter(*to);
