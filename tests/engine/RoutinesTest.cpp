@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "engine/CoreDataDoubles.h"
+#include "engine/core/CrashReports.h"
 #include "engine/Recorder.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -163,7 +163,7 @@ TEST_F(Routines, AnExceptionEndsOnlyThatRoutine) {
     }
   };
   bool caught = false;
-  int before = doubles::CrashReportCount();
+  int before = static_cast<int>(CrashReports::List().size());
   r->StartRoutine(failing());
   r->StartRoutine(parent(caught));
   host.ExpectErrors(1);
@@ -171,7 +171,7 @@ TEST_F(Routines, AnExceptionEndsOnlyThatRoutine) {
   host.Frame(2);
   EXPECT_TRUE(caught);  // a child's exception reaches the awaiting routine
   EXPECT_EQ(Only({"r.Frame"}).size(), 2u);
-  EXPECT_EQ(doubles::CrashReportCount(), before + 1);
+  EXPECT_EQ(static_cast<int>(CrashReports::List().size()), before + 1);
   ASSERT_EQ(host.ErrorLines().size(), 1u);
   EXPECT_NE(host.ErrorLines()[0].find("/r"), std::string::npos);
   EXPECT_NE(host.ErrorLines()[0].find("routine failed"), std::string::npos);

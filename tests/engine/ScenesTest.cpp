@@ -1,7 +1,10 @@
 // Scene loading at once, in the background, additively; kept objects; unknown names.
 #include <gtest/gtest.h>
 
-#include "engine/CoreDataDoubles.h"
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "engine/Recorder.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Scene.h"
@@ -15,22 +18,22 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// A scene of one root object with a Recorder, named after the scene.
-void RegisterOneObjectScene(const std::string& name) {
-  doubles::RegisterScene(name, [name] {
-    std::vector<std::unique_ptr<SceneObject>> roots;
-    roots.push_back(internal::NewDetachedObject(name + "Root"));
-    internal::AddDetachedComponent(*roots.back(), Recorder::StaticType());
-    return roots;
-  });
+// Scenes of one root object with a Recorder, named after the scene, in a folder of their own.
+std::string WriteOneObjectScenes() {
+  auto folder = std::filesystem::temp_directory_path() / ("zefra-scenes-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Scenes");
+  for (const char* name : {"First", "Second", "Extra"}) {
+    std::ofstream(folder / "Scenes" / (std::string(name) + ".yaml"))
+        << "objects:\n  - name: " << name << "Root\n    components:\n      - type: Recorder\n";
+  }
+  return folder.string();
 }
 
 struct Scenes : ::testing::Test {
-  Scenes() {
-    Events().clear();
-    for (const char* n : {"First", "Second", "Extra"}) RegisterOneObjectScene(n);
-  }
-  test::TestHost host;
+  Scenes() { Events().clear(); }
+  ~Scenes() override { std::filesystem::remove_all(folder); }
+  std::string folder = WriteOneObjectScenes();
+  test::TestHost host{folder};
 };
 
 TEST_F(Scenes, LoadAtOnceTakesEffectAtTheEndOfTheFrame) {

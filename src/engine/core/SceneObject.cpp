@@ -46,10 +46,6 @@ void Object::DestroyNow(Object* object) {
 Transform& Component::transform() const { return owner_->transform(); }
 std::string Component::Path() const { return owner_ ? owner_->Path() : std::string(); }
 
-ZEFRA_TYPE(Component, void) {}
-ZEFRA_TYPE(Behaviour, Component) {}
-ZEFRA_TYPE(SceneObject, void) {}
-
 // ---- SceneObject --------------------------------------------------------------------------------
 
 namespace {

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Scene;
+class Template;
 
 class SceneObject final : public Object {
   ZEFRA_OBJECT(SceneObject)
@@ -91,6 +92,9 @@ class SceneObject final : public Object {
   // original tree pointing into the copy. OnCreate runs after all fields are set.
   static Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent = nullptr,
                                       bool worldPositionStays = false);
+  // Builds a template's object ("Name(Clone)") in the active scene, or under `parent`. Empty, with an
+  // error logged, when the template's data is broken.
+  static Ref<SceneObject> Instantiate(const Template& original, Transform* parent = nullptr);
 
  private:
   friend class Runtime;

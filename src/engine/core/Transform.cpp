@@ -9,8 +9,6 @@
 
 namespace engine {
 
-ZEFRA_TYPE(Transform, Component) {}
-
 namespace {
 // Stamps of changes, process-wide, so that the largest stamp on a transform's chain of ancestors
 // moves whenever any of them changes.
