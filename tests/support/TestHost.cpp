@@ -92,6 +92,8 @@ void TestHost::Start(std::string_view scene) { runtime_->Start(scene); }
 
 void TestHost::Frame(int n) {
   for (int i = 0; i < n; ++i) {
+    // Background work keeps pace with the virtual clock: workers finish what they can first.
+    runtime_->WaitForBackgroundWork(10.0);
     clock_.now += kFrameSeconds;
     runtime_->StepFrame(kFrameSeconds);
   }
