@@ -59,6 +59,9 @@ TestHost::TestHost(std::string extraAssets) {
   device.dataDirectory = root_ + "/data";
   device.cacheDirectory = root_ + "/data/cache";
   device.assetDirectories.push_back(SourceAssets());
+#ifdef ZEFRA_GENERATED_ASSETS
+  device.assetDirectories.push_back(ZEFRA_GENERATED_ASSETS);  // pictures the build made from their sources
+#endif
   if (!extraAssets.empty()) device.assetDirectories.push_back(extraAssets);
   platform_.logSink = [](int level, std::string_view line) {
     if (level >= static_cast<int>(engine::LogLevel::Warning)) fprintf(stderr, "%.*s\n", int(line.size()), line.data());
