@@ -801,6 +801,15 @@ int SceneManager::SceneCount() {
   return impl ? static_cast<int>(impl->scenes.size()) : 0;
 }
 
+std::vector<Scene*> SceneManager::LoadedScenes() {
+  std::vector<Scene*> out;
+  Runtime::Impl* impl = CurrentImpl();
+  if (!impl) return out;
+  for (auto& s : impl->scenes) out.push_back(s.get());
+  if (impl->keptScene) out.push_back(impl->keptScene.get());
+  return out;
+}
+
 bool SceneManager::Exists(std::string_view name) { return internal::SceneExists(name); }
 
 // ---- Time ---------------------------------------------------------------------------------------
