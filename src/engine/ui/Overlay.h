@@ -22,17 +22,18 @@
 #include "engine/core/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
 class GlyphAtlas;
 class OverlaySystem;
 
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
-};
+#if !__has_include("engine/ui/TextLayout.h")
+// Until the text layer (which defines it beside Graphic) is in the tree.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+#endif
+
 
 struct OverlayTextStyle {
   Color color = Color::White();

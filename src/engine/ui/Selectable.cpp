@@ -189,6 +189,14 @@ const FieldInfo* SpriteField(Graphic& g, void*& self) {
 }
 }  // namespace
 
+bool SetGraphicSprite(Graphic& graphic, const std::shared_ptr<Sprite>& sprite) {
+  void* self = nullptr;
+  const FieldInfo* field = SpriteField(graphic, self);
+  if (!field || !field->set(self, Value(sprite))) return false;
+  graphic.SetDirty();
+  return true;
+}
+
 void Selectable::ApplySprite(const std::shared_ptr<Sprite>& sprite) {
   Graphic* g = targetGraphic.get();
   void* self = nullptr;

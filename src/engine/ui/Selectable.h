@@ -14,6 +14,10 @@
 
 namespace engine {
 
+// Sets the sprite of a graphic that has one (an image), through its reflected "sprite" field, and
+// rebuilds it; false when the graphic has no sprite.
+bool SetGraphicSprite(Graphic& graphic, const std::shared_ptr<Sprite>& sprite);
+
 class Selectable : public Behaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
