@@ -48,7 +48,8 @@ class AssetSource {
 
 // Built-in resources by path, with the extension left out: "Settings/GlobalSetting" is
 // assets/Settings/GlobalSetting.yaml. A sub-asset is addressed "path#name". Loaded assets are cached
-// while anything holds them.
+// until UnloadUnused finds nothing else holding them. A path that is absolute or holds ".." is refused.
+// Load gives null (with an error logged) for a missing or malformed asset.
 struct Resources {
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path) {
@@ -64,10 +65,14 @@ struct Resources {
   }
   static std::vector<std::shared_ptr<Asset>> LoadAll(std::string_view path, const TypeInfo& type);
   static bool Exists(std::string_view path);
+  // The folders searched, in order, instead of the runtime's device asset folders (tools and tests);
+  // empty returns to those. With neither, the source tree's assets/ folder is used.
+  static void SetDirectories(std::vector<std::string> directories);
   // Frees cached assets that nothing else holds.
   static void UnloadUnused();
   static void RegisterLoader(AssetLoader loader);
   // Reads an asset of the type from bytes with the registered loaders (packages use this).
+  // Throws DataError when the file is malformed; null when no loader reads it as that type.
   static std::shared_ptr<Asset> Decode(std::string_view resourcePath, std::string_view fileName,
                                        std::span<const std::uint8_t> bytes, const TypeInfo& type,
                                        std::vector<std::shared_ptr<Asset>>& subAssets);

@@ -41,6 +41,7 @@ class Component : public Object {
 
  private:
   friend class SceneObject;
+  friend class Runtime;
   SceneObject* owner_ = nullptr;
 };
 

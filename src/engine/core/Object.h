@@ -85,6 +85,8 @@ class Object {
   std::int64_t InstanceId() const { return id_; }
   bool IsAlive() const { return life_->alive.load(std::memory_order_acquire); }
   virtual const TypeInfo& Type() const = 0;
+  // The root of the type registry ("Object"); every registered type is one.
+  static const TypeInfo& StaticType();
   const std::shared_ptr<ObjectLife>& Life() const { return life_; }
 
   // Marks a scene object or component for destruction at the end of this frame (after delaySeconds of
@@ -109,6 +111,7 @@ class Object {
  private:
   std::shared_ptr<ObjectLife> life_;
   std::int64_t id_;
+  bool dying_ = false;  // its destruction hooks are running
 };
 
 template <class T>

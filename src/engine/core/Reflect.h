@@ -18,6 +18,7 @@
 // AnimationCurve. An operation takes no argument or one that a Value converts to, and returns void
 // or something a Value holds. Both are checked when the file compiles.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -89,6 +90,7 @@ struct CallList {
 struct FieldInfo {
   std::string name;
   const std::type_info* type = nullptr;
+  const TypeInfo* owner = nullptr;  // the declaring type: owner->Cast(object) is the `self` below
   // Reads scene data into the field of object `self` (a pointer to the declaring class).
   std::function<void(void* self, const DataNode& node, LoadContext& context)> load;
   // Copies the field from one object to another of the same type.
@@ -102,6 +104,10 @@ struct FieldInfo {
 struct OperationInfo {
   std::string name;
   int arity = 0;  // 0 or 1
+  // What the argument converts from (None: any Value, or no argument when arity is 0); scene data
+  // reads a call list's `arg` as this kind.
+  ValueKind argumentKind = ValueKind::None;
+  const TypeInfo* owner = nullptr;  // the declaring type: owner->Cast(object) is the `self` below
   std::function<Value(void* self, const Value& argument)> invoke;
 };
 
@@ -167,22 +173,87 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Whether a Value holds M as it is (As<M>() gives it back); other numbers go through int or float.
+template <class M>
+inline constexpr bool kValueHolds =
+    std::is_same_v<M, bool> || std::is_same_v<M, int> || std::is_same_v<M, float> || std::is_same_v<M, std::string> ||
+    std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Color> || std::is_same_v<M, Rect> ||
+    std::is_same_v<M, Quaternion> || IsRef<M>::value || IsSharedPtr<M>::value;
+template <class M>
+using ValueNumber = std::conditional_t<std::is_floating_point_v<M>, float, int>;
+
+// The Value kind an operation's argument converts from; None for Value itself (anything).
+template <class A>
+constexpr ValueKind KindOfValue() {
+  if constexpr (std::is_same_v<A, bool>) return ValueKind::Bool;
+  else if constexpr (std::is_same_v<A, int>) return ValueKind::Int;
+  else if constexpr (std::is_same_v<A, float>) return ValueKind::Float;
+  else if constexpr (std::is_same_v<A, std::string>) return ValueKind::String;
+  else if constexpr (std::is_same_v<A, Vector2>) return ValueKind::Vector2;
+  else if constexpr (std::is_same_v<A, Vector3>) return ValueKind::Vector3;
+  else if constexpr (std::is_same_v<A, Color>) return ValueKind::Color;
+  else if constexpr (std::is_same_v<A, Rect>) return ValueKind::Rect;
+  else if constexpr (std::is_same_v<A, Quaternion>) return ValueKind::Quaternion;
+  else if constexpr (IsRef<A>::value) return ValueKind::Object;
+  else if constexpr (IsSharedPtr<A>::value) return ValueKind::Asset;
+  else if constexpr (std::is_same_v<A, Value>) return ValueKind::None;
+  else static_assert(sizeof(A) == 0, "an operation's argument must be a type that a Value holds");
+}
 }  // namespace detail
 
 // Plain values: scalars and the Math types. Loaded by the engine (LoadPlain), copied by assignment.
+namespace detail {
+// Whole numbers in [min, max]; a DataError at the node otherwise.
+long long LoadInteger(const DataNode& node, long long min, long long max);
+unsigned long long LoadUnsigned(const DataNode& node, unsigned long long max);
+double LoadNumber(const DataNode& node, double limit);  // |value| <= limit
+void LoadPlain(bool& field, const DataNode& node, LoadContext& context);
+void LoadPlain(std::string& field, const DataNode& node, LoadContext& context);
+void LoadPlain(std::optional<std::string>& field, const DataNode& node, LoadContext& context);
+void LoadPlain(Vector2& field, const DataNode& node, LoadContext& context);
+void LoadPlain(Vector3& field, const DataNode& node, LoadContext& context);
+void LoadPlain(Vector4& field, const DataNode& node, LoadContext& context);
+void LoadPlain(Rect& field, const DataNode& node, LoadContext& context);
+// Three numbers are Euler angles in degrees; four are x, y, z, w (normalised).
+void LoadPlain(Quaternion& field, const DataNode& node, LoadContext& context);
+void LoadPlain(Color& field, const DataNode& node, LoadContext& context);
+// An enum member: a number, or a name of `names`.
+int LoadEnum(const DataNode& node, std::span<const EnumName> names, long long min, long long max);
+}  // namespace detail
+
 template <class T>
   requires(std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> ||
            std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> || std::is_same_v<T, Color> ||
            std::is_same_v<T, Rect> || std::is_same_v<T, Quaternion> || std::is_same_v<T, std::optional<std::string>>)
 struct FieldTraits<T> {
-  static void Load(T& field, const DataNode& node, LoadContext& context);
+  static void Load(T& field, const DataNode& node, LoadContext& context) {
+    if constexpr (std::is_same_v<T, bool>) {
+      detail::LoadPlain(field, node, context);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      field = static_cast<T>(detail::LoadNumber(node, static_cast<double>(std::numeric_limits<T>::max())));
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+      field = static_cast<T>(detail::LoadInteger(node, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    } else if constexpr (std::is_integral_v<T>) {
+      field = static_cast<T>(detail::LoadUnsigned(node, std::numeric_limits<T>::max()));
+    } else {
+      detail::LoadPlain(field, node, context);
+    }
+  }
   static void Copy(T& target, const T& source, CopyContext&) { target = source; }
 };
 
 template <class E>
   requires std::is_enum_v<E>
 struct FieldTraits<E> {
-  static void Load(E& field, const DataNode& node, LoadContext&);
+  static void Load(E& field, const DataNode& node, LoadContext&) {
+    using U = std::underlying_type_t<E>;
+    constexpr long long min = std::is_signed_v<U> ? static_cast<long long>(std::numeric_limits<U>::min()) : 0;
+    constexpr long long max = std::numeric_limits<U>::max() > static_cast<U>(std::numeric_limits<int>::max())
+                                  ? std::numeric_limits<int>::max()
+                                  : static_cast<long long>(std::numeric_limits<U>::max());
+    field = static_cast<E>(detail::LoadEnum(node, EnumNames<E>::names, min, max));
+  }
   static void Copy(E& target, const E& source, CopyContext&) { target = source; }
 };
 
@@ -270,17 +341,26 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::string(name);
     f.type = &typeid(M);
+    f.owner = &info_;
     f.load = [member](void* self, const DataNode& node, LoadContext& context) {
       FieldTraits<M>::Load(static_cast<T*>(self)->*member, node, context);
     };
     f.copy = [member](void* target, const void* source, CopyContext& context) {
       FieldTraits<M>::Copy(static_cast<T*>(target)->*member, static_cast<const T*>(source)->*member, context);
     };
-    if constexpr (std::is_constructible_v<Value, const M&>) {
+    if constexpr (detail::kValueHolds<M>) {
       f.get = [member](const void* self) { return Value(static_cast<const T*>(self)->*member); };
       f.set = [member](void* self, const Value& v) {
         if (v.IsNone()) return false;
         static_cast<T*>(self)->*member = v.As<M>();
+        return true;
+      };
+    } else if constexpr (std::is_arithmetic_v<M>) {
+      using N = detail::ValueNumber<M>;
+      f.get = [member](const void* self) { return Value(static_cast<N>(static_cast<const T*>(self)->*member)); };
+      f.set = [member](void* self, const Value& v) {
+        if (!v.Is<int>() && !v.Is<float>()) return false;
+        static_cast<T*>(self)->*member = static_cast<M>(v.As<N>());
         return true;
       };
     } else if constexpr (std::is_enum_v<M>) {
@@ -298,17 +378,60 @@ class TypeBuilder {
     return *this;
   }
 
+  // A computed property read and written through a getter and a setter ("localPosition" through
+  // LocalPosition and SetLocalPosition). Loading, copying and Values go through the setter. The type
+  // must load at once (not a reference, which resolves later).
+  template <class M, class G, class S>
+  TypeBuilder& Property(std::string_view name, G getter, S setter) {
+    static_assert(!detail::IsRef<M>::value, "a property cannot be a reference; declare it as a field");
+    FieldInfo f;
+    f.name = std::string(name);
+    f.type = &typeid(M);
+    f.owner = &info_;
+    f.load = [getter, setter](void* self, const DataNode& node, LoadContext& context) {
+      T& object = *static_cast<T*>(self);
+      M value = std::invoke(getter, object);
+      FieldTraits<M>::Load(value, node, context);
+      std::invoke(setter, object, value);
+    };
+    f.copy = [getter, setter](void* target, const void* source, CopyContext& context) {
+      M value = std::invoke(getter, *static_cast<T*>(target));
+      FieldTraits<M>::Copy(value, std::invoke(getter, *static_cast<const T*>(source)), context);
+      std::invoke(setter, *static_cast<T*>(target), value);
+    };
+    if constexpr (detail::kValueHolds<M>) {
+      f.get = [getter](const void* self) { return Value(std::invoke(getter, *static_cast<const T*>(self))); };
+      f.set = [setter](void* self, const Value& v) {
+        if (v.IsNone()) return false;
+        std::invoke(setter, *static_cast<T*>(self), v.As<M>());
+        return true;
+      };
+    } else {
+      f.get = [](const void*) { return Value(); };
+      f.set = [](void*, const Value&) { return false; };
+    }
+    info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+  template <class G, class S>
+  TypeBuilder& Property(std::string_view name, G getter, S setter) {
+    using M = std::remove_cvref_t<std::invoke_result_t<G, const T&>>;
+    return Property<M, G, S>(name, getter, setter);
+  }
+
   // A member function taking nothing or one argument; or any callable taking (T&) or (T&, Arg).
   template <class F>
   TypeBuilder& Operation(std::string_view name, F function) {
     OperationInfo op;
     op.name = std::string(name);
+    op.owner = &info_;
     if constexpr (std::is_invocable_v<F, T&>) {
       op.arity = 0;
       op.invoke = [function](void* self, const Value&) { return Call(function, *static_cast<T*>(self)); };
     } else {
       using Arg = typename FirstArg<F>::type;
       op.arity = 1;
+      op.argumentKind = detail::KindOfValue<std::remove_cvref_t<Arg>>();
       op.invoke = [function](void* self, const Value& argument) {
         return Call(function, *static_cast<T*>(self), argument.As<std::remove_cvref_t<Arg>>());
       };
@@ -360,6 +483,7 @@ const TypeInfo& RegisterType(std::string_view name, void (*describe)(TypeBuilder
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create_ = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
   }
+  info.name_ = std::string(name);
   info.cast_ = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
   TypeBuilder<T> builder(info);
   describe(builder);

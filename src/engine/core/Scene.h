@@ -26,6 +26,7 @@ class Scene {
  private:
   friend class Runtime;
   friend class SceneObject;
+  friend class Transform;
   std::string name_;
   int handle_ = 0;
   bool loaded_ = false;

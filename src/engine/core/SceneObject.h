@@ -11,6 +11,7 @@
 namespace engine {
 
 class Scene;
+class Template;
 
 class SceneObject final : public Object {
   ZEFRA_OBJECT(SceneObject)
@@ -91,15 +92,17 @@ class SceneObject final : public Object {
   // original tree pointing into the copy. OnCreate runs after all fields are set.
   static Ref<SceneObject> Instantiate(const SceneObject& original, Transform* parent = nullptr,
                                       bool worldPositionStays = false);
+  // Builds a template's object ("Name(Clone)") in the active scene, or under `parent`. Empty, with an
+  // error logged, when the template's data is broken.
+  static Ref<SceneObject> Instantiate(const Template& original, Transform* parent = nullptr);
 
  private:
   friend class Runtime;
   friend class Transform;
   friend class Scene;
   SceneObject();
-  std::unique_ptr<Transform> ownedTransform_;  // components_[0] in practice; kept first
-  Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  Transform* transform_ = nullptr;                      // components_[0]; always first
+  std::vector<std::unique_ptr<Component>> components_;  // owned; the transform first
   std::vector<std::unique_ptr<SceneObject>> children_;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;

@@ -78,8 +78,8 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;  // their scene objects are owned through SceneObject
   mutable Matrix4x4 localToWorld_;
-  mutable bool dirty_ = true;
-  std::uint64_t version_ = 0;
+  mutable std::uint64_t cachedVersion_ = 0;  // Version() that localToWorld_ was built for
+  std::uint64_t version_ = 0;                // a process-wide stamp of this transform's last change
 };
 
 }  // namespace engine

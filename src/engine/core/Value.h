@@ -72,12 +72,12 @@ class Value {
 
 template <class T>
 T Value::As() const {
-  if constexpr (std::is_same_v<T, float>) {
-    if (auto* i = std::get_if<int>(&storage_)) return static_cast<float>(*i);
-  } else if constexpr (std::is_same_v<T, int>) {
-    if (auto* f = std::get_if<float>(&storage_)) return static_cast<int>(*f);
-  }
-  if constexpr (std::is_same_v<T, Color>) {
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    // Numbers convert between widths and between ints and floats.
+    if (auto* i = std::get_if<int>(&storage_)) return static_cast<T>(*i);
+    if (auto* f = std::get_if<float>(&storage_)) return static_cast<T>(*f);
+    return T{};
+  } else if constexpr (std::is_same_v<T, Color>) {
     if (auto* c = std::get_if<Color>(&storage_)) return *c;
     return Color::White();
   } else if constexpr (std::is_same_v<T, Quaternion>) {

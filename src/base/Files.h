@@ -1,0 +1,45 @@
+#pragma once
+// Whole-file operations. Nothing here throws: each failure is a Result naming the path and the
+// system's reason. Safe on any thread (two writers of one path at once are the caller's problem).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Result.h"
+
+namespace base {
+
+// Replaces the file's content as one step: the bytes go to a temporary file in the same folder,
+// which is flushed to disk and renamed over the target, and then the folder is flushed. A reader (or
+// a crash) sees the old content or the new, never a mix; on failure the old file is left as it was
+// and the temporary file is removed. The folder must exist.
+Status WriteFileAtomic(const std::string& path, std::string_view bytes);
+Status WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+Result<std::vector<std::uint8_t>> ReadFile(const std::string& path);
+Result<std::string> ReadTextFile(const std::string& path);
+
+bool FileExists(const std::string& path);       // a regular file (or a link to one)
+bool DirectoryExists(const std::string& path);
+// Removing what is not there succeeds.
+Status RemoveFile(const std::string& path);
+// A folder and everything below it.
+Status RemoveTree(const std::string& path);
+// Creates the folder and any missing parents; an existing folder succeeds.
+Status CreateDirectories(const std::string& path);
+
+struct DirectoryEntry {
+  std::string name;  // without the folder
+  bool isDirectory = false;
+  std::uint64_t size = 0;  // bytes, for files
+};
+// The folder's entries, sorted by name.
+Result<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
+
+// Fault injection for tests: the n-th file system step from now (0 = the next) fails as if the
+// system had refused it; -1 (the default) turns it off. Counts the steps of WriteFileAtomic and
+// ReadFile (open, write, flush, rename, folder flush, read). Affects every thread.
+void FailFileStepForTesting(int n);
+
+}  // namespace base

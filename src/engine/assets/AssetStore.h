@@ -1,0 +1,37 @@
+#pragma once
+// The built-in asset store behind Resources, for the engine's own loaders (scene data, templates).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Asset.h"
+
+namespace engine::internal {
+
+// A resource path that may be used: not empty, relative, no "." or ".." segment, no backslash.
+bool IsResourcePath(std::string_view path);
+
+// Like Resources::Load, but a refused path or a malformed file throws DataError; a missing asset is null.
+std::shared_ptr<Asset> LoadAssetOrThrow(std::string_view path, const TypeInfo& type);
+
+// The folders searched, in order.
+std::vector<std::string> AssetDirectories();
+
+// One folder of asset files.
+class FolderAssetSource : public AssetSource {
+ public:
+  explicit FolderAssetSource(std::string directory) : directory_(std::move(directory)) {}
+  // The first file (by name) whose name without extension is the resource path's last segment.
+  bool Read(std::string_view resourcePath, std::string& fileName, std::vector<std::uint8_t>& bytes) override;
+  // Resource paths of every file under the folder (recursively), sorted, each once.
+  std::vector<std::string> List(std::string_view folder) override;
+  // Files that hold the resource path, by name: "Scenes/Logo.yaml".
+  std::vector<std::string> Candidates(std::string_view resourcePath) const;
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+};
+
+}  // namespace engine::internal

@@ -1,0 +1,318 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "engine/assets/AssetStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CacheEntry {
+  std::shared_ptr<Asset> main;
+  std::vector<std::shared_ptr<Asset>> subAssets;
+};
+
+struct Store {
+  // Loaders may load other assets while they decode (a material its textures): recursive.
+  std::recursive_mutex mutex;
+  std::vector<AssetLoader> loaders;
+  std::vector<std::string> directories;  // set by SetDirectories; empty: the runtime's
+  // By resource path (without "#name") and the type asked of the decoder.
+  std::map<std::pair<std::string, const TypeInfo*>, CacheEntry> cache;
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::shared_ptr<TextAsset> MakeText(std::span<const std::uint8_t> bytes) {
+  auto text = std::make_shared<TextAsset>();
+  text->bytes.assign(bytes.begin(), bytes.end());
+  return text;
+}
+
+// The built-in loaders: plain text and templates.
+[[maybe_unused]] const bool registeredLoaders = [] {
+  Resources::RegisterLoader({&TextAsset::StaticType(),
+                             {".txt", ".csv", ".bytes", ".json"},
+                             [](std::string_view, std::span<const std::uint8_t> bytes,
+                                std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> { return MakeText(bytes); }});
+  Resources::RegisterLoader(
+      {&Template::StaticType(),
+       {".yaml", ".yml"},
+       [](std::string_view resourcePath, std::span<const std::uint8_t> bytes,
+          std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
+         // Only a file whose top key is `object:` is a template; others (scenes, settings) are not.
+         std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+         auto data = std::make_shared<DataNode>(ParseYaml(text, std::string(resourcePath) + ".yaml"));
+         if (!data->IsMap() || !data->Find("object")) return nullptr;
+         if (!data->At("object").IsMap()) data->At("object").Fail("a template's object must be a map");
+         auto result = std::make_shared<Template>();
+         result->data = std::move(data);
+         return result;
+       }});
+  return true;
+}();
+
+std::vector<std::string> Segments(std::string_view path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    out.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// Decodes a resource's file with the loaders, looking in the folders in order.
+bool Read(const std::string& resourcePath, const TypeInfo& type, CacheEntry& entry) {
+  for (const auto& directory : internal::AssetDirectories()) {
+    internal::FolderAssetSource source(directory);
+    auto candidates = source.Candidates(resourcePath);
+    for (const auto& fileName : candidates) {
+      std::ifstream in(fs::path(directory) / fileName, std::ios::binary);
+      if (!in) continue;
+      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<std::shared_ptr<Asset>> subAssets;
+      auto main = Resources::Decode(resourcePath, fileName, bytes, type, subAssets);
+      if (!main) continue;  // another file of the same name may be of the asked type
+      entry.main = std::move(main);
+      entry.subAssets = std::move(subAssets);
+      return true;
+    }
+    // The first folder that has the resource decides, so that an earlier folder can replace a file.
+    if (!candidates.empty()) return false;
+  }
+  return false;
+}
+
+const CacheEntry* Entry(const std::string& resourcePath, const TypeInfo& type) {
+  Store& store = TheStore();
+  auto key = std::make_pair(resourcePath, &type);
+  if (auto it = store.cache.find(key); it != store.cache.end()) return &it->second;
+  CacheEntry entry;
+  if (!Read(resourcePath, type, entry)) return nullptr;
+  return &store.cache.emplace(key, std::move(entry)).first->second;
+}
+
+void CheckPath(std::string_view path) {
+  if (!internal::IsResourcePath(path))
+    throw DataError(SourceLocation{std::make_shared<const std::string>(path), 0},
+                    "refused resource path (it must be relative and hold no '..')");
+}
+
+std::pair<std::string, std::string> SplitSub(std::string_view path) {
+  auto hash = path.find('#');
+  if (hash == std::string_view::npos) return {std::string(path), {}};
+  return {std::string(path.substr(0, hash)), std::string(path.substr(hash + 1))};
+}
+
+}  // namespace
+
+// ---- Folders ------------------------------------------------------------------------------------
+
+bool internal::IsResourcePath(std::string_view path) {
+  auto hash = path.find('#');
+  std::string_view file = path.substr(0, hash);
+  if (file.empty() || file.front() == '/' || file.find('\\') != std::string_view::npos ||
+      file.find('\0') != std::string_view::npos)
+    return false;
+  for (const auto& segment : Segments(file))
+    if (segment.empty() || segment == "." || segment == "..") return false;
+  return true;
+}
+
+std::vector<std::string> internal::AssetDirectories() {
+  {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (!store.directories.empty()) return store.directories;
+  }
+  if (Runtime::Exists() && !Runtime::Current().platform().device.assetDirectories.empty())
+    return Runtime::Current().platform().device.assetDirectories;
+  return {ZEFRA_DEFAULT_ASSETS};
+}
+
+std::vector<std::string> internal::FolderAssetSource::Candidates(std::string_view resourcePath) const {
+  std::vector<std::string> out;
+  if (!IsResourcePath(resourcePath)) return out;
+  fs::path relative(std::string{resourcePath});
+  fs::path folder = fs::path(directory_) / relative.parent_path();
+  std::string leaf = relative.filename().string();
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    if (it->path().stem().string() == leaf) out.push_back((relative.parent_path() / it->path().filename()).generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool internal::FolderAssetSource::Read(std::string_view resourcePath, std::string& fileName,
+                                       std::vector<std::uint8_t>& bytes) {
+  for (const auto& candidate : Candidates(resourcePath)) {
+    std::ifstream in(fs::path(directory_) / candidate, std::ios::binary);
+    if (!in) continue;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fileName = candidate;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> internal::FolderAssetSource::List(std::string_view folder) {
+  std::vector<std::string> out;
+  if (!folder.empty() && !IsResourcePath(folder)) return out;
+  fs::path root(directory_);
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root / std::string(folder), error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    fs::path relative = fs::relative(it->path(), root, error);
+    out.push_back((relative.parent_path() / relative.stem()).generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+std::shared_ptr<Asset> internal::LoadAssetOrThrow(std::string_view path, const TypeInfo& type) {
+  CheckPath(path);
+  auto [file, sub] = SplitSub(path);
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  if (sub.empty()) {
+    const CacheEntry* entry = Entry(file, type);
+    return entry ? entry->main : nullptr;
+  }
+  // A sub-asset: the file is decoded as whatever it is, then searched by name.
+  const CacheEntry* entry = Entry(file, Asset::StaticType());
+  if (!entry) return nullptr;
+  for (const auto& a : entry->subAssets)
+    if (a->name == sub && a->Type().IsA(type)) return a;
+  return nullptr;
+}
+
+std::shared_ptr<Asset> Resources::Load(std::string_view path, const TypeInfo& type) {
+  try {
+    return internal::LoadAssetOrThrow(path, type);
+  } catch (const DataError& e) {
+    Log::Error(e.what());
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::string_view path, const TypeInfo& type) {
+  std::vector<std::shared_ptr<Asset>> out;
+  try {
+    CheckPath(path);
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    const CacheEntry* entry = Entry(SplitSub(path).first, Asset::StaticType());
+    if (!entry) return out;
+    if (entry->main->Type().IsA(type)) out.push_back(entry->main);
+    for (const auto& a : entry->subAssets)
+      if (a->Type().IsA(type)) out.push_back(a);
+  } catch (const DataError& e) {
+    Log::Error(e.what());
+  }
+  return out;
+}
+
+bool Resources::Exists(std::string_view path) {
+  if (!internal::IsResourcePath(path)) return false;
+  auto [file, sub] = SplitSub(path);
+  if (!sub.empty()) return Load(path, Asset::StaticType()) != nullptr;
+  for (const auto& directory : internal::AssetDirectories())
+    if (!internal::FolderAssetSource(directory).Candidates(file).empty()) return true;
+  return false;
+}
+
+void Resources::SetDirectories(std::vector<std::string> directories) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  store.directories = std::move(directories);
+  store.cache.clear();  // what was cached came from other folders
+}
+
+void Resources::UnloadUnused() {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  // Each entry lets go of its assets; those that something else holds survive and are taken back.
+  // An entry that lost only some of its assets is dropped whole, so LoadAll never sees half a file.
+  bool changed = true;
+  while (changed) {  // freeing one asset can release others that it held
+    changed = false;
+    for (auto it = store.cache.begin(); it != store.cache.end();) {
+      std::weak_ptr<Asset> main = it->second.main;
+      std::vector<std::weak_ptr<Asset>> subs(it->second.subAssets.begin(), it->second.subAssets.end());
+      it->second = {};
+      bool all = !main.expired();
+      for (auto& s : subs) all = all && !s.expired();
+      if (all) {
+        it->second.main = main.lock();
+        for (auto& s : subs) it->second.subAssets.push_back(s.lock());
+        ++it;
+      } else {
+        changed = true;
+        it = store.cache.erase(it);
+      }
+    }
+  }
+}
+
+void Resources::RegisterLoader(AssetLoader loader) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  for (auto& e : loader.extensions) e = Lower(e);
+  store.loaders.push_back(std::move(loader));
+}
+
+std::shared_ptr<Asset> Resources::Decode(std::string_view resourcePath, std::string_view fileName,
+                                         std::span<const std::uint8_t> bytes, const TypeInfo& type,
+                                         std::vector<std::shared_ptr<Asset>>& subAssets) {
+  std::string extension = Lower(fs::path(std::string(fileName)).extension().string());
+  std::vector<AssetLoader> loaders;
+  {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    loaders = store.loaders;
+  }
+  std::shared_ptr<Asset> result;
+  for (const auto& loader : loaders) {
+    if (!loader.type->IsA(type) && !type.IsA(*loader.type)) continue;
+    if (std::find(loader.extensions.begin(), loader.extensions.end(), extension) == loader.extensions.end()) continue;
+    subAssets.clear();
+    result = loader.load(resourcePath, bytes, subAssets);
+    if (result && result->Type().IsA(type)) break;
+    result = nullptr;
+  }
+  // Any file can be read as its bytes.
+  if (!result && TextAsset::StaticType().IsA(type)) {
+    subAssets.clear();
+    result = MakeText(bytes);
+  }
+  if (result && result->name.empty()) result->name = fs::path(std::string(resourcePath)).filename().string();
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/Files.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = (std::filesystem::temp_directory_path() / ("zefra-files-" + std::to_string(::getpid()))).string();
+    ASSERT_TRUE(base::RemoveTree(folder_).ok());
+    ASSERT_TRUE(base::CreateDirectories(folder_ + "/sub/deeper").ok());
+  }
+  void TearDown() override {
+    base::FailFileStepForTesting(-1);
+    (void)base::RemoveTree(folder_);
+  }
+  std::string folder_;
+};
+
+TEST_F(Files, WriteReadListRemove) {
+  const std::string path = folder_ + "/save.bytes";
+  ASSERT_TRUE(base::WriteFileAtomic(path, std::string_view("a longer first content")).ok());
+  ASSERT_TRUE(base::WriteFileAtomic(path, std::string_view("short")).ok());
+  auto text = base::ReadTextFile(path);
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(*text, "short");  // nothing of the longer content is left
+  EXPECT_TRUE(base::FileExists(path));
+  EXPECT_FALSE(base::FileExists(folder_ + "/sub"));
+  EXPECT_TRUE(base::DirectoryExists(folder_ + "/sub"));
+
+  auto list = base::ListDirectory(folder_);
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].name, "save.bytes");
+  EXPECT_EQ((*list)[0].size, 5u);
+  EXPECT_EQ((*list)[1].name, "sub");
+  EXPECT_TRUE((*list)[1].isDirectory);
+
+  EXPECT_TRUE(base::RemoveFile(path).ok());
+  EXPECT_TRUE(base::RemoveFile(path).ok());  // already gone
+  EXPECT_FALSE(base::FileExists(path));
+  EXPECT_FALSE(base::RemoveFile(folder_ + "/sub").ok());
+
+  auto missing = base::ReadFile(folder_ + "/none");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("none"), std::string::npos);
+  EXPECT_FALSE(base::WriteFileAtomic(folder_ + "/no/such/folder/file", std::string_view("x")).ok());
+  EXPECT_FALSE(base::ListDirectory(folder_ + "/none").ok());
+}
+
+// Fails each step of the write in turn: the old file must stay whole and no temporary file remain.
+TEST_F(Files, FailedWriteLeavesTheOldFile) {
+  const std::string path = folder_ + "/save.bytes";
+  ASSERT_TRUE(base::WriteFileAtomic(path, std::string_view("old content")).ok());
+  int step = 0;
+  for (;; ++step) {
+    base::FailFileStepForTesting(step);
+    const base::Status status = base::WriteFileAtomic(path, std::string_view("new content"));
+    base::FailFileStepForTesting(-1);
+    auto now = base::ReadTextFile(path);
+    ASSERT_TRUE(now.ok());
+    auto list = base::ListDirectory(folder_);
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list->size(), 2u) << "a temporary file was left after failing step " << step;
+    if (status.ok()) {
+      EXPECT_EQ(*now, "new content");
+      break;
+    }
+    // Only the last step (flushing the folder) comes after the rename.
+    if (*now != "old content") {
+      EXPECT_EQ(*now, "new content");
+      EXPECT_NE(status.error().find("folder"), std::string::npos) << status.error();
+    }
+    ASSERT_TRUE(base::WriteFileAtomic(path, std::string_view("old content")).ok());
+  }
+  EXPECT_GE(step, 4);  // create, write, flush, rename, folder flush
+}
+
+}  // namespace

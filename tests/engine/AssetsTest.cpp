@@ -1,0 +1,56 @@
+// Every asset under assets/ is usable: scenes build, templates and other YAML files parse, settings
+// are flat maps. New assets are covered without changing this test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Internal.h"
+#include "engine/core/Template.h"
+#include "engine/core/SceneBuild.h"
+#include "support/TestHost.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Assets, EveryAssetLoads) {
+  test::TestHost host;
+  host.Start();
+  const fs::path root = fs::path(ZEFRA_SOURCE_DIR) / "assets";
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), root);
+    const std::string extension = relative.extension().string();
+    if (extension != ".yaml" && extension != ".yml") continue;
+    const std::string resource = (relative.parent_path() / relative.stem()).generic_string();
+    const std::string top = *relative.begin() == "Scenes" ? "Scenes" : relative.begin()->string();
+    SCOPED_TRACE(relative.generic_string());
+    try {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      DataNode data = ParseYaml(text, relative.generic_string());
+      if (top == "Scenes") {
+        auto scene = internal::ReadScene(resource.substr(std::string("Scenes/").size()));
+        internal::BuildScene(*scene);
+      } else if (data.IsMap() && data.Find("object")) {
+        auto found = Resources::Load<Template>(resource);
+        ASSERT_TRUE(found);
+        internal::BuildTemplate(*found);
+      } else if (top == "Settings") {
+        ASSERT_TRUE(data.IsMap() || data.IsNull()) << "a settings file is a map of KEY: value";
+        for (const auto& [key, value] : data.entries)
+          EXPECT_TRUE(value.IsScalar() || value.IsNull()) << value.where.ToString() << ": " << key << " is not a plain value";
+      }
+      ++checked;
+    } catch (const DataError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace engine
