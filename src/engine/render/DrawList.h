@@ -40,6 +40,7 @@ struct DrawItem {
   int stencilRef = 0;                // masks: draw where the stencil equals this
   enum class StencilOp { None, Increment, Decrement } stencilOp = StencilOp::None;
   bool alphaIsCoverage = false;      // a glyph atlas: texture's alpha is coverage, colour from vertices
+  bool colorWrite = true;            // false: only the stencil is written (a mask hiding its graphic)
 };
 
 }  // namespace engine
