@@ -26,3 +26,8 @@ function(zefra_test name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets")
 endfunction()
 include(GoogleTest)
+
+# Assets that the build generates (pictures from assets/**/*.svg, by tools/assetgen): the second
+# asset directory, after the source assets/.
+set(ZEFRA_GENERATED_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets)
+add_compile_definitions(ZEFRA_GENERATED_ASSETS="${ZEFRA_GENERATED_ASSETS_DIR}")

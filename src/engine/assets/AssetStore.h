@@ -34,4 +34,7 @@ class FolderAssetSource : public AssetSource {
   std::string directory_;
 };
 
+// The resource name that a file provides ("Toon.mat.yaml" gives "Toon"); empty for SVG sources.
+std::string ResourceName(const std::string& fileName);
+
 }  // namespace engine::internal

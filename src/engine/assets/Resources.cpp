@@ -69,6 +69,37 @@ std::shared_ptr<TextAsset> MakeText(std::span<const std::uint8_t> bytes) {
   return true;
 }();
 
+// Extensions of more than one part (".mat.yaml"), registered by loaders; the resource name of such a
+// file is what comes before the whole extension. Own lock: the store's may be held by the caller.
+struct CompoundExtensions {
+  std::mutex mutex;
+  std::vector<std::string> list;
+};
+CompoundExtensions& Compounds() {
+  static CompoundExtensions c;
+  return c;
+}
+
+}  // namespace
+
+// The resource name a file provides: its name without its (possibly compound) extension. SVG files
+// are the sources of generated pictures, not resources, so they provide none.
+std::string internal::ResourceName(const std::string& fileName) {
+  std::string lower = Lower(fileName);
+  {
+    auto& c = Compounds();
+    std::lock_guard lock(c.mutex);
+    for (const auto& e : c.list)
+      if (lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0)
+        return fileName.substr(0, fileName.size() - e.size());
+  }
+  fs::path path(fileName);
+  if (Lower(path.extension().string()) == ".svg") return {};
+  return path.stem().string();
+}
+
+namespace {
+
 std::vector<std::string> Segments(std::string_view path) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -159,7 +190,8 @@ std::vector<std::string> internal::FolderAssetSource::Candidates(std::string_vie
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
-    if (it->path().stem().string() == leaf) out.push_back((relative.parent_path() / it->path().filename()).generic_string());
+    if (ResourceName(it->path().filename().string()) == leaf)
+      out.push_back((relative.parent_path() / it->path().filename()).generic_string());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -186,7 +218,8 @@ std::vector<std::string> internal::FolderAssetSource::List(std::string_view fold
        it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
     fs::path relative = fs::relative(it->path(), root, error);
-    out.push_back((relative.parent_path() / relative.stem()).generic_string());
+    std::string name = ResourceName(relative.filename().string());
+    if (!name.empty()) out.push_back((relative.parent_path() / name).generic_string());
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -283,14 +316,24 @@ void Resources::UnloadUnused() {
 void Resources::RegisterLoader(AssetLoader loader) {
   Store& store = TheStore();
   std::lock_guard lock(store.mutex);
-  for (auto& e : loader.extensions) e = Lower(e);
+  for (auto& e : loader.extensions) {
+    e = Lower(e);
+    if (std::count(e.begin(), e.end(), '.') > 1) {
+      auto& c = Compounds();
+      std::lock_guard compoundLock(c.mutex);
+      if (std::find(c.list.begin(), c.list.end(), e) == c.list.end()) c.list.push_back(e);
+    }
+  }
   store.loaders.push_back(std::move(loader));
 }
 
 std::shared_ptr<Asset> Resources::Decode(std::string_view resourcePath, std::string_view fileName,
                                          std::span<const std::uint8_t> bytes, const TypeInfo& type,
                                          std::vector<std::shared_ptr<Asset>>& subAssets) {
-  std::string extension = Lower(fs::path(std::string(fileName)).extension().string());
+  std::string lowerName = Lower(fs::path(std::string(fileName)).filename().string());
+  auto hasExtension = [&](const std::string& e) {
+    return lowerName.size() > e.size() && lowerName.compare(lowerName.size() - e.size(), e.size(), e) == 0;
+  };
   std::vector<AssetLoader> loaders;
   {
     Store& store = TheStore();
@@ -300,7 +343,7 @@ std::shared_ptr<Asset> Resources::Decode(std::string_view resourcePath, std::str
   std::shared_ptr<Asset> result;
   for (const auto& loader : loaders) {
     if (!loader.type->IsA(type) && !type.IsA(*loader.type)) continue;
-    if (std::find(loader.extensions.begin(), loader.extensions.end(), extension) == loader.extensions.end()) continue;
+    if (std::none_of(loader.extensions.begin(), loader.extensions.end(), hasExtension)) continue;
     subAssets.clear();
     result = loader.load(resourcePath, bytes, subAssets);
     if (result && result->Type().IsA(type)) break;

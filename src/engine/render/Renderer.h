@@ -3,18 +3,37 @@
 // also runs on a surfaceless context with identical pixels from run to run. Main thread only.
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/DrawList.h"
 
 namespace engine {
 
+// Frames are drawn into the renderer's own target (multisampled when asked) and copied at EndFrame
+// to the framebuffer that was bound at BeginFrame, when that one is complete (a surfaceless context
+// has none). Create and destroy with the context current; throws std::runtime_error when the context
+// lacks an entry point or is older than OpenGL 3.3 / ES 3.0.
 class Renderer {
  public:
   explicit Renderer(void* (*getProcAddress)(const char*));
   ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
+  // Samples per pixel of the drawing target from the next BeginFrame on; 0 or 1 is off, larger
+  // values are capped by the context's limit.
+  void SetMultisampling(int samples);
+  int Multisampling() const;
+
+  // Starts a frame: the whole target is cleared to `clear` (straight alpha), depth and stencil too,
+  // and the viewport covers it.
   void BeginFrame(int width, int height, Color clear);
+  // Pixels of the frame from its bottom left; items and clears are confined to it.
+  void SetViewport(int x, int y, int width, int height);
+  Rect Viewport() const;
+  // Clears inside the viewport.
+  void Clear(bool color, bool depthAndStencil, Color clear);
   // Interface and 2D items, drawn in order with alpha blending. viewProjection maps their world
   // space to clip space (an overlay canvas: screen pixels, bottom left origin).
   void DrawItems(std::span<const DrawItem> items, const Matrix4x4& viewProjection);
@@ -24,7 +43,10 @@ class Renderer {
   int Height() const;
   // Draw calls of the last frame, for the debug display and the benchmark.
   int DrawCalls() const;
+  // The last finished frame, RGBA with rows from the top; empty (0 x 0) before the first.
   std::vector<std::uint8_t> ReadPixels(int& width, int& height);
+  // GPU textures currently held; freed after their texture dies, at the next EndFrame.
+  int TextureCount() const;
 
   struct Impl;
   Impl& impl() { return *impl_; }

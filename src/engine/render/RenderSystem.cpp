@@ -1,0 +1,94 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+namespace {
+std::vector<RenderSystem::SourceLookup>& Lookups() {
+  static std::vector<RenderSystem::SourceLookup> lookups;
+  return lookups;
+}
+
+std::vector<DrawSource*> Sources() {
+  std::vector<DrawSource*> out;
+  if (!Runtime::Exists()) return out;
+  for (auto lookup : Lookups())
+    if (DrawSource* s = lookup(Runtime::Current())) out.push_back(s);
+  return out;
+}
+}  // namespace
+
+ZEFRA_ENGINE_SYSTEM(RenderSystem);
+
+RenderSystem* RenderSystem::Current() { return Runtime::Exists() ? Runtime::Current().System<RenderSystem>() : nullptr; }
+
+void RenderSystem::RegisterSource(SourceLookup lookup) { Lookups().push_back(lookup); }
+
+Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
+  return Matrix4x4::Ortho(0, static_cast<float>(std::max(1, width)), 0, static_cast<float>(std::max(1, height)),
+                          -10000, 10000);
+}
+
+void RenderSystem::Draw(Renderer& renderer) {
+  renderer.SetMultisampling(multisampling);
+  const std::vector<DrawSource*> sources = Sources();
+  layers_.clear();
+  for (DrawSource* s : sources) s->CollectLayers(layers_);
+  // Equal orders keep the order in which the sources gave them (the index breaks ties).
+  std::vector<std::size_t> order(layers_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [this](std::size_t ia, std::size_t ib) {
+    const DrawLayer &a = layers_[ia], &b = layers_[ib];
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    if (a.space == DrawLayer::Space::Camera && b.space == DrawLayer::Space::Camera && a.distance != b.distance)
+      return a.distance > b.distance;
+    return ia < ib;
+  });
+  std::vector<DrawLayer> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i : order) sorted.push_back(layers_[i]);
+  layers_.swap(sorted);
+
+  const int width = renderer.Width(), height = renderer.Height();
+  for (Camera* camera : Camera::AllCameras()) {
+    CameraView view;
+    view.camera = camera;
+    view.pixelRect = camera->PixelRect(width, height);
+    if (view.pixelRect.width <= 0 || view.pixelRect.height <= 0) continue;
+    const int x = static_cast<int>(view.pixelRect.x), y = static_cast<int>(view.pixelRect.y);
+    renderer.SetViewport(x, y, static_cast<int>(view.pixelRect.xMax()) - x,
+                         static_cast<int>(view.pixelRect.yMax()) - y);
+    switch (camera->clearFlags) {
+      case Camera::ClearFlags::Skybox:
+      case Camera::ClearFlags::SolidColor:
+        renderer.Clear(true, true, camera->backgroundColor);
+        break;
+      case Camera::ClearFlags::Depth:
+        renderer.Clear(false, true, {});
+        break;
+      case Camera::ClearFlags::Nothing:
+        break;
+    }
+    view.view = camera->WorldToCameraMatrix();
+    view.projection = camera->ProjectionMatrix(view.pixelRect.width / view.pixelRect.height);
+    view.viewProjection = view.projection * view.view;
+    for (DrawSource* s : sources) s->DrawCamera(renderer, view);
+    for (const DrawLayer& layer : layers_) {
+      const bool mine = (layer.space == DrawLayer::Space::Camera && layer.camera == camera) ||
+                        layer.space == DrawLayer::Space::World;
+      if (mine && camera->Sees(layer.layer)) renderer.DrawItems(layer.items, view.viewProjection);
+    }
+  }
+
+  renderer.SetViewport(0, 0, width, height);
+  const Matrix4x4 overlay = OverlayProjection(width, height);
+  for (const DrawLayer& layer : layers_)
+    if (layer.space == DrawLayer::Space::Overlay) renderer.DrawItems(layer.items, overlay);
+  layers_.clear();
+}
+
+}  // namespace engine

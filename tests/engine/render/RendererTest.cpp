@@ -1,0 +1,203 @@
+// The renderer on a headless context: what it draws is read back and compared by pixel.
+#include <gtest/gtest.h>
+
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "support/HeadlessGl.h"
+
+namespace engine {
+namespace {
+
+constexpr int kSize = 16;
+
+struct Rgba {
+  int r, g, b, a;
+  bool operator==(const Rgba&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+// A quad over pixels [x0, x1) x [y0, y1) from the bottom left, uv 0..1 across it.
+VertexList Quad(float x0, float y0, float x1, float y1, Color32 color = {}) {
+  VertexList list;
+  list.AddQuad({{x0, y0, 0}, color, {0, 0}}, {{x0, y1, 0}, color, {0, 1}}, {{x1, y1, 0}, color, {1, 1}},
+               {{x1, y0, 0}, color, {1, 0}});
+  return list;
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZEFRA_REQUIRE_GL(gl_);
+    renderer_ = std::make_unique<Renderer>(&test::HeadlessGl::GetProcAddress);
+  }
+
+  void Frame(std::initializer_list<DrawItem> items, Color clear = Color::Black()) {
+    std::vector<DrawItem> list(items);
+    renderer_->BeginFrame(kSize, kSize, clear);
+    renderer_->DrawItems(list, RenderSystem::OverlayProjection(kSize, kSize));
+    renderer_->EndFrame();
+    pixels_ = renderer_->ReadPixels(width_, height_);
+  }
+
+  // x, y from the bottom left, as items are placed.
+  Rgba At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 4;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
+  }
+
+  test::HeadlessGl gl_;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<std::uint8_t> pixels_;
+  int width_ = 0, height_ = 0;
+};
+
+TEST_F(RendererTest, QuadOfKnownColourReadsBackWithRowsFromTheTop) {
+  for (int samples : {0, 4}) {
+    SCOPED_TRACE(samples);
+    renderer_->SetMultisampling(samples);
+    VertexList quad = Quad(4, 8, 12, 16, {200, 40, 10, 255});  // the upper half
+    Frame({{.mesh = &quad}});
+    ASSERT_EQ(width_, kSize);
+    ASSERT_EQ(height_, kSize);
+    EXPECT_EQ(At(8, 12), (Rgba{200, 40, 10, 255}));
+    EXPECT_EQ(At(8, 4), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(At(1, 12), (Rgba{0, 0, 0, 255}));
+    // The first row read is the top one.
+    EXPECT_EQ((Rgba{pixels_[8 * 4], pixels_[8 * 4 + 1], pixels_[8 * 4 + 2], pixels_[8 * 4 + 3]}),
+              (Rgba{200, 40, 10, 255}));
+  }
+}
+
+TEST_F(RendererTest, TexturesKeepTheirOrientationAndCoverageTakesOnlyAlpha) {
+  // 2 x 2: top row red, green; bottom row blue, white (rows are stored from the top).
+  auto texture = Texture::Create(2, 2);
+  texture->filter = FilterMode::Point;
+  texture->pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  VertexList quad = Quad(0, 0, kSize, kSize);
+  Frame({{.mesh = &quad, .texture = texture.get()}});
+  EXPECT_EQ(At(2, 13), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(At(13, 13), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(At(2, 2), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(texture->GetPixel(0, 1), (Color{1, 0, 0, 1}));
+
+  // Glyph coverage: the texture's colour is ignored, the vertices' kept.
+  auto glyph = Texture::Create(1, 1, Color{0, 0, 0, 1});
+  VertexList white = Quad(0, 0, kSize, kSize, {255, 255, 255, 255});
+  Frame({{.mesh = &white, .texture = glyph.get(), .alphaIsCoverage = true}});
+  EXPECT_EQ(At(8, 8), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(RendererTest, BlendsStraightAlphaAndAppliesTint) {
+  struct Case {
+    const char* what;
+    Color32 vertex;
+    Color tint;
+    Color clear;
+    Rgba expected;
+  } cases[] = {
+      {"half blue over white", {0, 0, 255, 128}, Color::White(), Color::White(), {127, 127, 255, 255}},
+      {"opaque red at half tint alpha over black", {255, 0, 0, 255}, {1, 1, 1, 0.5f}, Color::Black(), {128, 0, 0, 255}},
+      {"invisible", {255, 0, 0, 0}, Color::White(), Color::Black(), {0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VertexList quad = Quad(0, 0, kSize, kSize, c.vertex);
+    Frame({{.mesh = &quad, .tint = c.tint}}, c.clear);
+    const Rgba got = At(8, 8);
+    EXPECT_NEAR(got.r, c.expected.r, 1);
+    EXPECT_NEAR(got.g, c.expected.g, 1);
+    EXPECT_NEAR(got.b, c.expected.b, 1);
+  }
+}
+
+TEST_F(RendererTest, ScissorClipKeepsItemsInsideTheirRectangle) {
+  VertexList quad = Quad(0, 0, kSize, kSize, {0, 255, 0, 255});
+  Frame({{.mesh = &quad, .clip = true, .clipRect = {0, 0, 8, 16}}});
+  EXPECT_EQ(At(3, 8), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(At(12, 8), (Rgba{0, 0, 0, 255}));
+  // An empty clip rectangle draws nothing.
+  Frame({{.mesh = &quad, .clip = true, .clipRect = {4, 4, 0, 0}}});
+  EXPECT_EQ(At(4, 4), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, StencilMaskFollowsTheMaskAlphaAndIsUndoneAfterwards) {
+  // The mask's texture is opaque on its left half only, so the mask clips to that half.
+  auto maskTexture = Texture::Create(2, 1, Color::White());
+  maskTexture->filter = FilterMode::Point;
+  maskTexture->pixels[7] = 0;
+  VertexList mask = Quad(0, 0, kSize, kSize, {255, 0, 0, 255});
+  VertexList child = Quad(0, 0, kSize, kSize, {0, 255, 0, 255});
+  VertexList after = Quad(0, 0, kSize, 4, {0, 0, 255, 255});
+  Frame({
+      {.mesh = &mask, .texture = maskTexture.get(), .stencilRef = 0, .stencilOp = DrawItem::StencilOp::Increment,
+       .colorWrite = false},
+      {.mesh = &child, .stencilRef = 1},
+      {.mesh = &mask, .texture = maskTexture.get(), .stencilRef = 1, .stencilOp = DrawItem::StencilOp::Decrement},
+      {.mesh = &after, .stencilRef = 0},
+  });
+  EXPECT_EQ(At(3, 8), (Rgba{0, 255, 0, 255}));   // child inside the mask
+  EXPECT_EQ(At(12, 8), (Rgba{0, 0, 0, 255}));    // outside the mask, and the mask wrote no colour
+  EXPECT_EQ(At(3, 2), (Rgba{0, 0, 255, 255}));   // after the mask closed: the stencil is 0 again
+  EXPECT_EQ(At(12, 2), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(RendererTest, BatchesConsecutiveItemsWithEqualState) {
+  auto a = Texture::Create(1, 1, Color::White());
+  auto b = Texture::Create(1, 1, Color::White());
+  VertexList q1 = Quad(0, 0, 4, 4), q2 = Quad(4, 4, 8, 8), q3 = Quad(8, 8, 12, 12);
+  struct Case {
+    const char* what;
+    std::vector<DrawItem> items;
+    int drawCalls;
+  } cases[] = {
+      {"one texture", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = a.get()}}, 1},
+      {"two textures", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = b.get()}}, 2},
+      {"a, b, a", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = b.get()}, {.mesh = &q3, .texture = a.get()}}, 3},
+      {"clip changes", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = a.get(), .clip = true, .clipRect = {0, 0, 8, 8}}}, 2},
+      {"an empty item between", {{.mesh = &q1}, {.mesh = nullptr}, {.mesh = &q2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    renderer_->BeginFrame(kSize, kSize, Color::Black());
+    renderer_->DrawItems(c.items, RenderSystem::OverlayProjection(kSize, kSize));
+    renderer_->EndFrame();
+    EXPECT_EQ(renderer_->DrawCalls(), c.drawCalls);
+  }
+}
+
+TEST_F(RendererTest, ReuploadsAChangedTextureAndFreesADeadOne) {
+  auto texture = Texture::Create(1, 1, Color{1, 0, 0, 1});
+  VertexList quad = Quad(0, 0, kSize, kSize);
+  Frame({{.mesh = &quad, .texture = texture.get()}});
+  EXPECT_EQ(At(8, 8), (Rgba{255, 0, 0, 255}));
+
+  texture->pixels = {0, 255, 0, 255};
+  texture->MarkChanged();
+  Frame({{.mesh = &quad, .texture = texture.get()}});
+  EXPECT_EQ(At(8, 8), (Rgba{0, 255, 0, 255}));
+
+  const int held = renderer_->TextureCount();
+  texture.reset();
+  Frame({});
+  EXPECT_EQ(renderer_->TextureCount(), held - 1);
+}
+
+TEST_F(RendererTest, MaterialColourMultipliesAndBadIndicesAreRefused) {
+  Material material;
+  material.SetColor("_Color", {0, 0, 1, 1});
+  VertexList quad = Quad(0, 0, kSize, kSize, {255, 255, 255, 255});
+  Frame({{.mesh = &quad, .material = &material}});
+  EXPECT_EQ(At(8, 8), (Rgba{0, 0, 255, 255}));
+
+  VertexList broken = Quad(0, 0, kSize, kSize);
+  broken.indices.back() = 99;
+  Frame({{.mesh = &broken}});
+  EXPECT_EQ(At(8, 8), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace engine
