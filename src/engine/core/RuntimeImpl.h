@@ -202,7 +202,7 @@ struct Runtime::Impl {
   struct KeyState {
     bool held = false, down = false, up = false;
   };
-  KeyState keys[16];
+  KeyState keys[static_cast<int>(Key::SelectAll) + 1];  // one per Key
   std::string typedText, compositionText;
   int compositionCaret = 0;
   Rect caretRect;
