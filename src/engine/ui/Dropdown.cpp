@@ -1,5 +1,3 @@
-// Needs the text layer (labels, glyph atlas); built once it is in the tree.
-#if __has_include("engine/ui/Text.h")
 #include "engine/ui/Dropdown.h"
 
 #include <algorithm>
@@ -195,5 +193,3 @@ void Dropdown::SelectItem(int index) {
 }
 
 }  // namespace engine
-
-#endif

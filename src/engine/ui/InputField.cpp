@@ -1,5 +1,3 @@
-// Needs the text layer (labels, glyph atlas); built once it is in the tree.
-#if __has_include("engine/ui/Text.h")
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
@@ -569,5 +567,3 @@ void InputFieldCaret::PopulateMesh(VertexList& out) {
 }
 
 }  // namespace engine
-
-#endif

@@ -1,5 +1,3 @@
-// Needs the text layer (labels, glyph atlas); built once it is in the tree.
-#if __has_include("engine/ui/GlyphAtlas.h")
 #include "engine/ui/Overlay.h"
 
 #include <algorithm>
@@ -382,5 +380,3 @@ void OverlaySystem::Shutdown() {
 }
 
 }  // namespace engine
-
-#endif

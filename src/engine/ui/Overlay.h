@@ -29,10 +29,6 @@ namespace engine {
 class GlyphAtlas;
 class OverlaySystem;
 
-#if !__has_include("engine/ui/TextLayout.h")
-// Until the text layer (which defines it beside Graphic) is in the tree.
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-#endif
 
 
 struct OverlayTextStyle {

@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 
 namespace engine {
 
@@ -62,6 +63,11 @@ bool GraphicRaycaster::PassesFilters(const SceneObject& object, Vector2 screenPo
         if (!group->blocksRaycasts) return false;
         if (group->ignoreParentGroups) groupsCount = false;
       }
+      // Masks clip touches as they clip drawing.
+      if (auto* mask = dynamic_cast<const Mask*>(c.get()); mask && !mask->IsRaycastLocationValid(screenPoint))
+        return false;
+      if (auto* rect = dynamic_cast<const RectMask2D*>(c.get()); rect && !rect->IsRaycastLocationValid(screenPoint))
+        return false;
       if (auto* filter = dynamic_cast<const IRaycastLocationFilter*>(c.get()))
         if (!filter->IsRaycastLocationValid(screenPoint, camera)) return false;
     }

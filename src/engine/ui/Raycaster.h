@@ -35,8 +35,8 @@ class BaseRaycaster : public Behaviour {
 
 // Hits the graphics of the canvas on the same object (and of nested canvases without a raycaster of
 // their own): a graphic is hit when it is active, enabled, a raycast target, the point lies in its
-// rectangle, Graphic::IsRaycastLocationValid agrees, every raycast-location filter on it and its parents
-// agrees and no enclosing canvas group has blocksRaycasts off.
+// rectangle, Graphic::IsRaycastLocationValid agrees, every raycast-location filter and mask on it and its
+// parents agrees and no enclosing canvas group has blocksRaycasts off.
 class GraphicRaycaster : public BaseRaycaster {
   ZEFRA_OBJECT(GraphicRaycaster)
   void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& results) override;

@@ -10,6 +10,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -183,6 +184,17 @@ TEST(UiInput, RaycastFiltersAndBlockingGroupsLetTouchesThrough) {
   ui.host.Tap({270, 480});
   EXPECT_EQ(ui.recorder->calls.size(), 4u);
   EXPECT_TRUE(ui.recorder->calls[3].IsNone());
+
+  // A rect mask clips touches: the part of the front box outside it is not hit.
+  front->GetComponent<Graphic>()->raycastTarget = true;
+  auto clip = ui.Box("Clip", {270, 480}, {100, 100}, nullptr, false);
+  front->transform().SetParent(&clip->transform());
+  clip->AddComponent<RectMask2D>();
+  ui.host.Tap({350, 480});
+  ui.host.Tap({270, 480});
+  ASSERT_EQ(ui.recorder->calls.size(), 6u);
+  EXPECT_TRUE(ui.recorder->calls[4].IsNone());
+  EXPECT_EQ(ui.recorder->calls[5], Value(std::string("front")));
 }
 
 struct ScrollView {
