@@ -842,4 +842,14 @@ void Time::SetVSyncCount(int count) {
   if (auto* i = CurrentImpl()) i->vSyncCount = std::max(0, count);
 }
 
+void Runtime::Impl::RunOverlayHooks(OverlayPainter& painter) {
+  ForActive([&](Behaviour* b) { Guard(b, "OnOverlay", [&] { b->OnOverlay(painter); }); });
+}
+
+namespace internal {
+void RunOverlayHooks(OverlayPainter& painter) {
+  if (Runtime::Exists()) Runtime::Current().impl().RunOverlayHooks(painter);
+}
+}  // namespace internal
+
 }  // namespace engine
