@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/CrashReports.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/RuntimeImpl.h"
@@ -291,6 +292,7 @@ void Runtime::Shutdown() {
   i.activeScene = nullptr;
   i.inFrame = false;
   i.FreeDead();
+  Prefs::Save();  // buffered preference writes reach the disk before the process ends
   detail::FlushLog();
 }
 

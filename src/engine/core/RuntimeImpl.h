@@ -225,6 +225,7 @@ struct Runtime::Impl {
   std::vector<std::shared_ptr<detail::TaskControl>> mainQueue;
   std::vector<std::shared_ptr<detail::TaskControl>> mainWork;
   int liveTasks = 0;
+  int busyWorkers = 0;
   bool stopWorkers = false;
   void WorkerLoop();
   // Resumes a task on this thread and sends it on to its next hop, or finishes it.

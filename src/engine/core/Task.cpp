@@ -1,6 +1,8 @@
 // Background tasks: a small pool of workers, and hops to and from the main thread's routine phase.
 #include "engine/core/Task.h"
 
+#include <chrono>
+
 #include "engine/core/Log.h"
 #include "engine/core/RuntimeImpl.h"
 
@@ -128,6 +130,13 @@ TaskHandle Tasks::Start(Task task, const Ref<Object>& owner, std::string name) {
   return handle;
 }
 
+void Runtime::WaitForBackgroundWork(double maxSeconds) {
+  Impl& i = *impl_;
+  std::unique_lock lock(i.taskMutex);
+  i.taskDone.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                      [&] { return i.workerQueue.empty() && i.busyWorkers == 0; });
+}
+
 int Tasks::WorkerCount() {
   Runtime::Impl* impl = CurrentImpl();
   return impl ? static_cast<int>(impl->workers.size()) : 0;
@@ -144,8 +153,15 @@ void Runtime::Impl::WorkerLoop() {
       if (stopWorkers) return;
       c = std::move(workerQueue.front());
       workerQueue.pop_front();
+      ++busyWorkers;
     }
     ResumeTask(c);
+    c.reset();
+    {
+      std::lock_guard lock(taskMutex);
+      --busyWorkers;
+    }
+    taskDone.notify_all();
   }
 }
 

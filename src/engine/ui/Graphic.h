@@ -13,6 +13,17 @@ namespace engine {
 
 class Canvas;
 
+// Where content sits in its rectangle (texts, layout groups' children).
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+template <>
+struct EnumNames<TextAnchor> {
+  static constexpr EnumName list[] = {{"UpperLeft", 0},   {"UpperCenter", 1},  {"UpperRight", 2},
+                                      {"MiddleLeft", 3},  {"MiddleCenter", 4}, {"MiddleRight", 5},
+                                      {"LowerLeft", 6},   {"LowerCenter", 7},  {"LowerRight", 8}};
+  static constexpr std::span<const EnumName> names{list};
+};
+
 class Graphic : public Behaviour {
   ZEFRA_OBJECT(Graphic)
 
@@ -42,12 +53,25 @@ class Graphic : public Behaviour {
   void OnDeactivate() override;
   // Fills `out` in local space from the rectangle; the base draws a plain quad.
   virtual void PopulateMesh(VertexList& out);
+  // The graphic's preferred size changed (new sprite, new text): layouts around it run again.
+  void SetLayoutDirty();
 
  private:
+  friend class UiSystem;
   VertexList mesh_;
   bool dirty_ = true;
   std::uint64_t builtRectVersion_ = 0;
+  // The mesh in its draw root canvas's space, as the draw items point at it.
+  VertexList canvasMesh_;
+  std::uint64_t meshVersion_ = 0, spaceMeshVersion_ = ~0ull, spaceTransformVersion_ = ~0ull,
+                spaceCanvasVersion_ = ~0ull;
+  const Canvas* spaceCanvas_ = nullptr;
+  bool queued_ = false;
 };
+
+// Adds a quad (two counter-clockwise triangles) to a vertex list.
+void AddUiQuad(VertexList& list, const UIVertex& bottomLeft, const UIVertex& topLeft, const UIVertex& topRight,
+               const UIVertex& bottomRight);
 
 // A component that changes a graphic's vertices before drawing (shadow, outline, colour effects).
 class MeshEffect : public Behaviour {
