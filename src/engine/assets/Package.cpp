@@ -96,12 +96,13 @@ struct Package::Impl : internal::AssetOverlay {
 
   // Main thread only.
   std::string label = "the package";  // for error texts
+  // What the package made, kept while it is loaded so that a second load gives the same objects;
+  // Unload lets go of them (or marks them dead).
   struct Loaded {
-    std::weak_ptr<Asset> main;
-    std::vector<std::weak_ptr<Asset>> subAssets;
+    std::shared_ptr<Asset> main;
+    std::vector<std::shared_ptr<Asset>> subAssets;
   };
   std::map<std::pair<std::string, const TypeInfo*>, Loaded> loaded;  // by resource path and asked type
-  std::vector<std::weak_ptr<Asset>> made;  // everything made out of the package, for Unload
   const FileBytes* prefetched = nullptr;   // files a worker read for the decode in progress
 
   base::Result<std::vector<std::uint8_t>> ReadEntry(std::size_t index) {
@@ -123,13 +124,9 @@ struct Package::Impl : internal::AssetOverlay {
     return out;
   }
 
-  // Whether an earlier load of the resource as the type is still held whole.
+  // Whether the resource was loaded as the type before.
   bool IsHeld(std::string_view resourcePath, const TypeInfo& type) const {
-    auto it = loaded.find(std::make_pair(std::string(resourcePath), &type));
-    if (it == loaded.end() || it->second.main.expired()) return false;
-    for (const auto& s : it->second.subAssets)
-      if (s.expired()) return false;
-    return true;
+    return loaded.count(std::make_pair(std::string(resourcePath), &type)) > 0;
   }
 
   bool Has(std::string_view resourcePath) override {
@@ -142,16 +139,9 @@ struct Package::Impl : internal::AssetOverlay {
     if (unloaded.load() || files == byResource.end()) return false;
     const auto key = std::make_pair(std::string(resourcePath), &type);
     if (auto it = loaded.find(key); it != loaded.end()) {
-      main = it->second.main.lock();
-      subAssets.clear();
-      bool whole = main != nullptr;
-      for (const auto& s : it->second.subAssets) {
-        auto sub = s.lock();
-        whole = whole && sub;
-        subAssets.push_back(std::move(sub));
-      }
-      if (whole) return true;
-      loaded.erase(it);
+      main = it->second.main;
+      subAssets = it->second.subAssets;
+      return true;
     }
     internal::ScopedAssetOverlay scope(*this);
     for (std::size_t index : files->second) {
@@ -169,13 +159,7 @@ struct Package::Impl : internal::AssetOverlay {
       subAssets.clear();
       main = Resources::Decode(resourcePath, entry.name, *bytes, type, subAssets);
       if (!main) continue;  // another file of the same name may be of the asked type
-      Loaded record{main, {}};
-      made.push_back(main);
-      for (const auto& s : subAssets) {
-        record.subAssets.push_back(s);
-        made.push_back(s);
-      }
-      loaded[key] = std::move(record);
+      loaded[key] = Loaded{main, subAssets};
       return true;
     }
     main = nullptr;
@@ -366,9 +350,10 @@ void Package::Unload(bool unloadLoadedObjects) {
     impl_->archive.reset();
   }
   if (unloadLoadedObjects)
-    for (const auto& weak : impl_->made)
-      if (auto asset = weak.lock()) internal::MarkUnloaded(*asset);
-  impl_->made.clear();
+    for (const auto& [key, record] : impl_->loaded) {
+      internal::MarkUnloaded(*record.main);
+      for (const auto& s : record.subAssets) internal::MarkUnloaded(*s);
+    }
   impl_->loaded.clear();
   internal::MarkUnloaded(*this);
 }

@@ -123,9 +123,10 @@ class Package : public Asset {
   bool Contains(std::string_view resourcePath) const;
 
   // Loads the asset of the type at a resource path (no extension, no "#name"): the files are read and
-  // inflated on a worker, the asset is made by the registered loaders on the main thread. The same
-  // path and type give the same object while it lives. A missing asset, a file that is not of the
-  // type, a malformed file or an unloaded package ends the request with an error and no asset.
+  // inflated on a worker, the asset is made by the registered loaders on the main thread. The package
+  // keeps what it made until it is unloaded: the same path and type give the same objects, and a
+  // second load is done at once. A missing asset, a file that is not of the type, a malformed file or
+  // an unloaded package ends the request with an error and no asset.
   std::shared_ptr<AssetRequest> LoadAssetAsync(std::string_view resourcePath, const TypeInfo& type);
   template <class T>
   std::shared_ptr<AssetRequest> LoadAssetAsync(std::string_view resourcePath) {

@@ -34,8 +34,14 @@ base::Result<std::unique_ptr<internal::ZipReader>> VerifyAndWrite(const std::str
   if (keep) copy = bytes;
   auto opened = internal::ZipReader::Open(std::move(bytes), limits);
   if (!opened || !keep) return opened;
+  const bool existed = base::FileExists(path);  // then it is replaced, and kept if that fails
   if (auto made = base::CreateDirectories(folder); !made) return R::Fail(made.error());
-  if (auto written = base::WriteFileAtomic(path, copy); !written) return R::Fail(written.error());
+  if (auto written = base::WriteFileAtomic(path, copy); !written) {
+    // A failure after the rename (flushing the folder) leaves the new file in place: a store that
+    // reports failure adds nothing.
+    if (!existed) (void)base::RemoveFile(path);
+    return R::Fail(written.error());
+  }
   return opened;
 }
 
