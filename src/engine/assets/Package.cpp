@@ -107,7 +107,8 @@ struct Package::Impl : internal::AssetOverlay {
 
   base::Result<std::vector<std::uint8_t>> ReadEntry(std::size_t index) {
     std::lock_guard lock(archiveMutex);
-    if (!archive) return base::Result<std::vector<std::uint8_t>>::Fail(label + " was unloaded");
+    // Workers come here too, so not `label`, which the main thread may rename.
+    if (!archive) return base::Result<std::vector<std::uint8_t>>::Fail("the package was unloaded");
     return archive->Read(entries[index]);
   }
 
