@@ -29,15 +29,6 @@ constexpr double kFixedStep = 0.02;
 constexpr int kMaxPhysicsSteps = 10;  // at most 0.2 s of physics a frame; the rest is dropped
 constexpr float kMinSeconds = 1e-5f;
 
-std::string Describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
 
 template <class F>
 void WalkTree(SceneObject& o, F&& f) {
@@ -377,7 +368,7 @@ void Runtime::Impl::RefreshHierarchy(SceneObject& root, bool parentActive) {
 }
 
 void Runtime::Impl::ReportException(const std::string& where, std::exception_ptr error) {
-  Log::Exception(where, Describe(error));
+  Log::Exception(where, detail::DescribeException(error));
 }
 
 void Behaviour::SetEnabled(bool enabled) {

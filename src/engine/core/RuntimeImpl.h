@@ -245,6 +245,11 @@ struct Runtime::Impl {
 };
 
 namespace detail {
+// The message of a caught exception, for logs and task errors.
+std::string DescribeException(std::exception_ptr error);
+}  // namespace detail
+
+namespace detail {
 // Delivers log lines that workers handed over; main thread.
 void FlushLog();
 }  // namespace detail

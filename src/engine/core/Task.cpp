@@ -8,8 +8,7 @@
 
 namespace engine {
 
-namespace {
-std::string Describe(std::exception_ptr error) {
+std::string detail::DescribeException(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -18,6 +17,8 @@ std::string Describe(std::exception_ptr error) {
     return "unknown exception";
   }
 }
+
+namespace {
 
 std::string OwnerPath(const Ref<Object>& owner) {
   if (auto* o = dynamic_cast<SceneObject*>(owner.get())) return o->Path();
@@ -198,7 +199,7 @@ void Runtime::Impl::ResumeTask(const std::shared_ptr<detail::TaskControl>& c) {
   // Finished: done, cancelled at a marker, or an exception.
   TaskState final = TaskState::Done;
   if (c->error) {
-    c->errorMessage = Describe(c->error);
+    c->errorMessage = detail::DescribeException(c->error);
     final = TaskState::Error;
   } else if (c->cancelRequested.load(std::memory_order_acquire)) {
     final = TaskState::Cancelled;
