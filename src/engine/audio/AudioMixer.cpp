@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "engine/core/DataNode.h"
@@ -265,18 +266,40 @@ void AudioMixer::AdvanceAll(float seconds) {
 
 namespace {
 
+// One mixer per file. The resource cache decodes a file once for each type it is asked as (the
+// mixer itself, and any asset for "path#Group"); without this a source's group and the mixer whose
+// parameters are set would be two different mixers. Keyed by path and text, so that a package's
+// different file of the same path is a mixer of its own.
+struct LoadedMixers {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, std::weak_ptr<AudioMixer>> byFile;
+};
+LoadedMixers& Loaded() {
+  static LoadedMixers loaded;
+  return loaded;
+}
+
+std::shared_ptr<Asset> LoadMixer(std::string_view path, std::span<const std::uint8_t> bytes,
+                                 std::vector<std::shared_ptr<Asset>>& subAssets) {
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto& loaded = Loaded();
+  std::lock_guard lock(loaded.mutex);
+  std::erase_if(loaded.byFile, [](const auto& entry) { return entry.second.expired(); });
+  auto key = std::make_pair(std::string(path), std::move(text));
+  std::shared_ptr<AudioMixer> mixer;
+  if (auto it = loaded.byFile.find(key); it != loaded.byFile.end()) mixer = it->second.lock();
+  if (!mixer) {
+    mixer = AudioMixer::FromYaml(key.second, std::string(path) + ".mixer.yaml");
+    const auto slash = path.rfind('/');
+    mixer->name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    loaded.byFile[key] = mixer;
+  }
+  for (auto& group : mixer->FindMatchingGroups({})) subAssets.push_back(group);
+  return mixer;
+}
+
 [[maybe_unused]] const bool registered = [] {
-  Resources::RegisterLoader({&AudioMixer::StaticType(),
-                             {".mixer.yaml"},
-                             [](std::string_view path, std::span<const std::uint8_t> bytes,
-                                std::vector<std::shared_ptr<Asset>>& subAssets) -> std::shared_ptr<Asset> {
-                               std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-                               auto mixer = AudioMixer::FromYaml(text, std::string(path) + ".mixer.yaml");
-                               const auto slash = path.rfind('/');
-                               mixer->name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-                               for (auto& group : mixer->FindMatchingGroups({})) subAssets.push_back(group);
-                               return mixer;
-                             }});
+  Resources::RegisterLoader({&AudioMixer::StaticType(), {".mixer.yaml"}, &LoadMixer});
   return true;
 }();
 

@@ -143,8 +143,9 @@ void AudioSystem::Limit(float* frames, int count) {
     envelope = std::max(peak, envelope * release);
     if (envelope > kLimit) {
       const float gain = kLimit / envelope;
-      left *= gain;
-      right *= gain;
+      // The clamp only catches rounding: the gain alone brings the peak to kLimit.
+      left = std::clamp(left * gain, -kLimit, kLimit);
+      right = std::clamp(right * gain, -kLimit, kLimit);
     }
   }
   envelope_ = envelope;
