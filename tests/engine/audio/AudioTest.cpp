@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <thread>
+#include <atomic>
 #include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
@@ -37,8 +39,11 @@ class CaptureOutput : public SoundOutput {
   void Stop() override { pull_ = {}; }
   std::vector<float> Pull(int frames) {
     std::vector<float> out(static_cast<std::size_t>(frames) * 2, -9.0f);
-    if (pull_) pull_(out.data(), frames);
+    PullInto(out.data(), frames);
     return out;
+  }
+  void PullInto(float* out, int frames) {
+    if (pull_) pull_(out, frames);
   }
   int rate = 0;
 
@@ -261,6 +266,33 @@ TEST_F(Audio, ListenerPauseHoldsEverySource) {
   EXPECT_LT(left[0], 0.5f);
   EXPECT_GT(left[0], 0.49f);
   for (int i = kFrame - 1; i < 2 * kFrame; ++i) ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], 0.25f);
+}
+
+TEST_F(Audio, TheSoundThreadDrainsWhileFramesRun) {
+  for (int n = 0; n < 2; ++n) {
+    auto s = n == 0 ? source : SceneObject::Create("Second")->AddComponent<AudioSource>();
+    s->clip = Mono(Sine(1000, 100, 0.9f));
+    s->loop = true;
+    s->Play();
+  }
+  std::atomic<bool> stop{false}, heard{false}, wrong{false};
+  std::thread sound([&] {
+    float block[2 * 256];
+    while (!stop.load()) {
+      output.PullInto(block, 256);
+      for (float v : block) {
+        if (!(std::fabs(v) <= AudioSystem::kLimit)) wrong = true;
+        if (v != 0) heard = true;
+      }
+    }
+  });
+  host.RunUntil([&] { return heard.load(); }, 1000);
+  host.Frame(10);
+  stop = true;
+  sound.join();
+  EXPECT_TRUE(heard);
+  EXPECT_FALSE(wrong);
+  EXPECT_GT(AudioSystem::Current()->UnderrunFrames(), 0u);  // it pulled far faster than frames ran
 }
 
 // ---- Without a device ---------------------------------------------------------------------------
