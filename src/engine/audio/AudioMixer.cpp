@@ -25,9 +25,10 @@ struct Registry {
   std::mutex mutex;
   std::vector<std::weak_ptr<AudioMixer>> mixers;
 };
+// Never destroyed: mixers held by the resource cache go at exit, after function statics would.
 Registry& Mixers() {
-  static Registry registry;
-  return registry;
+  static auto* registry = new Registry;
+  return *registry;
 }
 
 void CheckKeys(const DataNode& map, std::initializer_list<std::string_view> known) {
@@ -275,8 +276,8 @@ struct LoadedMixers {
   std::map<std::pair<std::string, std::string>, std::weak_ptr<AudioMixer>> byFile;
 };
 LoadedMixers& Loaded() {
-  static LoadedMixers loaded;
-  return loaded;
+  static auto* loaded = new LoadedMixers;  // never destroyed, as the registry
+  return *loaded;
 }
 
 std::shared_ptr<Asset> LoadMixer(std::string_view path, std::span<const std::uint8_t> bytes,

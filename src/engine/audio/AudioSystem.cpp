@@ -185,8 +185,17 @@ void AudioSystem::Frame(FramePhase phase) {
 
   if (!output_) return;
   if (ring_->TakeDry() && ring_->Filled() < kLeadFrames) ring_->Write(nullptr, kLeadFrames - ring_->Filled());
+  // Never more than kMaxFillFrames ahead of the device: while it stalls or runs slow, what does not
+  // fit is dropped (the start of a block first), so the delay cannot grow.
+  auto push = [this](const float* data, int count) {
+    const std::uint64_t filled = ring_->Filled();
+    const std::uint64_t room = filled >= kMaxFillFrames ? 0 : kMaxFillFrames - filled;
+    const std::uint64_t n = static_cast<std::uint64_t>(count);
+    const std::uint64_t skip = n > room ? n - room : 0;
+    ring_->Write(data ? data + skip * 2 : nullptr, n - skip);
+  };
   if (!heard) {
-    ring_->Write(nullptr, static_cast<std::uint64_t>(frames));
+    push(nullptr, frames);
     lastListenerVolume_ = listenerVolume_;
     return;
   }
@@ -201,7 +210,7 @@ void AudioSystem::Frame(FramePhase phase) {
   }
   lastListenerVolume_ = target;
   Limit(mix, frames);
-  ring_->Write(mix, static_cast<std::uint64_t>(frames));
+  push(mix, frames);
 }
 
 }  // namespace engine

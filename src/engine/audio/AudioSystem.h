@@ -5,7 +5,8 @@
 // Threads: all mixing runs on the main thread, at the start of each frame, for exactly the time
 // since the last frame. The result goes into a single-producer, single-consumer ring that the sound
 // thread drains; it neither locks nor allocates there. The ring starts, and restarts after running
-// dry, with kLeadFrames of silence, so the sound is heard that long after its frame.
+// dry, with kLeadFrames of silence, so the sound is heard that long after its frame; it never holds
+// more than kMaxFillFrames, so a stall or a slow device cannot make the delay grow.
 //
 // Without a device (no SoundOutput, or its Start fails) nothing is rendered, but sources move on
 // exactly as they would with one. The master has a peak limiter: the output never leaves
@@ -27,6 +28,7 @@ class AudioSystem : public EngineSystem {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kLeadFrames = 3200;        // 1/15 s of silence ahead of the first sound
+  static constexpr int kMaxFillFrames = kLeadFrames + kRate / 10;  // the most the ring holds ahead
   static constexpr int kRingFrames = 1 << 15;     // 0.68 s
   static constexpr float kLimit = 0.95f;          // -0.45 dBFS
   static constexpr float kLimiterRelease = 0.08f; // seconds for the limiter's gain to recover

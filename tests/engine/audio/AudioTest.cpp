@@ -295,6 +295,25 @@ TEST_F(Audio, TheSoundThreadDrainsWhileFramesRun) {
   EXPECT_GT(AudioSystem::Current()->UnderrunFrames(), 0u);  // it pulled far faster than frames ran
 }
 
+TEST_F(Audio, TheDelayStaysBoundedWhenTheDeviceLags) {
+  // Ten frames with no pull (a stalled device) leave no more than kMaxFillFrames queued.
+  const auto samples = Ramp(12 * kFrame);
+  source->clip = Mono(samples);
+  source->Play();
+  host.Frame(10);
+  output.Pull(AudioSystem::kMaxFillFrames);
+  EXPECT_EQ(AudioSystem::Current()->UnderrunFrames(), 0u);
+  output.Pull(1);
+  EXPECT_EQ(AudioSystem::Current()->UnderrunFrames(), 1u);
+
+  // Once it pulls again, what it hears is the present, one lead behind.
+  host.Frame();
+  for (float v : output.Pull(AudioSystem::kLeadFrames)) ASSERT_EQ(v, 0.0f);
+  const auto now = output.Pull(kFrame);
+  for (int i = 0; i < kFrame; ++i)
+    ASSERT_FLOAT_EQ(now[static_cast<std::size_t>(2 * i)], samples[static_cast<std::size_t>(10 * kFrame + i)]);
+}
+
 // ---- Without a device ---------------------------------------------------------------------------
 
 TEST(AudioClock, AClipEndsOnTimeWithoutADevice) {
