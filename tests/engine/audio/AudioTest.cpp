@@ -275,6 +275,7 @@ TEST_F(Audio, TheSoundThreadDrainsWhileFramesRun) {
     s->loop = true;
     s->Play();
   }
+  host.Frame();  // the output starts in the first frame; a device's thread starts inside Start
   std::atomic<bool> stop{false}, heard{false}, wrong{false};
   std::thread sound([&] {
     float block[2 * 256];
