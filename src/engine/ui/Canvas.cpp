@@ -7,13 +7,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 ZEFRA_TYPE(Canvas, Behaviour) {
-  // worldCamera is set from code until the camera type is registered beside this one.
   type.Field("renderMode", &Canvas::renderMode)
+      .Field("worldCamera", &Canvas::worldCamera)
       .Field("sortingOrder", &Canvas::sortingOrder)
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("overrideSorting", &Canvas::overrideSorting)
@@ -42,8 +43,6 @@ ZEFRA_TYPE(CanvasGroup, Behaviour) {
 
 namespace {
 
-Canvas::CameraQuery cameraQuery = nullptr;
-
 // The nearest enabled canvas strictly above `node`.
 Canvas* CanvasAbove(const Transform& node) {
   for (Transform* t = node.Parent(); t; t = t->Parent())
@@ -52,8 +51,6 @@ Canvas* CanvasAbove(const Transform& node) {
 }
 
 }  // namespace
-
-void Canvas::SetCameraQuery(CameraQuery query) { cameraQuery = query; }
 
 void Canvas::SetScaleFactor(float f) {
   if (f <= 0 || f == scaleFactor_) return;
@@ -106,10 +103,18 @@ void Canvas::CollectGraphics(Transform& node, bool isSelf) {
 }
 
 bool Canvas::CameraView(CanvasCameraView& out) const {
-  if (renderMode == RenderMode::Overlay || !cameraQuery) return false;
+  if (renderMode == RenderMode::Overlay) return false;
   Camera* camera = worldCamera.get();
-  if (!camera) return false;
-  return cameraQuery(*camera, out);
+  if (!camera || !camera->IsActiveAndEnabled()) return false;
+  out.viewProjection = camera->ViewProjectionMatrix();
+  out.position = camera->transform().Position();
+  out.rotation = camera->transform().Rotation();
+  out.orthographic = camera->orthographic;
+  out.fieldOfView = camera->fieldOfView;
+  out.orthographicSize = camera->orthographicSize;
+  out.depth = camera->depth;
+  out.pixelRect = camera->PixelRect();
+  return true;
 }
 
 Matrix4x4 Canvas::ViewProjection() const {

@@ -12,8 +12,8 @@ namespace engine {
 class Camera;
 class RectTransform;
 
-// Where a camera is and what it sees, as a camera canvas needs it. The camera implementation
-// provides it through Canvas::SetCameraQuery; until it does, camera canvases draw as overlays.
+// Where a camera is and what it sees, as a camera canvas needs it. A camera canvas without a live,
+// enabled camera draws as an overlay.
 struct CanvasCameraView {
   Matrix4x4 viewProjection;  // world to clip space
   Vector3 position;
@@ -60,9 +60,6 @@ class Canvas : public Behaviour {
   Vector2 RootSize() const;
   // Puts a root screen canvas's transform where its render mode says (screen, or before its camera).
   void PlaceRootTransform(RectTransform& rect) const;
-
-  using CameraQuery = bool (*)(const Camera& camera, CanvasCameraView& out);
-  static void SetCameraQuery(CameraQuery query);
 
  protected:
   void OnActivate() override;

@@ -8,22 +8,13 @@
 
 namespace engine {
 
-// The reflected fields are the private stored values; loading and copying write them directly and the
-// first use places the rectangle. At run time the setters (also callable by name) re-lay it at once.
-struct RectTransformFields {
-  static constexpr auto anchorMin = &RectTransform::anchorMin_;
-  static constexpr auto anchorMax = &RectTransform::anchorMax_;
-  static constexpr auto pivot = &RectTransform::pivot_;
-  static constexpr auto anchoredPosition = &RectTransform::anchoredPosition_;
-  static constexpr auto sizeDelta = &RectTransform::sizeDelta_;
-};
-
+// Placement is read, copied and set by name through the setters, so every change re-lays the rectangle.
 ZEFRA_TYPE(RectTransform, Transform) {
-  type.Field("anchorMin", RectTransformFields::anchorMin)
-      .Field("anchorMax", RectTransformFields::anchorMax)
-      .Field("pivot", RectTransformFields::pivot)
-      .Field("anchoredPosition", RectTransformFields::anchoredPosition)
-      .Field("sizeDelta", RectTransformFields::sizeDelta)
+  type.Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+      .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+      .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+      .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
+      .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
       .Operation("SetAnchorMin", &RectTransform::SetAnchorMin)
       .Operation("SetAnchorMax", &RectTransform::SetAnchorMax)
       .Operation("SetPivot", &RectTransform::SetPivot)

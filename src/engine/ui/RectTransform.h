@@ -45,7 +45,6 @@ class RectTransform : public Transform {
 
  private:
   friend class LayoutSystem;
-  friend struct RectTransformFields;
   friend class Canvas;
   friend class UiSystem;
   void Recalculate();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Effects.h"
 #include "engine/ui/GlyphAtlas.h"
@@ -466,4 +467,25 @@ TEST(UiGraphics, AnIdleFrameRebuildsNothing) {
   EXPECT_EQ(counters.meshesRebuilt, 1);
   EXPECT_EQ(counters.canvasesCollected, 0);  // same graphics, same order
   EXPECT_EQ(img->Mesh().vertices[0].color, (Color32{255, 0, 0, 255}));
+}
+
+TEST(UiGraphics, CameraCanvasSitsAtItsPlaneAndFallsBackToTheScreenWithoutItsCamera) {
+  Ui ui(540, 960);
+  auto cameraObject = SceneObject::Create("Camera");
+  cameraObject->transform().SetPosition({0, 1, -5});
+  auto camera = cameraObject->AddComponent<Camera>();
+  ui.canvas->renderMode = Canvas::RenderMode::Camera;
+  ui.canvas->planeDistance = 10;
+  ui.canvas->worldCamera = camera;
+  ui.host.Frame();
+  Vector3 at = ui.canvasObject->transform().Position();
+  EXPECT_NEAR(at.z, 5, 1e-3f);  // ten units before the camera, which looks along +z
+  EXPECT_NEAR(at.y, 1, 1e-3f);
+  // The canvas spans exactly what the camera sees at that distance.
+  float visible = 2 * 10 * std::tan(30 * kDegToRad);
+  EXPECT_NEAR(Ui::Rt(ui.canvasObject).GetRect().height * ui.canvasObject->transform().LossyScale().y, visible, 1e-2f);
+
+  camera->SetEnabled(false);
+  ui.host.Frame();
+  EXPECT_NEAR(ui.canvasObject->transform().Position().x, 270, 1e-3f);  // back on the screen, centred
 }
