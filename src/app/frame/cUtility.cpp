@@ -1,13 +1,18 @@
 #include "app/frame/cUtility.h"
 
+#include "app/frame/cSystem.h"
+#include "engine/core/Application.h"
+
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 
+#include "app/frame/cSystem.h"
 #include "app/frame/detail/SettingsFile.h"
 #include "base/Hmac.h"
+#include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
@@ -180,6 +185,14 @@ engine::Vector3 cUtility::ConvertAspectFromWidth(engine::Vector3 position, float
   const float w = static_cast<float>(aspect.w()), h = static_cast<float>(aspect.h());
   const float SW = static_cast<float>(screen.w()), SH = static_cast<float>(screen.h());
   return {position.x / SW * width, h * (position.y / SH * width / w), position.z};
+}
+
+engine::Vector3 cUtility::ConvertAspectFromHeight(engine::Vector3 position, float height) {
+  return ConvertAspectFromHeight(position, height, cSystem::GetAspect(), cSystem::GetScreenSize());
+}
+
+engine::Vector3 cUtility::ConvertAspectFromWidth(engine::Vector3 position, float width) {
+  return ConvertAspectFromWidth(position, width, cSystem::GetAspect(), Size{engine::Screen::Width(), engine::Screen::Height()});
 }
 
 void cUtility::SetGrayscale(const engine::Ref<engine::Image>& image, bool flag) {
