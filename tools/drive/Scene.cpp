@@ -22,11 +22,11 @@ void Walk(SceneObject& object, int depth, const std::function<void(SceneObject&,
   for (engine::Transform* child : object.transform().Children()) Walk(child->sceneObject(), depth + 1, visit);
 }
 
-void WalkActiveScene(const std::function<void(SceneObject&, int)>& visit) {
-  engine::Scene* scene = engine::SceneManager::ActiveScene();
-  if (!scene) return;
-  for (const auto& root : scene->RootObjects())
-    if (root) Walk(*root, 0, visit);
+void WalkLoadedScenes(const std::function<void(SceneObject&, int)>& visit) {
+  // Objects kept across scenes (the app's root object and its managers) are listed too.
+  for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+    for (const auto& root : scene->RootObjects())
+      if (root) Walk(*root, 0, visit);
 }
 
 // The rectangle of a rect transform in screen pixels, when its canvas draws over the screen.
@@ -78,7 +78,7 @@ std::vector<Label> VisibleLabels() {
   if (!textField) return labels;
   const engine::Rect screen{0, 0, static_cast<float>(engine::Screen::Width()),
                             static_cast<float>(engine::Screen::Height())};
-  WalkActiveScene([&](SceneObject& object, int) {
+  WalkLoadedScenes([&](SceneObject& object, int) {
     for (const auto& component : object.Components()) {
       if (!component || !component->IsAlive() || !component->Type().IsA(*textType)) continue;
       auto* graphic = dynamic_cast<engine::Graphic*>(component.get());
@@ -116,7 +116,7 @@ std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why) 
 
 std::vector<std::string> Tree() {
   std::vector<std::string> lines;
-  WalkActiveScene([&](SceneObject& object, int depth) {
+  WalkLoadedScenes([&](SceneObject& object, int depth) {
     std::string line(static_cast<std::size_t>(depth) * 2, ' ');
     line += object.name;
     for (const auto& component : object.Components()) {
