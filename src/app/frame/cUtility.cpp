@@ -16,6 +16,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 
@@ -57,6 +58,11 @@ void CollectChildren(engine::SceneObject& o, std::string_view name, const std::v
 
 void CollectMaterials(engine::SceneObject& o, std::string_view shader,
                       std::vector<std::shared_ptr<engine::Material>>& out) {
+  // The object's renderer's own materials (copies made on first use, as changing them must not
+  // change every renderer that shares them), then interface graphics' materials.
+  if (auto renderer = o.GetComponent<engine::RendererComponent>())
+    for (const auto& m : renderer->Materials())
+      if (m && m->shader == shader) out.push_back(m);
   for (auto& g : o.GetComponents<engine::Graphic>())
     if (g->material && g->material->shader == shader) out.push_back(g->material);
   for (engine::Transform* child : o.transform().Children())
