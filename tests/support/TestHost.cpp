@@ -59,6 +59,9 @@ TestHost::TestHost(std::string extraAssets) {
   device.dataDirectory = root_ + "/data";
   device.cacheDirectory = root_ + "/data/cache";
   device.assetDirectories.push_back(SourceAssets());
+#ifdef ZEFRA_GENERATED_ASSETS
+  device.assetDirectories.push_back(ZEFRA_GENERATED_ASSETS);  // pictures the build made from their sources
+#endif
   if (!extraAssets.empty()) device.assetDirectories.push_back(extraAssets);
   platform_.logSink = [](int level, std::string_view line) {
     if (level >= static_cast<int>(engine::LogLevel::Warning)) fprintf(stderr, "%.*s\n", int(line.size()), line.data());
@@ -92,6 +95,8 @@ void TestHost::Start(std::string_view scene) { runtime_->Start(scene); }
 
 void TestHost::Frame(int n) {
   for (int i = 0; i < n; ++i) {
+    // Background work keeps pace with the virtual clock: workers finish what they can first.
+    runtime_->WaitForBackgroundWork(10.0);
     clock_.now += kFrameSeconds;
     runtime_->StepFrame(kFrameSeconds);
   }

@@ -69,7 +69,8 @@ class TestHost {
 
   // Loads the first scene (none: the runtime's empty scene) and runs no frame yet.
   void Start(std::string_view scene = {});
-  // Steps n frames of 1/30 s, moving the virtual clock with them.
+  // Steps n frames of 1/30 s, moving the virtual clock with them. Before each frame, background
+  // tasks run until they wait for the main thread or end.
   void Frame(int n = 1);
   // Steps frames until the condition holds (tested before each frame); fails the test after maxFrames.
   bool RunUntil(const std::function<bool()>& condition, int maxFrames = 300);

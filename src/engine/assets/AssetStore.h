@@ -34,6 +34,32 @@ class FolderAssetSource : public AssetSource {
   std::string directory_;
 };
 
+// A source consulted before the folders while a package decodes one of its assets on this thread, so
+// that a loader's own look-ups (a picture's sprite description, a material's textures) find the
+// package's files. What it gives is not put in the built-in cache.
+class AssetOverlay {
+ public:
+  virtual ~AssetOverlay() = default;
+  // Whether the source holds a file of this resource path (without "#name").
+  virtual bool Has(std::string_view resourcePath) = 0;
+  // Decodes the resource as the type, with its sub-assets; false when no file of it reads as that type.
+  // A malformed file throws DataError.
+  virtual bool Load(std::string_view resourcePath, const TypeInfo& type, std::shared_ptr<Asset>& main,
+                    std::vector<std::shared_ptr<Asset>>& subAssets) = 0;
+};
+
+// Puts an overlay in front of the folders for the calling thread until it goes out of scope.
+class ScopedAssetOverlay {
+ public:
+  explicit ScopedAssetOverlay(AssetOverlay& overlay);
+  ~ScopedAssetOverlay();
+  ScopedAssetOverlay(const ScopedAssetOverlay&) = delete;
+  ScopedAssetOverlay& operator=(const ScopedAssetOverlay&) = delete;
+
+ private:
+  AssetOverlay* previous_;
+};
+
 // The resource name that a file provides ("Toon.mat.yaml" gives "Toon"); empty for SVG sources.
 std::string ResourceName(const std::string& fileName);
 

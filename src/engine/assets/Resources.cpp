@@ -155,9 +155,29 @@ std::pair<std::string, std::string> SplitSub(std::string_view path) {
   return {std::string(path.substr(0, hash)), std::string(path.substr(hash + 1))};
 }
 
+thread_local internal::AssetOverlay* currentOverlay = nullptr;
+
+// The overlay of this thread when it holds the file, else null.
+internal::AssetOverlay* OverlayFor(const std::string& file) {
+  return currentOverlay && currentOverlay->Has(file) ? currentOverlay : nullptr;
+}
+
+// The main asset and sub-assets of a file from the overlay, read as any asset when a sub-asset is asked.
+CacheEntry FromOverlay(internal::AssetOverlay& overlay, const std::string& file, const TypeInfo& type) {
+  CacheEntry entry;
+  if (!overlay.Load(file, type, entry.main, entry.subAssets)) entry = {};
+  return entry;
+}
+
 }  // namespace
 
 // ---- Folders ------------------------------------------------------------------------------------
+
+internal::ScopedAssetOverlay::ScopedAssetOverlay(AssetOverlay& overlay) : previous_(currentOverlay) {
+  currentOverlay = &overlay;
+}
+
+internal::ScopedAssetOverlay::~ScopedAssetOverlay() { currentOverlay = previous_; }
 
 bool internal::IsResourcePath(std::string_view path) {
   auto hash = path.find('#');
@@ -231,6 +251,13 @@ std::vector<std::string> internal::FolderAssetSource::List(std::string_view fold
 std::shared_ptr<Asset> internal::LoadAssetOrThrow(std::string_view path, const TypeInfo& type) {
   CheckPath(path);
   auto [file, sub] = SplitSub(path);
+  if (auto* overlay = OverlayFor(file)) {
+    CacheEntry entry = FromOverlay(*overlay, file, sub.empty() ? type : Asset::StaticType());
+    if (sub.empty() || !entry.main) return entry.main;
+    for (const auto& a : entry.subAssets)
+      if (a->name == sub && a->Type().IsA(type)) return a;
+    return nullptr;
+  }
   Store& store = TheStore();
   std::lock_guard lock(store.mutex);
   if (sub.empty()) {
@@ -258,9 +285,12 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAll(std::string_view path, co
   std::vector<std::shared_ptr<Asset>> out;
   try {
     CheckPath(path);
+    const std::string file = SplitSub(path).first;
+    CacheEntry overlaid;
+    if (auto* overlay = OverlayFor(file)) overlaid = FromOverlay(*overlay, file, Asset::StaticType());
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
-    const CacheEntry* entry = Entry(SplitSub(path).first, Asset::StaticType());
+    const CacheEntry* entry = overlaid.main ? &overlaid : OverlayFor(file) ? nullptr : Entry(file, Asset::StaticType());
     if (!entry) return out;
     if (entry->main->Type().IsA(type)) out.push_back(entry->main);
     for (const auto& a : entry->subAssets)
@@ -275,6 +305,7 @@ bool Resources::Exists(std::string_view path) {
   if (!internal::IsResourcePath(path)) return false;
   auto [file, sub] = SplitSub(path);
   if (!sub.empty()) return Load(path, Asset::StaticType()) != nullptr;
+  if (OverlayFor(file)) return true;
   for (const auto& directory : internal::AssetDirectories())
     if (!internal::FolderAssetSource(directory).Candidates(file).empty()) return true;
   return false;

@@ -14,8 +14,16 @@
 
 namespace engine {
 
+class Asset;
+namespace internal {
+// Marks an asset dead, so that Ref<> handles and IsMissing see it gone while its shared pointers keep
+// its memory: a package unloaded together with the objects loaded out of it does this to each.
+void MarkUnloaded(Asset& asset);
+}  // namespace internal
+
 class Asset : public Object {
   ZEFRA_OBJECT(Asset)
+  friend void internal::MarkUnloaded(Asset& asset);
 };
 
 // Bytes of a file, read as text or binary ("Story/story1_3", "Settings/GlobalSetting").

@@ -24,6 +24,11 @@ void SetDetachedActive(SceneObject& object, bool active);
 std::vector<Ref<SceneObject>> Adopt(Scene& scene, std::vector<std::unique_ptr<SceneObject>> roots,
                                     Transform* parent, bool sceneLoad);
 
+// Calls OnOverlay on every active and enabled behaviour of the loaded scenes, in scene and hierarchy
+// order, catching exceptions as for any hook. Implemented by the runtime; the overlay system runs it
+// once a drawn frame.
+void RunOverlayHooks(OverlayPainter& painter);
+
 // Scene data, implemented by the scene loader.
 bool SceneExists(std::string_view name);
 // Reads and checks a scene file; throws DataError naming file and line.

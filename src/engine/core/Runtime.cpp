@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/CrashReports.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/RuntimeImpl.h"
@@ -28,15 +29,6 @@ constexpr double kFixedStep = 0.02;
 constexpr int kMaxPhysicsSteps = 10;  // at most 0.2 s of physics a frame; the rest is dropped
 constexpr float kMinSeconds = 1e-5f;
 
-std::string Describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
 
 template <class F>
 void WalkTree(SceneObject& o, F&& f) {
@@ -291,6 +283,7 @@ void Runtime::Shutdown() {
   i.activeScene = nullptr;
   i.inFrame = false;
   i.FreeDead();
+  Prefs::Save();  // buffered preference writes reach the disk before the process ends
   detail::FlushLog();
 }
 
@@ -375,7 +368,7 @@ void Runtime::Impl::RefreshHierarchy(SceneObject& root, bool parentActive) {
 }
 
 void Runtime::Impl::ReportException(const std::string& where, std::exception_ptr error) {
-  Log::Exception(where, Describe(error));
+  Log::Exception(where, detail::DescribeException(error));
 }
 
 void Behaviour::SetEnabled(bool enabled) {
@@ -799,6 +792,15 @@ int SceneManager::SceneCount() {
   return impl ? static_cast<int>(impl->scenes.size()) : 0;
 }
 
+std::vector<Scene*> SceneManager::LoadedScenes() {
+  std::vector<Scene*> out;
+  Runtime::Impl* impl = CurrentImpl();
+  if (!impl) return out;
+  for (auto& s : impl->scenes) out.push_back(s.get());
+  if (impl->keptScene) out.push_back(impl->keptScene.get());
+  return out;
+}
+
 bool SceneManager::Exists(std::string_view name) { return internal::SceneExists(name); }
 
 // ---- Time ---------------------------------------------------------------------------------------
@@ -830,5 +832,15 @@ int Time::VSyncCount() { return Read([](auto& i) { return i.vSyncCount; }, 1); }
 void Time::SetVSyncCount(int count) {
   if (auto* i = CurrentImpl()) i->vSyncCount = std::max(0, count);
 }
+
+void Runtime::Impl::RunOverlayHooks(OverlayPainter& painter) {
+  ForActive([&](Behaviour* b) { Guard(b, "OnOverlay", [&] { b->OnOverlay(painter); }); });
+}
+
+namespace internal {
+void RunOverlayHooks(OverlayPainter& painter) {
+  if (Runtime::Exists()) Runtime::Current().impl().RunOverlayHooks(painter);
+}
+}  // namespace internal
 
 }  // namespace engine

@@ -61,6 +61,10 @@ class Runtime {
   bool Update();
   // Runs exactly one logic frame of `deltaSeconds` (the test host and the drive tool's virtual clock).
   void StepFrame(double deltaSeconds);
+  // Blocks until no worker thread has a task to run (tasks waiting for the main thread count as idle),
+  // or until maxSeconds of real time have passed. For virtual-clock hosts, which step frames faster
+  // than real time and want background work to keep pace.
+  void WaitForBackgroundWork(double maxSeconds);
   // Time until the next logic frame is due, for the host's timer.
   double SecondsUntilNextFrame() const;
 

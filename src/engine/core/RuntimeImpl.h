@@ -146,6 +146,9 @@ struct Runtime::Impl {
   // Takes an object out of its parent or scene; the caller owns it.
   static std::unique_ptr<SceneObject> Detach(SceneObject& object);
 
+  // OnOverlay on every active behaviour, for the overlay system (Internal.h).
+  void RunOverlayHooks(OverlayPainter& painter);
+
   // Calls a hook and catches what leaves it.
   template <class F>
   void Guard(Component* c, const char* hook, F&& call);
@@ -199,7 +202,7 @@ struct Runtime::Impl {
   struct KeyState {
     bool held = false, down = false, up = false;
   };
-  KeyState keys[16];
+  KeyState keys[static_cast<int>(Key::SelectAll) + 1];  // one per Key
   std::string typedText, compositionText;
   int compositionCaret = 0;
   Rect caretRect;
@@ -225,6 +228,7 @@ struct Runtime::Impl {
   std::vector<std::shared_ptr<detail::TaskControl>> mainQueue;
   std::vector<std::shared_ptr<detail::TaskControl>> mainWork;
   int liveTasks = 0;
+  int busyWorkers = 0;
   bool stopWorkers = false;
   void WorkerLoop();
   // Resumes a task on this thread and sends it on to its next hop, or finishes it.
@@ -239,6 +243,11 @@ struct Runtime::Impl {
   void SystemsFrame(FramePhase phase);
   void Frame(double deltaSeconds);
 };
+
+namespace detail {
+// The message of a caught exception, for logs and task errors.
+std::string DescribeException(std::exception_ptr error);
+}  // namespace detail
 
 namespace detail {
 // Delivers log lines that workers handed over; main thread.

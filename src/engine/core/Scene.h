@@ -55,6 +55,8 @@ struct SceneManager {
   static Scene* ActiveScene();
   static Scene* FindScene(std::string_view name);
   static int SceneCount();
+  // Every loaded scene in load order, then the scene of the objects kept across scene loads.
+  static std::vector<Scene*> LoadedScenes();
   static bool Exists(std::string_view name);
 };
 

@@ -1,13 +1,14 @@
 // Background tasks: a small pool of workers, and hops to and from the main thread's routine phase.
 #include "engine/core/Task.h"
 
+#include <chrono>
+
 #include "engine/core/Log.h"
 #include "engine/core/RuntimeImpl.h"
 
 namespace engine {
 
-namespace {
-std::string Describe(std::exception_ptr error) {
+std::string detail::DescribeException(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -16,6 +17,8 @@ std::string Describe(std::exception_ptr error) {
     return "unknown exception";
   }
 }
+
+namespace {
 
 std::string OwnerPath(const Ref<Object>& owner) {
   if (auto* o = dynamic_cast<SceneObject*>(owner.get())) return o->Path();
@@ -128,6 +131,13 @@ TaskHandle Tasks::Start(Task task, const Ref<Object>& owner, std::string name) {
   return handle;
 }
 
+void Runtime::WaitForBackgroundWork(double maxSeconds) {
+  Impl& i = *impl_;
+  std::unique_lock lock(i.taskMutex);
+  i.taskDone.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                      [&] { return i.workerQueue.empty() && i.busyWorkers == 0; });
+}
+
 int Tasks::WorkerCount() {
   Runtime::Impl* impl = CurrentImpl();
   return impl ? static_cast<int>(impl->workers.size()) : 0;
@@ -144,8 +154,15 @@ void Runtime::Impl::WorkerLoop() {
       if (stopWorkers) return;
       c = std::move(workerQueue.front());
       workerQueue.pop_front();
+      ++busyWorkers;
     }
     ResumeTask(c);
+    c.reset();
+    {
+      std::lock_guard lock(taskMutex);
+      --busyWorkers;
+    }
+    taskDone.notify_all();
   }
 }
 
@@ -182,7 +199,7 @@ void Runtime::Impl::ResumeTask(const std::shared_ptr<detail::TaskControl>& c) {
   // Finished: done, cancelled at a marker, or an exception.
   TaskState final = TaskState::Done;
   if (c->error) {
-    c->errorMessage = Describe(c->error);
+    c->errorMessage = detail::DescribeException(c->error);
     final = TaskState::Error;
   } else if (c->cancelRequested.load(std::memory_order_acquire)) {
     final = TaskState::Cancelled;

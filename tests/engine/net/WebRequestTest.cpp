@@ -15,11 +15,13 @@
 #include "support/TestTls.h"
 
 using namespace engine;
-using test::TestTls;
+using test::TestAuthority;
+using test::TestCertificate;
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr long kDay = 24 * 60 * 60;
 constexpr std::size_t kHeldSize = 200000;  // the held reply sends half, waits, then the rest
 
 // Handlers that wait for the test, released at the latest when the server goes.
@@ -66,8 +68,22 @@ class Running {
   std::thread thread_;
 };
 
-struct TlsServer : Running<httplib::SSLServer> {
-  explicit TlsServer(const TestTls::Files& files) : Running(files.certificate.c_str(), files.key.c_str()) {
+// PEM files of a certificate, for the server's file-based constructor.
+struct CertificateFiles {
+  CertificateFiles(const std::string& folder, const TestCertificate& certificate) {
+    static int count = 0;
+    std::string stem = folder + "/server-" + std::to_string(++count);
+    certificate_ = stem + ".pem";
+    key_ = stem + "-key.pem";
+    std::ofstream(certificate_) << certificate.certificatePem;
+    std::ofstream(key_) << certificate.keyPem;
+  }
+  std::string certificate_, key_;
+};
+
+struct TlsServer : CertificateFiles, Running<httplib::SSLServer> {
+  TlsServer(const std::string& folder, const TestCertificate& certificate)
+      : CertificateFiles(folder, certificate), Running(certificate_.c_str(), key_.c_str()) {
     auto& s = server;
     s.Get("/echo", [](const httplib::Request& request, httplib::Response& response) {
       response.set_header("X-Echo", request.get_header_value("X-Test"));
@@ -115,7 +131,8 @@ struct TlsServer : Running<httplib::SSLServer> {
 struct Net : ::testing::Test {
   Net() {
     host.Start();
-    host.runtime().platform().device.extraCaFile = tls.AuthorityFile();
+    authority.WritePem(authorityFile);
+    host.runtime().platform().device.extraCaFile = authorityFile;
   }
   // Steps frames until the request is done: the network thread works meanwhile, at its own pace.
   void Finish(WebRequest& request) { ASSERT_TRUE(host.RunUntil([&] { return request.IsDone(); }, 1000000)); }
@@ -137,8 +154,9 @@ struct Net : ::testing::Test {
   }
 
   test::TestHost host;
-  TestTls tls{host.dataDirectory()};
-  TlsServer server{tls.Server(TestTls::Kind::Good)};
+  TestAuthority authority;
+  std::string authorityFile = host.dataDirectory() + "/authority.pem";
+  TlsServer server{host.dataDirectory(), authority.Issue({"localhost", "127.0.0.1"})};
 };
 
 TEST_F(Net, GetAndPostWithHeadersStatusAndAwaitingRoutine) {
@@ -197,13 +215,18 @@ TEST_F(Net, ProgressWhileTheReplyIsHalfWay) {
 }
 
 TEST_F(Net, BadCertificatesAreRefused) {
+  TestAuthority stranger("Stranger Authority");
   struct Case {
-    TestTls::Kind kind;
+    TestCertificate certificate;
     std::string errorPart;
   };
-  for (const Case& c : {Case{TestTls::Kind::WrongHost, "subject name"}, Case{TestTls::Kind::Expired, "expired"},
-                        Case{TestTls::Kind::UnknownAuthority, "issuer certificate"}}) {
-    TlsServer bad(tls.Server(c.kind));
+  const Case cases[] = {
+      {authority.Issue({"elsewhere.invalid"}), "subject name"},
+      {authority.Issue({"localhost", "127.0.0.1"}, -30 * kDay, -kDay), "expired"},
+      {stranger.Issue({"localhost", "127.0.0.1"}), "issuer certificate"},
+  };
+  for (const Case& c : cases) {
+    TlsServer bad(host.dataDirectory(), c.certificate);
     auto request = Fetch(bad.Url("/echo"));
     EXPECT_TRUE(request->IsNetworkError()) << c.errorPart;
     EXPECT_NE(request->Error().find(c.errorPart), std::string::npos) << request->Error();

@@ -1,0 +1,129 @@
+// zefra-pack end to end: a folder of assets and a catalogue in, packages and their list out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "base/Files.h"
+#include "base/Hmac.h"
+#include "engine/assets/Package.h"
+#include "engine/assets/PackageManifest.h"
+#include "support/TestHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+void Put(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct PackTool : ::testing::Test {
+  PackTool() {
+    host.Start();
+    root = fs::path(host.dataDirectory()) / "pack";
+    Put(root / "assets/Text/Home/greeting.txt", "hello");
+    Put(root / "assets/Text/Home/Sub/more.csv", "a,b\n");
+    Put(root / "assets/Texture/UI/card.svg", "<svg/>");  // a picture's source: never packed
+    Put(root / "assets/Template/UI/Button.yaml", "object:\n  name: Button\n");
+    Put(root / "generated/Texture/UI/card.png", "not really a picture");
+  }
+  // Runs the tool; its exit status.
+  int Pack(const std::string& catalogue, const std::string& out, const std::string& extra = {}) {
+    Put(root / "catalogue.yaml", catalogue);
+    const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path() / "zefra-pack";
+    const std::string command = tool.string() + " --catalogue " + (root / "catalogue.yaml").string() + " --assets " +
+                                (root / "assets").string() + " --assets " + (root / "generated").string() + " --out " +
+                                (root / out).string() + extra + " > " + (root / "log.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    log = base::ReadTextFile((root / "log.txt").string()).value();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  test::TestHost host;
+  fs::path root;
+  std::string log;
+};
+
+constexpr const char* kCatalogue = R"(platform: Linux
+version: 7
+packages:
+  - name: scene/home
+    folders: [Text/Home, Template/UI]
+    dependencies: [common/ui]
+    scenes: [Home]
+  - name: common/ui
+    folders: [Texture/UI]
+)";
+
+TEST_F(PackTool, PacksFoldersWritesTheManifestPackageAndTheList) {
+  ASSERT_EQ(Pack(kCatalogue, "out"), 0) << log;
+  const fs::path out = root / "out";
+  auto json = nlohmann::json::parse(base::ReadTextFile((out / "packages.json").string()).value());
+  EXPECT_EQ(json["platform"], "Linux");
+  EXPECT_EQ(json["version"], 7);
+  ASSERT_EQ(json["packages"].size(), 2u);
+  for (const auto& entry : json["packages"]) {
+    SCOPED_TRACE(entry["fileName"].get<std::string>());
+    const auto bytes = base::ReadFile((out / entry["fileName"].get<std::string>()).string()).value();
+    EXPECT_EQ(entry["fileSize"], bytes.size());
+    EXPECT_EQ(entry["crc"], base::Crc32(bytes));
+    EXPECT_EQ(entry["hash"], engine::Hash128::Of(bytes).ToHex());
+  }
+  EXPECT_EQ(json["packages"][0]["dependencies"], Strings{"common/ui"});
+  EXPECT_EQ(json["packages"][0]["scenes"], Strings{"Home"});
+
+  auto home = engine::Package::FromFile((out / "scene/home").string());
+  ASSERT_TRUE(home) << home.error();
+  EXPECT_EQ((*home)->FileNames(), (Strings{"Template/UI/Button.yaml", "Text/Home/Sub/more.csv", "Text/Home/greeting.txt"}));
+  auto ui = engine::Package::FromFile((out / "common/ui").string());
+  ASSERT_TRUE(ui) << ui.error();
+  EXPECT_EQ((*ui)->FileNames(), Strings{"Texture/UI/card.png"});  // from the second asset folder, SVG left out
+
+  auto platform = engine::Package::FromFile((out / "Linux").string());
+  ASSERT_TRUE(platform) << platform.error();
+  auto request = (*platform)->LoadAssetAsync<engine::PackageManifest>(engine::PackageManifest::kAssetName);
+  ASSERT_TRUE(host.RunUntil([&] { return request->IsDone(); }));
+  auto manifest = request->Get<engine::PackageManifest>();
+  ASSERT_TRUE(manifest) << request->Error();
+  EXPECT_EQ(manifest->AllPackages(), (Strings{"common/ui", "scene/home"}));
+  EXPECT_EQ(manifest->DirectDependencies("scene/home"), Strings{"common/ui"});
+
+  // Packing again gives the same files, so the hashes only change when the assets do.
+  ASSERT_EQ(Pack(kCatalogue, "again"), 0) << log;
+  EXPECT_EQ(base::ReadFile((root / "again/scene/home").string()).value(),
+            base::ReadFile((out / "scene/home").string()).value());
+
+  // The app's catalogue step is named and refuses plainly until the app's record exists.
+  EXPECT_EQ(Pack(kCatalogue, "with-app", " --app-catalogue " + (root / "manifest.bytes").string()), 1);
+  EXPECT_NE(log.find("AppCatalogue.cpp"), std::string::npos) << log;
+}
+
+TEST_F(PackTool, RefusesCataloguesThatCannotBeRight) {
+  const struct {
+    const char* name;
+    std::string catalogue;
+    const char* says;
+  } cases[] = {
+      {"a file in two packages",
+       "platform: Linux\npackages:\n  - {name: a, folders: [Text]}\n  - {name: b, folders: [Text/Home]}\n", "both"},
+      {"an unknown dependency", "platform: Linux\npackages:\n  - {name: a, folders: [Text], dependencies: [zzz]}\n",
+       "zzz"},
+      {"a missing folder", "platform: Linux\npackages:\n  - {name: a, folders: [Nowhere]}\n", "Nowhere"},
+      {"an upper-case name", "platform: Linux\npackages:\n  - {name: Scene/A, folders: [Text]}\n", "lower case"},
+      {"a name leaving the folder", "platform: Linux\npackages:\n  - {name: ../a, folders: [Text]}\n", "../a"},
+      {"the platform's name", "platform: linux\npackages:\n  - {name: linux, folders: [Text]}\n", "manifest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Pack(c.catalogue, "bad"), 1);
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(root / "bad"));  // nothing written
+  }
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// zefra-drive: the real app in its real window, steered by lines on standard input. Each line is
+// answered with its output and then "ok" or "error: why". Waits are checked once a logic frame and
+// end with an error after the time-out (20 s unless changed by "timeout SECONDS").
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Scene.h"
+#include "app/AppMain.h"
+#include "engine/core/Runtime.h"
+#include "host/GameWidget.h"
+#include "host/Host.h"
+#include "host/Options.h"
+
+namespace {
+
+const char* const kLines =
+    "\nLines on standard input:\n"
+    "  scene NAME            wait until that scene is current\n"
+    "  see TEXT              wait until a visible label contains the text\n"
+    "  tap TEXT | tap /Path  wait for that label or object, then press and release at its centre\n"
+    "  touch X Y             press and release at a point (fractions of the window from its top left)\n"
+    "  type TEXT             commit text as an input method does\n"
+    "  key back              press and release the back key (Escape)\n"
+    "  page SCRIPT           run JavaScript in the web view and print the result\n"
+    "  texts                 the visible labels, one a line\n"
+    "  tree                  the active objects with their state machines' states\n"
+    "  shot FILE             save a PNG of the window\n"
+    "  sleep SECONDS         pause\n"
+    "  timeout SECONDS       the limit of each wait (default 20)\n";
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size() && out >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+// A step of a command: called at once and then once a frame until it reports done. It fills `output`
+// lines and, on failure, `error`.
+struct Outcome {
+  bool done = false;
+  std::string error;
+};
+using Step = std::function<Outcome(std::vector<std::string>& output)>;
+
+// Lines read from standard input on the reader thread, taken by the main thread once a frame.
+struct Inbox {
+  std::mutex mutex;
+  std::deque<std::string> lines;
+  bool endOfInput = false;
+};
+
+class Driver : public QObject {
+ public:
+  Driver(host::Host& host, std::shared_ptr<Inbox> inbox) : host_(host), widget_(host.widget()), inbox_(std::move(inbox)) {
+    connect(&widget_, &host::GameWidget::frameRan, this, &Driver::Poll);
+    useXdotool_ = QGuiApplication::platformName() == "xcb" && !QStandardPaths::findExecutable("xdotool").isEmpty();
+  }
+
+  bool HadError() const { return hadError_; }
+  // The app closed while a line was still waiting.
+  void AppQuit() {
+    if (current_) Answer({}, "the app quit");
+    for (std::size_t i = 0; i < lines_.size(); ++i) Answer({}, "the app quit");
+    lines_.clear();
+  }
+
+ private:
+  void Poll() {
+    {
+      std::lock_guard lock(inbox_->mutex);
+      for (auto& line : inbox_->lines) lines_.push_back(std::move(line));
+      inbox_->lines.clear();
+      endOfInput_ = inbox_->endOfInput;
+    }
+    while (true) {
+      if (!current_) {
+        if (lines_.empty()) {
+          if (endOfInput_) host_.Quit(hadError_ ? 1 : 0);
+          return;
+        }
+        std::string line = lines_.front();
+        lines_.pop_front();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        std::string error;
+        current_ = Parse(line, error);
+        if (!current_) {
+          Answer({}, error);
+          continue;
+        }
+        deadline_ = Now() + timeout_;
+        output_.clear();
+      }
+      Outcome outcome;
+      try {
+        outcome = current_(output_);
+      } catch (const std::exception& e) {
+        outcome = {true, e.what()};
+      }
+      if (!outcome.done) {
+        if (Now() < deadline_) return;  // again next frame
+        outcome.error = "timed out after " + Seconds(timeout_) + " s " + waiting_;
+      }
+      current_ = nullptr;
+      Answer(output_, outcome.error);
+    }
+  }
+
+  void Answer(const std::vector<std::string>& output, const std::string& error) {
+    for (const auto& line : output) std::fprintf(stdout, "%s\n", line.c_str());
+    if (error.empty()) {
+      std::fputs("ok\n", stdout);
+    } else {
+      hadError_ = true;
+      std::fprintf(stdout, "error: %s\n", error.c_str());
+    }
+    std::fflush(stdout);
+  }
+
+  static std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", s);
+    return text;
+  }
+
+  Step Parse(const std::string& line, std::string& error) {
+    const auto space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    auto needs = [&](const char* what) {
+      if (!rest.empty()) return true;
+      error = word + " needs " + what;
+      return false;
+    };
+
+    if (word == "scene") {
+      if (!needs("a scene name")) return nullptr;
+      waiting_ = "for the scene " + rest + " (current: " + drive::ActiveSceneName() + ")";
+      return [this, rest](std::vector<std::string>&) -> Outcome {
+        waiting_ = "for the scene " + rest + " (current: " + drive::ActiveSceneName() + ")";
+        return {drive::ActiveSceneName() == rest, {}};
+      };
+    }
+    if (word == "see") {
+      if (!needs("a text")) return nullptr;
+      waiting_ = "to see \"" + rest + "\"";
+      return [rest](std::vector<std::string>&) -> Outcome { return {drive::FindLabel(rest).has_value(), {}}; };
+    }
+    if (word == "tap") {
+      if (!needs("a label's text or an object path")) return nullptr;
+      return Tap(rest);
+    }
+    if (word == "touch") {
+      double x = 0, y = 0;
+      const auto gap = rest.find(' ');
+      if (gap == std::string::npos || !ParseNumber(rest.substr(0, gap), x) || !ParseNumber(rest.substr(gap + 1), y) ||
+          x > 1 || y > 1) {
+        error = "touch needs X Y as fractions 0..1 of the window from its top left";
+        return nullptr;
+      }
+      return Press([this, x, y](QPointF& at, std::string&) {
+        at = QPointF(x * widget_.width(), y * widget_.height());
+        return true;
+      }, "to touch");
+    }
+    if (word == "type") {
+      if (!needs("a text")) return nullptr;
+      return Type(rest);
+    }
+    if (word == "key") {
+      if (rest != "back") {
+        error = "the keys are: back";
+        return nullptr;
+      }
+      return KeyBack();
+    }
+    if (word == "page") {
+      if (!needs("a script")) return nullptr;
+      return [](std::vector<std::string>&) -> Outcome { return {true, "no page"}; };
+    }
+    if (word == "texts" && rest.empty()) {
+      return [](std::vector<std::string>& out) -> Outcome {
+        for (const auto& label : drive::VisibleLabels()) out.push_back(label.text);
+        return {true, {}};
+      };
+    }
+    if (word == "tree" && rest.empty()) {
+      return [](std::vector<std::string>& out) -> Outcome {
+        out = drive::Tree();
+        return {true, {}};
+      };
+    }
+    if (word == "shot") {
+      if (!needs("a file name")) return nullptr;
+      return Shot(rest);
+    }
+    if (word == "sleep") {
+      double seconds = 0;
+      if (!ParseNumber(rest, seconds)) {
+        error = "sleep needs SECONDS";
+        return nullptr;
+      }
+      const double until = Now() + seconds;
+      // Pausing is the point here; it still wakes once a frame like every other line, and the
+      // time-out does not cut it short.
+      return [this, until](std::vector<std::string>&) -> Outcome {
+        deadline_ = std::max(deadline_, until + 1);
+        return {Now() >= until, {}};
+      };
+    }
+    if (word == "timeout") {
+      double seconds = 0;
+      if (!ParseNumber(rest, seconds) || seconds <= 0) {
+        error = "timeout needs SECONDS above 0";
+        return nullptr;
+      }
+      timeout_ = seconds;
+      return [](std::vector<std::string>&) -> Outcome { return {true, {}}; };
+    }
+    error = "unknown line '" + line + "'";
+    return nullptr;
+  }
+
+  // Waits for a label or object, then presses and releases at its centre.
+  Step Tap(const std::string& target) {
+    const bool isPath = target.front() == '/';
+    waiting_ = isPath ? "for the object " + target : "for a label with \"" + target + "\"";
+    return Press([this, target, isPath](QPointF& at, std::string& why) {
+      std::optional<engine::Rect> rect;
+      if (isPath) {
+        rect = drive::ObjectRect(target, why);
+        waiting_ = "for the object " + target + " (" + why + ")";
+      } else if (auto label = drive::FindLabel(target)) {
+        if (label->screen.width > 0 || label->screen.height > 0) rect = label->screen;
+        else why = "the label \"" + target + "\" has no rectangle on an overlay canvas";
+      }
+      if (!rect) return false;
+      at = widget_.ToWidget(rect->center());
+      if (at.x() < 0 || at.y() < 0 || at.x() >= widget_.width() || at.y() >= widget_.height()) {
+        why = "the target's centre is outside the window";
+        return false;
+      }
+      return true;
+    }, waiting_);
+  }
+
+  // Finds a point (false: not yet), then sends a real press and release there and waits until the
+  // engine has had a frame with both.
+  Step Press(std::function<bool(QPointF&, std::string&)> locate, std::string waiting) {
+    struct State {
+      bool sent = false;
+      long long releases = 0, frames = 0;
+    };
+    auto state = std::make_shared<State>();
+    waiting_ = waiting;
+    return [this, locate, state, waiting](std::vector<std::string>&) -> Outcome {
+      if (!state->sent) {
+        if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+        QPointF at;
+        std::string why;
+        if (!locate(at, why)) {
+          if (!why.empty()) waiting_ = waiting + ": " + why;
+          return {};
+        }
+        state->releases = widget_.PointerReleases();
+        state->sent = true;
+        std::string error = Click(at);
+        if (!error.empty()) return {true, error};
+        waiting_ = "for the press and release to arrive";
+        return {};
+      }
+      if (widget_.PointerReleases() <= state->releases) return {};
+      if (state->frames == 0) state->frames = widget_.FramesRun();
+      return {widget_.FramesRun() > state->frames, {}};
+    };
+  }
+
+  std::string Click(QPointF at) {
+    const int x = static_cast<int>(at.x()), y = static_cast<int>(at.y());
+    if (useXdotool_) {
+      const QString window = QString::number(widget_.window()->winId());
+      QProcess tool;
+      tool.start("xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+      if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+        return "xdotool failed: " + tool.readAllStandardError().trimmed().toStdString();
+      return {};
+    }
+    // No X server tool: the same events straight to the widget.
+    const QPointF local(x + 0.5, y + 0.5);
+    const QPointF global = widget_.mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget_, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget_, &release);
+    return {};
+  }
+
+  Step KeyBack() {
+    auto releases = std::make_shared<long long>(-1);
+    auto frames = std::make_shared<long long>(0);
+    waiting_ = "for the back key to arrive";
+    return [this, releases, frames](std::vector<std::string>&) -> Outcome {
+      if (*releases < 0) {
+        if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+        *releases = widget_.KeyReleases();
+        if (useXdotool_) {
+          const QString window = QString::number(widget_.window()->winId());
+          QProcess tool;
+          tool.start("xdotool", {"windowfocus", window, "key", "Escape"});
+          if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+            return {true, "xdotool failed: " + tool.readAllStandardError().trimmed().toStdString()};
+        } else {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QCoreApplication::sendEvent(&widget_, &press);
+          QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+          QCoreApplication::sendEvent(&widget_, &release);
+        }
+        return {};
+      }
+      if (widget_.KeyReleases() <= *releases) return {};
+      if (*frames == 0) *frames = widget_.FramesRun();
+      return {widget_.FramesRun() > *frames, {}};
+    };
+  }
+
+  // Text arrives as an input method's commit, the way Japanese text reaches a field.
+  Step Type(const std::string& text) {
+    auto frames = std::make_shared<long long>(-1);
+    waiting_ = "for the text to arrive";
+    return [this, text, frames](std::vector<std::string>&) -> Outcome {
+      if (*frames < 0) {
+        if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromStdString(text));
+        QCoreApplication::sendEvent(&widget_, &event);
+        *frames = widget_.FramesRun();
+        return {};
+      }
+      return {widget_.FramesRun() > *frames, {}};
+    };
+  }
+
+  Step Shot(const std::string& file) {
+    waiting_ = "for the first frame";
+    return [this, file](std::vector<std::string>&) -> Outcome {
+      if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+      QPixmap picture = widget_.window()->grab();
+      if (picture.isNull()) return {true, "the window could not be read"};
+      if (!picture.save(QString::fromStdString(file), "PNG"))
+        return {true, "cannot write " + file};
+      return {true, {}};
+    };
+  }
+
+  host::Host& host_;
+  host::GameWidget& widget_;
+  std::shared_ptr<Inbox> inbox_;
+  bool useXdotool_ = false;
+  std::deque<std::string> lines_;
+  bool endOfInput_ = false;
+  bool hadError_ = false;
+  Step current_;
+  std::vector<std::string> output_;
+  double timeout_ = 20;
+  double deadline_ = 0;
+  std::string waiting_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::Options options;
+  std::string error;
+  switch (host::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    case host::ParseOutcome::Help:
+      std::fputs((host::Usage("zefra-drive") + kLines).c_str(), stdout);
+      return 0;
+    case host::ParseOutcome::Error:
+      std::fprintf(stderr, "zefra-drive: %s\n%s", error.c_str(), (host::Usage("zefra-drive") + kLines).c_str());
+      return 2;
+    case host::ParseOutcome::Run:
+      break;
+  }
+  auto app = host::Host::Create(argc, argv, options, error);
+  if (!app) {
+    std::fprintf(stderr, "zefra-drive: %s\n", error.c_str());
+    return 1;
+  }
+  zefra_app_start(app->runtime(), AppOptions{options.server});
+  app->runtime().Start("Logo");
+
+  // Standard input is read on a thread of its own, which may still be blocked in a read when the
+  // app quits; it shares only the inbox.
+  auto inbox = std::make_shared<Inbox>();
+  std::thread([inbox] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::lock_guard lock(inbox->mutex);
+      inbox->lines.push_back(line);
+    }
+    std::lock_guard lock(inbox->mutex);
+    inbox->endOfInput = true;
+  }).detach();
+  Driver driver(*app, inbox);
+
+  const int code = app->Run();
+  driver.AppQuit();
+  return code != 0 || driver.HadError() ? 1 : 0;
+}

@@ -1,0 +1,143 @@
+#include "Scene.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/Application.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace drive {
+namespace {
+
+using engine::SceneObject;
+
+void Walk(SceneObject& object, int depth, const std::function<void(SceneObject&, int)>& visit) {
+  if (!object.ActiveInHierarchy()) return;
+  visit(object, depth);
+  for (engine::Transform* child : object.transform().Children()) Walk(child->sceneObject(), depth + 1, visit);
+}
+
+void WalkLoadedScenes(const std::function<void(SceneObject&, int)>& visit) {
+  // Objects kept across scenes (the app's root object and its managers) are listed too.
+  for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+    for (const auto& root : scene->RootObjects())
+      if (root) Walk(*root, 0, visit);
+}
+
+// The rectangle of a rect transform in screen pixels, when its canvas draws over the screen.
+std::optional<engine::Rect> ScreenRect(SceneObject& object) {
+  auto* rect = dynamic_cast<engine::RectTransform*>(&object.transform());
+  if (!rect) return std::nullopt;
+  auto canvas = object.GetComponentInParent<engine::Canvas>();
+  if (!canvas) return std::nullopt;
+  engine::Canvas* root = canvas->RootCanvas();
+  if (!root || root->renderMode != engine::Canvas::RenderMode::Overlay) return std::nullopt;
+  engine::Vector3 corners[4];
+  rect->GetWorldCorners(corners);
+  float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (auto& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  return engine::Rect::MinMax(x0, y0, x1, y1);
+}
+
+}  // namespace
+
+std::string StripRichText(std::string_view text) {
+  static constexpr std::string_view tags[] = {"b", "i", "color", "size"};
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      std::size_t close = text.find('>', i);
+      if (close != std::string_view::npos) {
+        std::string_view inner = text.substr(i + 1, close - i - 1);
+        if (!inner.empty() && inner.front() == '/') inner.remove_prefix(1);
+        std::string_view name = inner.substr(0, inner.find('='));
+        if (std::find(std::begin(tags), std::end(tags), name) != std::end(tags)) {
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::vector<Label> VisibleLabels() {
+  std::vector<Label> labels;
+  const engine::TypeInfo* textType = engine::TypeInfo::Find("Text");
+  if (!textType) return labels;
+  const engine::FieldInfo* textField = textType->FindField("text");
+  if (!textField) return labels;
+  const engine::Rect screen{0, 0, static_cast<float>(engine::Screen::Width()),
+                            static_cast<float>(engine::Screen::Height())};
+  WalkLoadedScenes([&](SceneObject& object, int) {
+    for (const auto& component : object.Components()) {
+      if (!component || !component->IsAlive() || !component->Type().IsA(*textType)) continue;
+      auto* graphic = dynamic_cast<engine::Graphic*>(component.get());
+      if (graphic && (!graphic->IsActiveAndEnabled() || graphic->InheritedAlpha() <= 0.01f)) continue;
+      std::string text = StripRichText(textField->get(textType->Cast(component.get())).As<std::string>());
+      if (text.empty()) continue;
+      Label label;
+      label.text = std::move(text);
+      if (auto rect = ScreenRect(object)) {
+        label.screen = *rect;
+        label.onScreen = rect->Overlaps(screen) || (rect->width == 0 && rect->height == 0 && screen.Contains(rect->min()));
+      }
+      labels.push_back(std::move(label));
+    }
+  });
+  return labels;
+}
+
+std::optional<Label> FindLabel(std::string_view text) {
+  for (Label& label : VisibleLabels())
+    if (label.text.find(text) != std::string::npos) return label;
+  return std::nullopt;
+}
+
+std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why) {
+  engine::Ref<SceneObject> object = SceneObject::Find(path);
+  if (!object || !object->ActiveInHierarchy()) {
+    why = "no active object " + std::string(path);
+    return std::nullopt;
+  }
+  auto rect = ScreenRect(*object);
+  if (!rect) why = std::string(path) + " has no rectangle on an overlay canvas; use touch X Y";
+  return rect;
+}
+
+std::vector<std::string> Tree() {
+  std::vector<std::string> lines;
+  WalkLoadedScenes([&](SceneObject& object, int depth) {
+    std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+    line += object.name;
+    for (const auto& component : object.Components()) {
+      if (!component || !component->IsAlive()) continue;
+      if (!component->Type().FindOperation("ActiveStateName")) continue;
+      engine::Value state;
+      try {
+        engine::CallByName(*component, "ActiveStateName", {}, &state);
+      } catch (const std::exception& e) {
+        state = std::string("?") + e.what();
+      }
+      line += " [" + std::string(component->Type().Name()) + ": " + state.As<std::string>() + "]";
+    }
+    lines.push_back(std::move(line));
+  });
+  return lines;
+}
+
+std::string ActiveSceneName() {
+  engine::Scene* scene = engine::SceneManager::ActiveScene();
+  return scene ? scene->Name() : std::string();
+}
+
+}  // namespace drive
