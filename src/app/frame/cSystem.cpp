@@ -6,6 +6,7 @@
 
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
+#include "app/story/cCameraManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/DataNode.h"
@@ -119,7 +120,7 @@ void cSystem::OnCreate() {
   // Slot 5: API client, ServerMgr.
   // Slot 6: audio manager, AudioMgr.
   // Slot 7: scene controller, SceneCtrl.
-  // Slot 8: camera manager, CameraMgr.
+  CameraMgr = AttachManager(cCameraManager::Instance());
   // Slot 9: content-package manager, ContentPackageMgr.
   // Slot 10: database manager, DatabaseMgr.
   // Slot 11: localisation manager, LocalizeMgr.
@@ -340,7 +341,8 @@ void cSystem::RestoreSleepTimeout() {
 void cSystem::CollectGarbage(bool) { engine::Application::CollectGarbage(); }
 
 void cSystem::ResetManager() {
-  // DisposeAll on the camera manager, then on the audio manager, once they exist.
+  if (CameraMgr) CameraMgr->DisposeAll();
+  // DisposeAll on the audio manager follows here once it exists.
 }
 
 void cSystem::ContentPackageReset() {

@@ -85,6 +85,7 @@ class cSystem : public cBehaviourEx {
   // ---- Managers and settings ----
   static inline engine::Ref<cThreadManager> ThreadMgr;
   static inline engine::Ref<cRealTime> RealTime;
+  static inline engine::Ref<cCameraManager> CameraMgr;
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.
