@@ -299,7 +299,9 @@ bool cSystem::GetRandomBoolean() { return GetRandom() > 0.5f; }
 
 // ---- Screen, device -------------------------------------------------------------------------------
 
-engine::Vector2 cSystem::ReferenceSize(eScreenSizeType type) {
+Library::Common::Size cSystem::GetScreenSize() { return GetScreenSize(m_eScreenSizeType); }
+
+Library::Common::Size cSystem::GetScreenSize(eScreenSizeType type) {
   switch (type) {
     case eScreenSizeType::Type1080x1920: return {1080, 1920};
     case eScreenSizeType::Type720x1280: return {720, 1280};
@@ -308,8 +310,20 @@ engine::Vector2 cSystem::ReferenceSize(eScreenSizeType type) {
   return {0, 0};
 }
 
+Library::Common::Size cSystem::GetAspect() { return GetAspect(m_eScreenSizeType); }
+
+Library::Common::Size cSystem::GetAspect(eScreenSizeType type) {
+  switch (type) {
+    case eScreenSizeType::Type1080x1920:
+    case eScreenSizeType::Type720x1280: return {9, 16};
+    case eScreenSizeType::Type1280x720: return {16, 9};
+  }
+  return {};
+}
+
 engine::Vector2 cSystem::GetTargetAspect() {
-  const engine::Vector2 reference = ReferenceSize(m_eScreenSizeType);
+  const Library::Common::Size size = GetScreenSize(m_eScreenSizeType);
+  const engine::Vector2 reference{static_cast<float>(size.m_Width), static_cast<float>(size.m_Height)};
   float width = static_cast<float>(engine::Screen::Width());
   float height = static_cast<float>(engine::Screen::Height());
   const bool referenceLandscape = reference.x > reference.y;

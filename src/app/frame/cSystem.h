@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/frame/Geometry.h"
 #include "app/frame/MersenneTwister.h"
 #include "app/frame/cBehaviourEx.h"
 #include "app/frame/cRealTime.h"
@@ -182,8 +183,12 @@ class cSystem : public cBehaviourEx {
   static bool CheckAndCreateRandomPtr();
   static void SetRandomSeed(std::uint64_t seed);
 
-  // Reference screen sizes (1080 x 1920, 720 x 1280, 1280 x 720) in pixels; (0, 0) otherwise.
-  static engine::Vector2 ReferenceSize(eScreenSizeType type);
+  // Reference screen sizes in pixels: 1080 x 1920, 720 x 1280, 1280 x 720; 0 x 0 otherwise.
+  static Library::Common::Size GetScreenSize();
+  static Library::Common::Size GetScreenSize(eScreenSizeType type);
+  // 9 : 16 for the portrait types, 16 : 9 for Type1280x720, empty otherwise.
+  static Library::Common::Size GetAspect();
+  static Library::Common::Size GetAspect(eScreenSizeType type);
   // Actual screen size / reference size, per axis; width and height swapped first when the
   // screen's orientation differs from the reference's.
   static engine::Vector2 GetTargetAspect();

@@ -605,6 +605,13 @@ void Runtime::Impl::Frame(double deltaSeconds) {
     if (++steps > kMaxPhysicsSteps) continue;
     ++physicsSteps;
     ForActive([this](Behaviour* b) { Guard(b, "OnPhysicsStep", [b] { b->OnPhysicsStep(); }); });
+    for (auto& system : runtime.systems_) {
+      try {
+        system->PhysicsStep();
+      } catch (...) {
+        ReportException("engine system", std::current_exception());
+      }
+    }
     RunRoutines(true);
   }
 
