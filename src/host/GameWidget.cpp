@@ -1,5 +1,6 @@
 #include "host/GameWidget.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -8,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QPointingDevice>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/EventSystem.h"
 
 namespace host {
 namespace {
@@ -40,6 +43,19 @@ bool MapKey(int qtKey, engine::Key& out) {
     case Qt::Key_Home: out = Key::Home_; return true;
     case Qt::Key_End: out = Key::End; return true;
     case Qt::Key_Tab: out = Key::Tab; return true;
+    default: return false;
+  }
+}
+
+// The editing shortcuts: the key with Control alone.
+bool MapShortcut(const QKeyEvent* event, engine::Key& out) {
+  using engine::Key;
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+  switch (event->key()) {
+    case Qt::Key_C: out = Key::Copy; return true;
+    case Qt::Key_X: out = Key::Cut; return true;
+    case Qt::Key_V: out = Key::Paste; return true;
+    case Qt::Key_A: out = Key::SelectAll; return true;
     default: return false;
   }
 }
@@ -188,6 +204,18 @@ void GameWidget::mouseReleaseEvent(QMouseEvent* event) {
   Pointer(0, engine::TouchPhase::Ended, event->position());
 }
 
+void GameWidget::wheelEvent(QWheelEvent* event) {
+  // angleDelta counts eighths of a degree; one wheel step is 15 degrees (120). Touchpads send
+  // fractions of a step. Positive y turns away from the user, as the engine's scroll expects.
+  const QPoint angle = event->angleDelta();
+  if (angle.isNull()) return;
+  engine::EventSystem* events = runtime_.System<engine::EventSystem>();
+  if (!events) return;
+  const float lines = static_cast<float>(QApplication::wheelScrollLines());
+  events->QueueScroll(ToScreen(event->position()), {angle.x() / 120.0f * lines, angle.y() / 120.0f * lines});
+  event->accept();
+}
+
 void GameWidget::Touch(QTouchEvent* event) {
   if (event->type() == QEvent::TouchCancel) {
     for (auto& [id, finger] : fingers_) Pointer(finger, engine::TouchPhase::Canceled, QPointF());
@@ -258,6 +286,13 @@ void GameWidget::keyPressEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat() || key != engine::Key::Back) Key(key, true);
     return;
   }
+  if (MapShortcut(event, key)) {
+    // Held down, the shortcut repeats as a new press each time, as typing would.
+    if (auto held = heldShortcuts_.find(event->key()); held != heldShortcuts_.end()) Key(held->second, false);
+    heldShortcuts_[event->key()] = key;
+    Key(key, true);
+    return;
+  }
   if (IsTypedText(event)) {
     engine::InputEvent e;
     e.type = engine::InputEvent::Type::Text;
@@ -270,6 +305,13 @@ void GameWidget::keyPressEvent(QKeyEvent* event) {
 
 void GameWidget::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
+  // The shortcut's key is released as the editing key, whether or not Control is still down.
+  if (auto held = heldShortcuts_.find(event->key()); held != heldShortcuts_.end()) {
+    const engine::Key key = held->second;
+    heldShortcuts_.erase(held);
+    Key(key, false);
+    return;
+  }
   if (composing_ && IsEnter(event->key())) return;
   engine::Key key;
   if (MapKey(event->key(), key)) {
@@ -355,6 +397,9 @@ void GameWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void GameWidget::focusOutEvent(QFocusEvent* event) {
+  // Releases would go to the widget that has focus now.
+  for (const auto& [qtKey, key] : heldShortcuts_) Key(key, false);
+  heldShortcuts_.clear();
   runtime_.SetFocused(false);
   QOpenGLWidget::focusOutEvent(event);
 }

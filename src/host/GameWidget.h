@@ -7,7 +7,9 @@
 // in device pixels.
 //
 // Input becomes engine InputEvents: the mouse is finger 0, touch points take the lowest free finger
-// numbers; positions are device pixels from the bottom left. Escape is the back key. Input-method
+// numbers; positions are device pixels from the bottom left. Escape is the back key; Ctrl+C, Ctrl+X,
+// Ctrl+V and Ctrl+A are the editing keys Copy, Cut, Paste and SelectAll. The mouse wheel scrolls the
+// scroll view under the pointer, in lines (the desktop's lines per wheel step). Input-method
 // pre-edit and commit become Composition and Text events, and the candidate window is placed at the
 // engine's caret rectangle.
 #include <QOpenGLWidget>
@@ -65,6 +67,7 @@ class GameWidget final : public QOpenGLWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
@@ -89,6 +92,7 @@ class GameWidget final : public QOpenGLWidget {
   bool broken_ = false;
   bool mouseDown_ = false;
   std::map<int, int> fingers_;  // Qt touch point id -> engine finger
+  std::map<int, engine::Key> heldShortcuts_;  // Qt key -> editing key pressed with it, until released
   bool composing_ = false;
   bool textInputActive_ = false;
   engine::Rect caretRect_;

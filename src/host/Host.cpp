@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "host/GameWidget.h"
 #include "host/HostPlatform.h"
@@ -82,7 +83,7 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QSurfaceFormat::setDefaultFormat(WantedFormat());
   QCoreApplication::setApplicationName("zefra");
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+  QCoreApplication::setApplicationVersion(QString::fromStdString(engine::Application::Version()));
 
   std::unique_ptr<Host> host(new Host());
   host->options_ = options;
@@ -101,6 +102,7 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
   platform.quit = [self] { QMetaObject::invokeMethod(self->application_.get(), [self] { self->Quit(0); }, Qt::QueuedConnection); };
   host->runtime_ = std::make_unique<engine::Runtime>(platform);
   host->widget_ = std::make_unique<GameWidget>(*host->runtime_);
+  host->platform_->services().SetWindow(host->widget_.get());
   host->widget_->setWindowTitle("Zefra");
   host->widget_->resize(options.width, options.height);
   QObject::connect(host->widget_.get(), &GameWidget::failed, host->application_.get(), [self](const QString& message) {

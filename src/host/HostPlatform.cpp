@@ -9,16 +9,21 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "host/QtWebView.h"
 #include "host/QtGlyphRasterizer.h"
 #include "host/QtSoundOutput.h"
 
@@ -101,6 +106,79 @@ void QtServices::RunOnUiThread(std::function<void()> work) {
   }, Qt::QueuedConnection);
 }
 
+void QtServices::Configure(const engine::DeviceDescription& device) {
+  development_ = device.developmentBuild;
+  extraCaFile_ = device.extraCaFile;
+}
+
+std::unique_ptr<engine::WebView> QtServices::CreateWebView() {
+  if (!window_) return nullptr;
+  QList<QSslCertificate> authorities;
+  if (!extraCaFile_.empty()) {
+    authorities = QSslCertificate::fromPath(QString::fromStdString(extraCaFile_), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    if (authorities.isEmpty())
+      engine::Log::Error("no certificate in the authority file '" + extraCaFile_ + "': web pages trust only the system's authorities");
+  }
+  webViewCreated_ = true;
+  return std::make_unique<QtWebView>(window_, std::move(authorities));
+}
+
+namespace {
+
+// "1.2.3" -> 10203: each part below 100, as a store's build number.
+std::string VersionCode(const std::string& version) {
+  long long code = 0;
+  int parts = 0;
+  std::string_view rest = version;
+  while (parts < 3) {
+    const std::size_t dot = rest.find('.');
+    const std::string_view part = rest.substr(0, dot);
+    int value = 0;
+    std::from_chars(part.data(), part.data() + part.size(), value);
+    code = code * 100 + std::clamp(value, 0, 99);
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
+  }
+  for (; parts < 3; ++parts) code *= 100;
+  return std::to_string(code);
+}
+
+}  // namespace
+
+std::optional<std::string> QtServices::PlatformCall(std::string_view target, std::string_view method,
+                                                    const std::vector<std::string>& args) {
+  namespace call = engine::platform_call;
+  if (target == call::kPackage) {
+    if (method == call::kGetPackageVersion) return engine::Application::Version();
+    if (method == call::kGetPackageVersionCode) return VersionCode(engine::Application::Version());
+    return std::nullopt;
+  }
+  if (target == call::kLocalNotification && method == call::kCancelNotification) {
+    // This host schedules no local notifications, so there is never one to cancel; the id is still
+    // checked so that a wrong call shows up here as it would on a phone.
+    int id = 0;
+    const std::string text = args.empty() ? std::string() : args[0];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (args.size() != 1 || error != std::errc() || end != text.data() + text.size())
+      engine::Log::Warning("cancelNotification takes one notification id (a 32-bit integer)");
+    return std::string();
+  }
+  if (target == call::kWebDebug && method == call::kSetWebDebug) {
+    if (!development_) return std::string();  // release builds keep their pages closed
+    if (!qEnvironmentVariableIsEmpty("QTWEBENGINE_REMOTE_DEBUGGING")) return std::string();
+    if (webViewCreated_) {
+      engine::Log::Warning("web debugging is switched on only before the first web view");
+      return std::string();
+    }
+    // The browser engine reads this when it starts, at the first web view.
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", kWebDebugAddress);
+    engine::Log::Info(std::string("web pages can be debugged at http://") + kWebDebugAddress);
+    return std::string();
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> AssetDirectories() {
   const QString exe = QCoreApplication::applicationDirPath();  // build/<preset>/bin
   auto pick = [&](const char* compiled, const QString& relative) {
@@ -154,6 +232,7 @@ HostPlatform::HostPlatform(const Options& options)
   platform_.sound = sound_.get();
   platform_.services = &services_;
   platform_.device = DescribeDevice(options);
+  services_.Configure(platform_.device);
   if (options.development) {
     platform_.logSink = [](int level, std::string_view line) {
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());

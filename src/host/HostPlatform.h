@@ -1,6 +1,9 @@
 #pragma once
 // The Qt host's implementations of the engine's platform interfaces, gathered in one Platform.
 // Created after the QGuiApplication; owned by the host for the runtime's whole life.
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,16 +25,28 @@ class QtServices final : public engine::Services {
   std::string Clipboard() override;
   void OpenUrl(const std::string& url) override;
   void RunOnUiThread(std::function<void()> work) override;
-  // The web view is created at first use as a child of the GL widget; until it exists, pages have
-  // no view and the app shows its fallback.
-  std::unique_ptr<engine::WebView> CreateWebView() override { return nullptr; }
+  // A view laid over the window given to SetWindow; null before that (no window: no web view).
+  std::unique_ptr<engine::WebView> CreateWebView() override;
+  // Answers the calls listed in engine::platform_call.
   std::optional<std::string> PlatformCall(std::string_view target, std::string_view method,
-                                          const std::vector<std::string>& args) override {
-    return std::nullopt;
-  }
+                                          const std::vector<std::string>& args) override;
+
+  // What the services need from the device: development build (the web-debugging switch) and the
+  // extra trusted authority (a PEM file) for web pages.
+  void Configure(const engine::DeviceDescription& device);
+  // The widget that web views are laid over. It must outlive the web views created after this.
+  void SetWindow(QWidget* window) { window_ = window; }
 
   // Only web and mail links leave the app; anything else (file:, javascript:, custom schemes) is refused.
   static bool IsOpenableUrl(std::string_view url);
+  // The address the web-debugging switch opens pages' debugging on, loopback only.
+  static constexpr const char* kWebDebugAddress = "127.0.0.1:9222";
+
+ private:
+  bool development_ = false;
+  std::string extraCaFile_;
+  QPointer<QWidget> window_;
+  bool webViewCreated_ = false;
 };
 
 // What the engine is told about this machine and where its files are. Needs the QGuiApplication
@@ -47,6 +62,7 @@ class HostPlatform {
   explicit HostPlatform(const Options& options);
   ~HostPlatform();
   engine::Platform& platform() { return platform_; }
+  QtServices& services() { return services_; }
 
  private:
   QtClock clock_;

@@ -14,17 +14,20 @@ namespace host {
 // A read-only device whose bytes are the mixer's output, produced on demand.
 class QtSoundOutput::PullDevice final : public QIODevice {
  public:
-  explicit PullDevice(std::function<void(float*, int)> pull) : pull_(std::move(pull)) {}
+  // The buffer is sized once for the largest read, so the sound thread never allocates.
+  explicit PullDevice(std::function<void(float*, int)> pull) : pull_(std::move(pull)) {
+    buffer_.resize(static_cast<std::size_t>(kMaxFrames) * 2);
+  }
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return 1 << 16; }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
     constexpr qint64 frameBytes = 2 * sizeof(float);
-    const int frames = static_cast<int>(std::min<qint64>(maxSize / frameBytes, 1 << 14));
+    const int frames = static_cast<int>(std::min<qint64>(maxSize / frameBytes, kMaxFrames));
     if (frames <= 0) return 0;
     // The engine's callback writes aligned floats; QAudioSink's buffer need not be aligned.
-    buffer_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
+    std::fill_n(buffer_.begin(), static_cast<std::size_t>(frames) * 2, 0.0f);
     pull_(buffer_.data(), frames);
     std::memcpy(data, buffer_.data(), static_cast<std::size_t>(frames) * frameBytes);
     return frames * frameBytes;
@@ -32,6 +35,7 @@ class QtSoundOutput::PullDevice final : public QIODevice {
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
+  static constexpr int kMaxFrames = 1 << 14;
   std::function<void(float*, int)> pull_;
   std::vector<float> buffer_;
 };

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
+
+#include "engine/core/Application.h"
 
 #include "host/HostPlatform.h"
 #include "host/QtGlyphRasterizer.h"
@@ -170,6 +173,43 @@ TEST(QtSoundOutput, PullsFromItsOwnThreadOrRefusesWithoutADevice) {
   }
   sound.Stop();
   sound.Stop();  // twice is harmless
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtServices, AnswersThePlatformCallsItKnows) {
+  hosttest::App();
+  namespace call = engine::platform_call;
+  engine::DeviceDescription device;
+  host::QtServices release;
+  release.Configure(device);
+  struct Case {
+    std::string_view target, method;
+    std::vector<std::string> args;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {call::kPackage, call::kGetPackageVersion, {}, engine::Application::Version()},
+      {call::kPackage, call::kGetPackageVersionCode, {}, "10000"},  // 1.0.0
+      {call::kLocalNotification, call::kCancelNotification, {"2"}, ""},
+      {call::kWebDebug, call::kSetWebDebug, {}, ""},
+      {call::kPackage, "getSomethingElse", {}, std::nullopt},
+      {"UnknownPlugin", call::kCancelNotification, {"2"}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(release.PlatformCall(c.target, c.method, c.args), c.answer) << c.target << "." << c.method;
+
+  // The web-debugging switch is honoured in development builds only.
+  qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  release.PlatformCall(call::kWebDebug, call::kSetWebDebug, {});
+  EXPECT_TRUE(qEnvironmentVariableIsEmpty("QTWEBENGINE_REMOTE_DEBUGGING"));
+  device.developmentBuild = true;
+  host::QtServices development;
+  development.Configure(device);
+  EXPECT_EQ(development.PlatformCall(call::kWebDebug, call::kSetWebDebug, {}), "");
+  EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), host::QtServices::kWebDebugAddress);
+  qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
 }
 
 }  // namespace

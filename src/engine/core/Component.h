@@ -77,6 +77,7 @@ class Behaviour : public Component {
  protected:
   friend class Runtime;
   friend class SceneObject;
+  friend class PhysicsSystem2D;  // delivers the contact hooks
   virtual void OnCreate() {}
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}

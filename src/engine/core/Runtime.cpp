@@ -81,6 +81,11 @@ Runtime& Runtime::Current() {
 
 bool Runtime::Exists() { return current.load(std::memory_order_acquire) != nullptr; }
 
+bool Runtime::OnMainThread() {
+  Runtime::Impl* impl = CurrentImpl();
+  return impl == nullptr || std::this_thread::get_id() == impl->mainThread;
+}
+
 void Runtime::RegisterSystem(SystemFactory factory) { Factories().push_back(factory); }
 
 Runtime::Impl::Impl(Runtime& r) : runtime(r), platform(r.platform()), mainThread(std::this_thread::get_id()) {
@@ -600,6 +605,13 @@ void Runtime::Impl::Frame(double deltaSeconds) {
     if (++steps > kMaxPhysicsSteps) continue;
     ++physicsSteps;
     ForActive([this](Behaviour* b) { Guard(b, "OnPhysicsStep", [b] { b->OnPhysicsStep(); }); });
+    for (auto& system : runtime.systems_) {
+      try {
+        system->PhysicsStep();
+      } catch (...) {
+        ReportException("engine system", std::current_exception());
+      }
+    }
     RunRoutines(true);
   }
 

@@ -38,6 +38,8 @@ class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   virtual void Frame(FramePhase phase) {}
+  // Once per physics step of 0.02 s, after every behaviour's OnPhysicsStep (the 2D physics world).
+  virtual void PhysicsStep() {}
   // Called with a current GL context on the drawing thread (the main thread).
   virtual void Draw(Renderer& renderer) {}
   virtual int DrawOrder() const { return 0; }  // lower draws first
@@ -52,6 +54,8 @@ class Runtime {
 
   static Runtime& Current();
   static bool Exists();
+  // Whether the caller runs on the runtime's main thread (true when no runtime exists). Any thread.
+  static bool OnMainThread();
 
   Platform& platform() { return platform_; }
 

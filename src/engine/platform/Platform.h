@@ -82,10 +82,27 @@ class Services {
   virtual void RunOnUiThread(std::function<void()> work) = 0;
   virtual std::unique_ptr<WebView> CreateWebView() = 0;  // null when the host has none
   // A call to the phone platform by class and method name ("getPackageVersion"); returns its text
-  // answer, or nothing when the host does not know the call.
+  // answer, or nothing when the host does not know the call. The calls hosts answer are listed in
+  // platform_call below; calls without a result answer "".
   virtual std::optional<std::string> PlatformCall(std::string_view target, std::string_view method,
                                                   const std::vector<std::string>& args) = 0;
 };
+
+// Targets and methods of Services::PlatformCall.
+namespace platform_call {
+// The app's own package. getPackageVersion: the dotted version ("1.0.0"); getPackageVersionCode:
+// the integer build number as decimal text.
+inline constexpr std::string_view kPackage = "Package";
+inline constexpr std::string_view kGetPackageVersion = "getPackageVersion";
+inline constexpr std::string_view kGetPackageVersionCode = "getPackageVersionCode";
+// Local notifications. cancelNotification with one argument, the notification id (decimal int32).
+inline constexpr std::string_view kLocalNotification = "LocalNotification";
+inline constexpr std::string_view kCancelNotification = "cancelNotification";
+// Debugging of the web view's pages from outside the app; honoured only in development builds, and
+// only before the first web view exists.
+inline constexpr std::string_view kWebDebug = "WebDebug";
+inline constexpr std::string_view kSetWebDebug = "setWebDebug";
+}  // namespace platform_call
 
 struct DeviceDescription {
   std::string language = "Japanese";  // from the locale

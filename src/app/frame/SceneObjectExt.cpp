@@ -1,0 +1,176 @@
+#include "app/frame/SceneObjectExt.h"
+
+#include <cmath>
+
+#include "app/frame/detail/SettingsFile.h"
+#include "base/NumberFormat.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+
+using engine::Ref;
+
+namespace {
+void CollectTransforms(engine::Transform& t, bool includeInactive, std::vector<engine::Transform*>& out) {
+  for (engine::Transform* child : t.Children()) {
+    if (!child || !child->IsAlive()) continue;
+    if (!includeInactive && !child->sceneObject().ActiveSelf()) continue;
+    out.push_back(child);
+    CollectTransforms(*child, includeInactive, out);
+  }
+}
+
+void SetLayers(engine::SceneObject& o, int layer) {
+  o.layer = layer;
+  for (engine::Transform* child : o.transform().Children())
+    if (child && child->IsAlive()) SetLayers(child->sceneObject(), layer);
+}
+}  // namespace
+
+// ---- TransformExt ----
+
+Ref<engine::Transform> TransformExt::Child(const Ref<engine::Transform>& ths, std::string_view key) {
+  if (!ths) return {};
+  if (engine::Transform* hit = ths->Find(key)) return Ref<engine::Transform>(hit);
+  for (engine::Transform* child : ths->Children())
+    if (child && child->IsAlive())
+      if (auto hit = Child(Ref<engine::Transform>(child), key)) return hit;
+  return {};
+}
+
+Ref<engine::Component> TransformExt::GetComponentInChild(const Ref<engine::Transform>& ths, std::string_view pth,
+                                                         const engine::TypeInfo& type) {
+  auto child = Child(ths, pth);
+  return child ? child->sceneObject().GetComponent(type) : Ref<engine::Component>();
+}
+
+void TransformExt::SetLocalPositionX(const Ref<engine::Transform>& ths, float x) {
+  if (!ths) return;
+  auto p = ths->LocalPosition();
+  p.x = x;
+  ths->SetLocalPosition(p);
+}
+void TransformExt::SetLocalPositionY(const Ref<engine::Transform>& ths, float y) {
+  if (!ths) return;
+  auto p = ths->LocalPosition();
+  p.y = y;
+  ths->SetLocalPosition(p);
+}
+void TransformExt::SetLocalPositionZ(const Ref<engine::Transform>& ths, float z) {
+  if (!ths) return;
+  auto p = ths->LocalPosition();
+  p.z = z;
+  ths->SetLocalPosition(p);
+}
+
+// ---- SceneObjectExt ----
+
+Ref<engine::SceneObject> SceneObjectExt::Child(const Ref<engine::SceneObject>& ths, std::string_view key) {
+  auto t = TransformExt::Child(TransformOf(ths), key);
+  return t ? Ref<engine::SceneObject>(&t->sceneObject()) : Ref<engine::SceneObject>();
+}
+
+Ref<engine::Component> SceneObjectExt::GetComponentInChild(const Ref<engine::SceneObject>& ths, std::string_view pth,
+                                                           const engine::TypeInfo& type) {
+  return TransformExt::GetComponentInChild(TransformOf(ths), pth, type);
+}
+
+std::vector<Ref<engine::SceneObject>> SceneObjectExt::AllChildren(const Ref<engine::SceneObject>& ths) {
+  std::vector<Ref<engine::SceneObject>> out;
+  if (!ths) return out;
+  std::vector<engine::Transform*> all;
+  CollectTransforms(ths->transform(), false, all);
+  for (auto* t : all) out.emplace_back(&t->sceneObject());
+  return out;
+}
+
+void SceneObjectExt::ChangeLayers(const Ref<engine::SceneObject>& ths, int layer) {
+  if (ths) SetLayers(*ths, layer);
+}
+
+void SceneObjectExt::ChangeLayers(const Ref<engine::SceneObject>& ths, std::string_view name) {
+  if (!ths) return;
+  auto number = frame_detail::ReadSettingValue("Settings/Layers", name);
+  auto layer = number ? base::ParseInteger<int>(*number) : std::nullopt;
+  if (!layer || *layer < 0 || *layer > 31) {
+    engine::Log::Warning("[WARNING] unknown layer name: " + std::string(name));
+    return;
+  }
+  SetLayers(*ths, *layer);
+}
+
+// ---- ComponentExtensions ----
+
+std::vector<Ref<engine::SceneObject>> ComponentExtensions::GetChildren(const Ref<engine::Component>& self,
+                                                                       bool includeInactive) {
+  std::vector<Ref<engine::SceneObject>> out;
+  for (auto& t : GetDeepChildren(self, includeInactive)) out.emplace_back(&t->sceneObject());
+  return out;
+}
+
+std::vector<Ref<engine::Transform>> ComponentExtensions::GetDeepChildren(const Ref<engine::Component>& ths,
+                                                                         bool includeInactive) {
+  std::vector<Ref<engine::Transform>> out;
+  if (!ths) return out;
+  std::vector<engine::Transform*> all;
+  CollectTransforms(ths->transform(), includeInactive, all);
+  for (auto* t : all) out.emplace_back(t);
+  return out;
+}
+
+Ref<engine::SceneObject> ComponentExtensions::Go(const Ref<engine::Component>& ths) {
+  return ths ? Ref<engine::SceneObject>(&ths->sceneObject()) : Ref<engine::SceneObject>();
+}
+
+// ---- SCENEOBJECT ----
+
+void SCENEOBJECT::Destroy(Ref<engine::SceneObject>& go) {
+  if (!go) return;
+  engine::Object::Destroy(go);
+  go = nullptr;
+}
+
+void SCENEOBJECT::Destroy(std::vector<Ref<engine::SceneObject>>& gos) {
+  for (auto& go : gos) Destroy(go);
+}
+
+// ---- TextExt ----
+
+std::string TextExt::Format(double val, std::string_view fmt) {
+  const auto first = fmt.find_first_of("0#");
+  if (first == std::string_view::npos) return std::string(fmt);
+  const auto last = fmt.find_last_of("0#");
+  const std::string_view prefix = fmt.substr(0, first), suffix = fmt.substr(last + 1);
+  const std::string_view body = fmt.substr(first, last - first + 1);
+  if (fmt.find('%') != std::string_view::npos) val *= 100;
+  const auto dot = body.find('.');
+  const std::string_view intPart = body.substr(0, dot);
+  const std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+  int minInt = 0, minFrac = 0, maxFrac = 0;
+  for (char c : intPart) minInt += c == '0';
+  for (char c : fracPart) {
+    minFrac += c == '0';
+    maxFrac += c == '0' || c == '#';
+  }
+  const bool grouped = intPart.find(',') != std::string_view::npos;
+  if (!std::isfinite(val)) return std::string(prefix) + base::FormatShortest(val) + std::string(suffix);
+
+  std::string digits = base::FormatFixed(std::fabs(val), maxFrac);
+  std::string intDigits = digits.substr(0, digits.find('.'));
+  std::string frac = maxFrac > 0 ? digits.substr(digits.find('.') + 1) : "";
+  while (static_cast<int>(frac.size()) > minFrac && frac.back() == '0') frac.pop_back();
+  if (intDigits == "0" && minInt == 0) intDigits.clear();
+  while (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, "0");
+  if (grouped)
+    for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3) intDigits.insert(static_cast<std::size_t>(i), ",");
+  const bool negative = val < 0 && (intDigits.find_first_not_of("0,") != std::string::npos ||
+                                    frac.find_first_not_of('0') != std::string::npos);
+  std::string out = std::string(prefix) + (negative ? "-" : "") + intDigits;
+  if (!frac.empty()) out += "." + frac;
+  if (out.empty() || out == std::string(prefix)) out += "0";
+  return out + std::string(suffix);
+}
+
+void TextExt::Text(const Ref<engine::Text>& ths, float val, const std::optional<std::string>& fmt) {
+  if (!ths) return;
+  ths->SetText(fmt ? Format(val, *fmt) : base::FormatShortest(val));
+}

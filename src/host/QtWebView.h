@@ -1,0 +1,70 @@
+#pragma once
+// The engine's web view on Qt: a browser widget laid over the app's window.
+//
+// The browser widget is a child of the window's widget, created when first needed (Load, or being
+// made visible) because starting the browser engine stalls the window for a moment. Settings made
+// before then are kept and applied when it is created.
+//
+// Each view has its own in-memory browser profile: its user agent is its own, and nothing a page
+// stores (cookies, local storage, accepted certificates) outlives the view.
+//
+// The page bridge: in the main frame of every document whose origin is the origin of the last
+// loaded URL, the page finds an object `AppBridge` whose method call(text) sends text to the
+// message callback. The forwarding half runs in a script world of its own that the page cannot
+// reach; a document of any other origin, and any sub-frame, gets no bridge, and messages that arrive
+// after the page left the loaded origin are dropped. RunScript runs only while the page is at the
+// loaded origin.
+//
+// Certificates: the browser's own trust decides. An extra authority (the --ca-file option) makes a
+// certificate acceptable that the browser refuses only for its unknown authority, when that
+// certificate verifies for the page's host against the extra authority.
+//
+// Callbacks come on the Qt main thread, which is the engine's main thread.
+#include <QList>
+#include <QSslCertificate>
+
+#include <memory>
+
+#include "engine/platform/Platform.h"
+
+class QWidget;
+
+namespace host {
+
+class QtWebView final : public engine::WebView {
+ public:
+  // `window`: the widget the view is laid over (margins are measured from its edges); it must
+  // outlive the view or take the browser widget with it. `extraAuthorities` may be empty.
+  QtWebView(QWidget* window, QList<QSslCertificate> extraAuthorities);
+  ~QtWebView() override;
+  QtWebView(const QtWebView&) = delete;
+  QtWebView& operator=(const QtWebView&) = delete;
+
+  void SetCallbacks(Callbacks callbacks) override;
+  void SetUserAgent(const std::string& userAgent) override;
+  void SetTransparent(bool transparent) override;
+  void Load(const std::string& url) override;
+  void RunScript(const std::string& script, std::function<void(const std::string&)> done = {}) override;
+  void SetMargins(int left, int top, int right, int bottom) override;
+  void SetVisible(bool visible) override;
+  bool Visible() const override;
+
+  // The browser widget; null until it is first needed or after its window took it away.
+  QWidget* BrowserWidget() const;
+
+  // The origin of a URL as a page's location.origin spells it ("https://host:8443", the default
+  // port left out); empty for URLs without a host or whose scheme is not http or https.
+  static std::string OriginOf(const std::string& url);
+
+  // Whether a certificate the browser refused is acceptable because of the extra authorities: only
+  // for an unknown authority, and only when the chain verifies for the host against them.
+  static bool AcceptableByExtraAuthority(int browserErrorType, const QList<QSslCertificate>& chain,
+                                         const QString& host, const QList<QSslCertificate>& extraAuthorities);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host
