@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/frame/Debug.h"
+#include "app/frame/cSystem.h"
+#include "app/storage/cTemplateFactory.h"
 #include "app/story/cCamera.h"
 #include "engine/anim/Tween.h"
 #include "engine/audio/AudioSource.h"
@@ -324,7 +326,8 @@ void cCameraManager::SetLookAtEnable(bool value) {
 cCameraManager::CameraObject cCameraManager::Creator(const std::string& key) {
   CameraObject obj;
   if (!key.empty() && engine::Resources::Exists(key)) {
-    if (auto original = engine::Resources::Load<engine::Template>(key)) obj = engine::SceneObject::Instantiate(*original);
+    if (auto original = engine::Resources::Load<engine::Template>(key))
+      obj = cSystem::TemplateFty ? cSystem::TemplateFty->Create(original) : engine::SceneObject::Instantiate(*original);
   }
   if (!obj) obj = engine::SceneObject::Find(key);
   if (!obj) return {};
@@ -335,7 +338,10 @@ cCameraManager::CameraObject cCameraManager::Creator(const std::string& key) {
 }
 
 void cCameraManager::Deletor(CameraObject& obj) {
-  if (obj) engine::Object::Destroy(obj);
+  if (cSystem::TemplateFty)
+    cSystem::TemplateFty->Destroy(obj);
+  else if (obj)
+    engine::Object::Destroy(obj);
   obj = {};
 }
 
