@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderScene.h"
 
 ZEFRA_TYPE(cSimpleBillboard, engine::Behaviour) {}
 
@@ -104,6 +105,12 @@ void cBecameCameraCallBack::OnRemove() {
 
 void cBecameCameraCallBack::OnFrame() {
   using Library::Common::qbzDefine;
+  // Only a drawing tells whether the object was seen: logic frames between two drawings (a loading
+  // scene runs faster than the display) keep the state as it is.
+  const engine::RenderScene* scene = engine::RenderScene::Current();
+  const std::uint64_t drawn = scene ? scene->DrawnFrames() : 0;
+  if (drawn == m_DrawnFrames) return;
+  m_DrawnFrames = drawn;
   bool& now = m_IsRendered[static_cast<std::size_t>(eRenderModeType::Now)];
   bool& old = m_IsRendered[static_cast<std::size_t>(eRenderModeType::Old)];
   if (now && !old) {

@@ -6,8 +6,10 @@
 // turns about the world y axis alone, so that its back faces the target. cBecameCameraCallBack tells
 // its observers BecameVisible (40) and BecameInvisible (41) when its object starts or stops being
 // drawn by the camera of one object name; each message comes one frame after the change was drawn.
+// Only drawn frames count: logic frames between two drawings change nothing.
 // Main thread only.
 #include <array>
+#include <cstdint>
 #include <any>
 #include <memory>
 #include <optional>
@@ -90,4 +92,5 @@ class cBecameCameraCallBack : public cBehaviourEx {
 
  private:
   cWillRenderHooks m_Hooks;
+  std::uint64_t m_DrawnFrames = 0;  // the drawing the last judgement was made after
 };

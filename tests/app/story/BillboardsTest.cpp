@@ -133,6 +133,12 @@ TEST_F(Drawn, WatcherTellsVisibleOnceAndInvisibleAFrameAfterOnlyForItsCamera) {
   ASSERT_EQ(listener->seen.size(), 1u);
   EXPECT_EQ(listener->seen[0], std::make_pair(qbzDefine::eSendType::BecameVisible, -1)) << "no configuration: no array";
 
+  // Logic frames without a drawing between them (a loading scene) report nothing.
+  host->Frame(5);
+  EXPECT_EQ(listener->seen.size(), 1u);
+  Draw(2);
+  EXPECT_EQ(listener->seen.size(), 1u);
+
   watch->transform().SetRotation(Quaternion::Euler(0, 180, 0));  // looking away
   Draw();  // the first frame not drawn by it
   EXPECT_EQ(listener->seen.size(), 1u);

@@ -2,7 +2,12 @@
 // main-camera switches (at once and delayed) and the reset before scene loads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/frame/cSystem.h"
@@ -213,6 +218,38 @@ TEST_F(CameraManager, ResetLeavesOnlyThePivotAtTheOrigin) {
   EXPECT_FALSE(manager->MainCamera);
   host.Frame();
   EXPECT_EQ(Pivot(), Vector3{});
+}
+
+TEST(CameraManagerTemplates, AKeyThatIsATemplateMakesACopyLookingAtThePivot) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zefra-cameras-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Template");
+  std::ofstream(folder / "Template" / "TestCamera.yaml") << R"(object:
+  name: TestCamera
+  components:
+    - type: Transform
+      localPosition: [0, 10, -10]
+    - type: Camera
+    - type: cCameraMain
+)";
+  {
+    test::TestHost host(folder.string());
+    host.Start();
+    auto manager = cCameraManager::Instance();
+    cSystem::CameraMgr = manager;
+    manager->ChangeMainCamera("Template/TestCamera", true, false);
+    ASSERT_TRUE(manager->MainCamera);
+    EXPECT_EQ(manager->MainCamera->name, "TestCamera(Clone)");
+    EXPECT_EQ(manager->MainCamera->transform().Parent(), &manager->transform());
+    auto actor = manager->MainCamera->GetComponent<cCameraMain>();
+    ASSERT_TRUE(actor);
+    EXPECT_EQ(actor->Axis, manager->m_pAxis);
+    EXPECT_EQ(manager->MainCamera->GetComponents<cCamera>().size(), 1u) << "no second actor";
+    // The same key again counts one more reference of the same object.
+    manager->ChangeMainCamera("Template/TestCamera", true, false);
+    EXPECT_EQ(manager->mInfos.at(0).second.Count, 2);
+    cSystem::CameraMgr = {};
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
