@@ -132,6 +132,7 @@ void cCameraManager::SetTarget(const engine::Ref<engine::Transform>& target, flo
   m_fTargetChangeDelayTime = delay;
   m_fTargetChangeDurationTime = 0;
   m_fTargetChangeTime = time == 0 ? -1 : time;
+  m_bMoving = true;
   if (!target && m_pTarget[0]) {
     m_vTempPosition = m_pTarget[0]->Position();
     m_pTarget[0] = {};
@@ -161,6 +162,7 @@ void cCameraManager::CameraTarget_OnUpdate(float value) {
 void cCameraManager::SetTargetStop() {
   m_lMultiTargetObj.clear();
   m_fTargetChangeTime = 0;
+  m_bMoving = false;
   m_vTempPosition = AxisPosition();
   m_pTarget = {};
   IsAxisMoveFinished = false;
@@ -174,6 +176,7 @@ void cCameraManager::SetMultiTargetObj(const CameraObject& target, float time, e
   m_fTargetChangeDelayTime = delay;
   m_fTargetChangeDurationTime = 0;
   m_fTargetChangeTime = time == 0 ? -1 : time;
+  m_bMoving = true;
   if (m_pAxis) {
     m_vTempPosition = m_pAxis->Position();
     m_vTargetOffset[0] = {};
@@ -237,8 +240,11 @@ void cCameraManager::OnPhysicsStep() {
   const float d = engine::Time::FixedDeltaTime();
   if (m_pTarget[0]) m_vTempPosition = m_pTarget[0]->Position();
 
+  // A started move runs to its end even when its new target was destroyed on the way (or there
+  // was none), so that whoever waits for the move-finished event hears it.
   const bool moving = m_fTargetChangeTime == -1 ||
-                      ((m_pTarget[1] || !m_lMultiTargetObj.empty()) && m_fTargetChangeTime > m_fTargetChangeDurationTime);
+                      ((m_bMoving || m_pTarget[1] || !m_lMultiTargetObj.empty()) &&
+                       m_fTargetChangeTime > m_fTargetChangeDurationTime);
   if (m_fTargetChangeTime == -1) m_fTargetChangeTime = 0;
 
   if (!moving) {
@@ -271,6 +277,7 @@ void cCameraManager::OnPhysicsStep() {
       m_vTargetOffset = {};
     }
     IsAxisMoveFinished = true;
+    m_bMoving = false;
     m_pTargetMoveFinish.Invoke();
   } else {
     m_fTargetChangeDurationTime = std::min(m_fTargetChangeDurationTime + d, m_fTargetChangeTime);
@@ -367,5 +374,6 @@ void cCameraManager::DisposeAll() {
   m_vTempPosition = {};
   m_pTarget = {};
   m_vTargetOffset = {};
+  m_bMoving = false;
   if (m_pAxis) m_pAxis->SetPosition({0, 0, 0});
 }

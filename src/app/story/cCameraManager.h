@@ -153,4 +153,5 @@ class cCameraManager
   void DropMissingTargets();
   void SetAxis(engine::Vector3 position);
   bool m_bFrameSeen = false;  // the delayed switch counts from the second frame
+  bool m_bMoving = false;     // a started move has not completed yet
 };

@@ -120,6 +120,30 @@ TEST_F(CameraManager, ATimedMoveEasesAtOnceAndCompletesAfterDelayPlusTime) {
   EXPECT_EQ(manager->NowTarget(), t);
 }
 
+TEST_F(CameraManager, DestroyedTargetsNeverBreakThePivot) {
+  MakeMain();
+  auto t = Target({4, 0, 4});
+  manager->SetTarget(t, 1, {0, 1, 0}, 0);
+  host.Frame(10);
+  const Vector3 midway = Pivot();
+  engine::Object::DestroyNow(&t->sceneObject());
+  ASSERT_TRUE(host.RunUntil([&] { return finished == 1; }, 40));
+  host.Frame(2);
+  EXPECT_TRUE(std::isfinite(Pivot().x) && std::isfinite(Pivot().y) && std::isfinite(Pivot().z));
+  EXPECT_FALSE(manager->NowTarget());
+  // The move ends on time at its start plus the new offset, and then rests at its start.
+  EXPECT_GT(midway.x, 0);
+  ExpectNear(atFinish, {0, 1, 0});
+  ExpectNear(Pivot(), {0, 0, 0});
+
+  // Every member of a several-targets move gone: only the offset remains.
+  auto a = SceneObject::Create("A");
+  manager->SetMultiTargetObj(a, 0.1f, {0, 2, 0}, 0, false);
+  engine::Object::DestroyNow(a);
+  ASSERT_TRUE(host.RunUntil([&] { return finished == 2; }, 20));
+  ExpectNear(atFinish, {0, 2, 0});
+}
+
 TEST_F(CameraManager, ShakeAlternatesAndShrinksEachStep) {
   auto probe = SceneObject::Create("Probe")->AddComponent<PivotProbe>();
   manager->SetShake({0, 1, 0}, 0.5f);
