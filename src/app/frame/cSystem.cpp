@@ -1,5 +1,8 @@
 #include "app/frame/cSystem.h"
 
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -115,8 +118,8 @@ void cSystem::OnCreate() {
   ThreadMgr = AttachManager(cThreadManager::Instance());
   RealTime = AttachManager(cRealTime::Instance());
   // Slot 3: preference (save-data) manager, PrefMgr.
-  // Slot 4: transfer queue, ConnectMgr.
-  // Slot 5: API client, ServerMgr.
+  ConnectMgr = AttachManager(cConnectionManager::Instance());
+  ServerMgr = AttachManager(cServerConnectManager::Instance());
   // Slot 6: audio manager, AudioMgr.
   // Slot 7: scene controller, SceneCtrl.
   // Slot 8: camera manager, CameraMgr.
@@ -127,8 +130,9 @@ void cSystem::OnCreate() {
   // Slot 13: debug manager, DebugMgr.
 
   // 9. The debug manager's object is deactivated here once it is attached.
-  // 10. The transfer queue takes "NETWORK_HIDE_RETRY_COUNT" (integer) as AutoRetryCount and
-  //     "NETWORK_HIDE_RETRY_INTERVAL" (number) as AutoRetryInterval here once it is attached.
+  // 10.
+  if (auto count = GlobalInt("NETWORK_HIDE_RETRY_COUNT")) ConnectMgr->AutoRetryCount = *count;
+  if (auto interval = GlobalNumber("NETWORK_HIDE_RETRY_INTERVAL")) ConnectMgr->AutoRetryInterval = static_cast<float>(*interval);
   // 11. The localisation table "Settings/Localize" goes to the localisation manager here once it
   //     is attached.
 

@@ -85,6 +85,8 @@ class cSystem : public cBehaviourEx {
   // ---- Managers and settings ----
   static inline engine::Ref<cThreadManager> ThreadMgr;
   static inline engine::Ref<cRealTime> RealTime;
+  static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue
+  static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.
