@@ -31,6 +31,7 @@ std::optional<std::vector<std::any>> cServerConnectManager::CheckServerError(con
     if (code.AsInteger() == 0) return std::nullopt;
     text = std::to_string(code.AsInteger());
   } else if (code.GetKind() == base::JsonValue::Kind::Unsigned) {
+    if (code.AsUnsigned() == 0) return std::nullopt;
     text = std::to_string(code.AsUnsigned());
   } else {
     return std::nullopt;  // not an integer: the conversion decides
