@@ -56,23 +56,26 @@ std::optional<cServerConnectManager::cServerConnectSetting> cServerConnectManage
     engine::DataNode root = engine::ParseYaml(yaml, fileName);
     cServerConnectSetting setting;
     if (root.IsNull()) return setting;
-    if (!root.IsSequence()) root.Fail("expected a list of call kinds");
-    for (const auto& item : root.items) {
-      if (!item.IsMap()) item.Fail("expected {type, connect, api}");
+    if (!root.IsMap()) root.Fail("expected KIND: path lines");
+    for (const auto& entry : root.entries) {
+      const auto& item = entry.value;
+      if (!item.IsScalar() && !item.IsNull()) item.Fail("expected a path, or off and a path");
       cInfo info;
-      const std::string& name = item.At("type").scalar;
       bool found = false;
-      for (int k = 0; k < CONNECT_TYPE_COUNT; ++k)
-        if (!ConnectTypeName(static_cast<eConnectType>(k)).empty() && ConnectTypeName(static_cast<eConnectType>(k)) == name) {
-          info.m_Type = static_cast<eConnectType>(k);
+      for (int k = 0; k < CONNECT_TYPE_COUNT; ++k) {
+        const auto kind = static_cast<eConnectType>(k);
+        if (!ConnectTypeName(kind).empty() && ConnectTypeName(kind) == entry.key) {
+          info.m_Type = kind;
           found = true;
         }
-      if (!found) item.At("type").Fail("unknown call kind \"" + name + "\"");
-      if (const auto* connect = item.Find("connect")) {
-        if (connect->scalar != "true" && connect->scalar != "false") connect->Fail("expected true or false");
-        info.m_Connect = connect->scalar == "true";
       }
-      if (const auto* api = item.Find("api")) info.m_Api = api->scalar;
+      if (!found) item.Fail("unknown call kind \"" + entry.key + "\"");
+      std::string_view value = item.IsNull() ? std::string_view() : std::string_view(item.scalar);
+      if (value == "off" || value.starts_with("off ")) {
+        info.m_Connect = false;
+        value.remove_prefix(std::min<std::size_t>(value.size(), 4));
+      }
+      info.m_Api = std::string(value);
       setting.m_Info.push_back(std::move(info));
     }
     return setting;

@@ -93,7 +93,7 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
     std::optional<std::string> GetAPI(eConnectType kind) const;  // nothing (and a warning) without one
     // Reads the asset; nothing when it is missing or malformed (logged).
     static std::optional<cServerConnectSetting> Load(std::string_view path = "Settings/ServerConnectSetting");
-    // The asset's text form: a list of {type: name, connect: bool, api: path}.
+    // The asset's text form: lines KIND: path, or KIND: off path for a kind switched off.
     static std::optional<cServerConnectSetting> Parse(std::string_view yaml, const std::string& fileName);
   };
 
