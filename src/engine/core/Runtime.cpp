@@ -81,6 +81,11 @@ Runtime& Runtime::Current() {
 
 bool Runtime::Exists() { return current.load(std::memory_order_acquire) != nullptr; }
 
+bool Runtime::OnMainThread() {
+  Runtime::Impl* impl = CurrentImpl();
+  return impl == nullptr || std::this_thread::get_id() == impl->mainThread;
+}
+
 void Runtime::RegisterSystem(SystemFactory factory) { Factories().push_back(factory); }
 
 Runtime::Impl::Impl(Runtime& r) : runtime(r), platform(r.platform()), mainThread(std::this_thread::get_id()) {

@@ -54,6 +54,8 @@ class Runtime {
 
   static Runtime& Current();
   static bool Exists();
+  // Whether the caller runs on the runtime's main thread (true when no runtime exists). Any thread.
+  static bool OnMainThread();
 
   Platform& platform() { return platform_; }
 

@@ -1,0 +1,383 @@
+#include "app/frame/cSystem.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "app/frame/CVal.h"
+#include "app/frame/Debug.h"
+#include "engine/core/Application.h"
+#include "engine/core/Asset.h"
+#include "engine/core/DataNode.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/Texture.h"
+
+ZEFRA_TYPE(cSystem, cBehaviourEx) {
+  type.Operation("CollectGarbage", [](cSystem&) { cSystem::CollectGarbage(false); })
+      .Operation("ResetManager", [](cSystem&) { cSystem::ResetManager(); })
+      .Operation("ContentPackageReset", [](cSystem&) { cSystem::ContentPackageReset(); })
+      .Operation("NeverSleepTimeout", [](cSystem&) { cSystem::NeverSleepTimeout(); })
+      .Operation("SetSleepTimeout", [](cSystem&, int timeout) { cSystem::SetSleepTimeout(timeout); })
+      .Operation("RestoreSleepTimeout", [](cSystem&) { cSystem::RestoreSleepTimeout(); })
+      .Operation("SetServerTime", [](cSystem&, std::string stamp) { cSystem::SetServerTime(stamp); })
+      .Operation("SetServerResponseDate", [](cSystem&, std::string stamp) { cSystem::SetServerResponseDate(stamp); })
+      .Operation("GetRandomBoolean", [](cSystem&) { return cSystem::GetRandomBoolean(); })
+      .Operation("GetInternetRechability", [](cSystem&) { return cSystem::GetInternetRechability(); });
+}
+
+namespace {
+
+// The tick count as the generator's seed: a signed 32-bit count widened with its sign.
+std::uint64_t TickSeed() { return static_cast<std::uint64_t>(static_cast<std::int64_t>(base::TickCount())); }
+
+// "Settings/GlobalSetting" as read at start-up; empty when missing or malformed.
+std::map<std::string, std::string, std::less<>>& GlobalSettings() {
+  static std::map<std::string, std::string, std::less<>> settings;
+  return settings;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A whole number in int range, with optional blanks around and an optional sign; nothing otherwise.
+std::optional<int> ParseInt(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Saturating a * 100 + b on 64 bits: a version text from outside never overflows.
+std::int64_t ShiftAdd(std::int64_t a, std::int64_t b) {
+  constexpr std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+  std::int64_t shifted = 0;
+  if (__builtin_mul_overflow(a, std::int64_t{100}, &shifted)) return a > 0 ? hi : lo;
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(shifted, b, &sum)) return b > 0 ? hi : lo;
+  return sum;
+}
+
+std::vector<std::string_view> SplitDots(std::string_view text) {
+  std::vector<std::string_view> parts;
+  if (text.empty()) return parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = text.find('.', start);
+    parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) return parts;
+    start = dot + 1;
+  }
+}
+
+std::int64_t VersionValue(const std::vector<std::string_view>& parts, std::size_t n) {
+  std::int64_t value = 0;
+  for (std::size_t i = 0; i < n; ++i) value = ShiftAdd(value, ParseInt(parts[i]).value_or(0));
+  return value;
+}
+
+}  // namespace
+
+std::unique_ptr<PseudoRandom::MersenneTwister> cSystem::m_pRandMT =
+    std::make_unique<PseudoRandom::MersenneTwister>(TickSeed());
+
+cSystem::cTextureInfo::cTextureInfo(std::string_view resourcePath)
+    : Texture(engine::Resources::Load<engine::Texture>(resourcePath)),
+      Sprite(engine::Resources::Load<engine::Sprite>(resourcePath)) {}
+
+// ---- Start-up -------------------------------------------------------------------------------------
+
+void cSystem::OnCreate() {
+  // 1., 2.
+  sceneObject().KeepAcrossScenes();
+  m_eScreenSizeType = eScreenSizeType::Type1080x1920;
+  // 3. Template factory: TemplateFty joins here with the template-factory work.
+  // 4.
+  if (CheckAndCreateRandomPtr()) m_pRandMT->SetSeed(TickSeed());
+  // 5., 6. (GlobalDefine, the settings asset object, joins with the settings-asset work; the
+  // values are read through GlobalValue meanwhile.)
+  LoadGlobalSetting();
+  m_GabageCollectionInterval = GlobalInt("GABAGE_COLLECTION_INTERVAL").value_or(0);
+  // 7.
+  if (auto path = GlobalValue("TRANSPARENT_TEXTURE_PATH"))
+    TransparencyImage = cTextureInfo(*path);
+  else
+    TransparencyImage = cTextureInfo();
+
+  // 8. The managers, in their fixed order.
+  ThreadMgr = AttachManager(cThreadManager::Instance());
+  RealTime = AttachManager(cRealTime::Instance());
+  // Slot 3: preference (save-data) manager, PrefMgr.
+  // Slot 4: transfer queue, ConnectMgr.
+  // Slot 5: API client, ServerMgr.
+  // Slot 6: audio manager, AudioMgr.
+  // Slot 7: scene controller, SceneCtrl.
+  // Slot 8: camera manager, CameraMgr.
+  // Slot 9: content-package manager, ContentPackageMgr.
+  // Slot 10: database manager, DatabaseMgr.
+  // Slot 11: localisation manager, LocalizeMgr.
+  // Slot 12: object-pool manager, ObjPoolMgr.
+  // Slot 13: debug manager, DebugMgr.
+
+  // 9. The debug manager's object is deactivated here once it is attached.
+  // 10. The transfer queue takes "NETWORK_HIDE_RETRY_COUNT" (integer) as AutoRetryCount and
+  //     "NETWORK_HIDE_RETRY_INTERVAL" (number) as AutoRetryInterval here once it is attached.
+  // 11. The localisation table "Settings/Localize" goes to the localisation manager here once it
+  //     is attached.
+
+  // 12. - 14.
+  m_NotifiTime = 0;
+  for (int i = 0; i < 6; ++i) Debug::LogWarning("----***********------");
+  m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
+}
+
+void cSystem::OnFirstFrame() {
+  // The save data's defaults and load, with the saved volumes, mutes, tutorial flag and language
+  // applied when the load finishes, join here with the preference manager.
+}
+
+void cSystem::OnFrame() {
+  Debug::FlushWindow();
+  if (m_GabageCollectionInterval > 0 && engine::Time::FrameCount() % m_GabageCollectionInterval == 0)
+    CollectGarbage(false);
+}
+
+void cSystem::Adopt(engine::SceneObject& manager) {
+  engine::Transform& t = manager.transform();
+  t.SetParent(&transform(), false);
+  t.SetLocalPosition({0, 0, 0});
+  t.SetLocalRotation(engine::Quaternion::Identity());
+  t.SetLocalScale({1, 1, 1});
+  manager.layer = sceneObject().layer;
+}
+
+bool cSystem::Notify(engine::Ref<cBehaviourEx> subject) {
+  if (!subject) return cBehaviourEx::Notify(subject);
+  // The API client's failures (forwarded to the current scene) and its app-version reply
+  // (ApplyVersionsReply) are handled here once the API client exists; the content-package
+  // manager's delivered sounds once it and the audio manager exist.
+  return cBehaviourEx::Notify(subject);
+}
+
+// ---- Settings -------------------------------------------------------------------------------------
+
+bool cSystem::LoadGlobalSetting() {
+  auto& settings = GlobalSettings();
+  settings.clear();
+  constexpr std::string_view path = "Settings/GlobalSetting";
+  if (!engine::Resources::Exists(path)) return false;
+  auto asset = engine::Resources::Load<engine::TextAsset>(path);
+  if (!asset) return false;
+  try {
+    engine::DataNode root = engine::ParseYaml(asset->Text(), "Settings/GlobalSetting.yaml");
+    if (root.IsNull()) return true;
+    if (!root.IsMap()) root.Fail("expected KEY: value lines");
+    for (const auto& entry : root.entries) {
+      if (!entry.value.IsScalar() && !entry.value.IsNull()) entry.value.Fail("a setting's value is one text");
+      settings[entry.key] = entry.value.scalar;
+    }
+  } catch (const engine::DataError& e) {
+    settings.clear();
+    Debug::LogError(std::string("[ERROR] ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> cSystem::GlobalValue(std::string_view key) {
+  auto& settings = GlobalSettings();
+  auto it = settings.find(key);
+  if (it == settings.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<int> cSystem::GlobalInt(std::string_view key) {
+  auto text = GlobalValue(key);
+  return text ? ParseInt(*text) : std::nullopt;
+}
+
+std::optional<double> cSystem::GlobalNumber(std::string_view key) {
+  auto text = GlobalValue(key);
+  if (!text) return std::nullopt;
+  std::string_view t = Trim(*text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double value = 0;
+  auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// ---- Server time ----------------------------------------------------------------------------------
+
+base::DateTime cSystem::GetServerDate() {
+  if (!m_setBaseTime) return base::DateTime::Now();
+  return m_pServerTime.AddSeconds(engine::Time::RealtimeSinceStart() - static_cast<double>(m_pAppTime));
+}
+
+base::DateTime cSystem::m_NowTime() { return m_setBaseTime ? m_pServerTime : base::DateTime::Now(); }
+
+void cSystem::SetServerTime(const std::string& timeStamp) {
+  Debug::Log("[INFO] ServerTime : " + timeStamp);
+  auto parsed = base::DateTime::ParseExact(timeStamp, "yyyyMMddHHmmss");
+  if (!parsed) throw cServerTimeFormatError("server time \"" + timeStamp + "\" is not yyyyMMddHHmmss");
+  m_pServerTime = *parsed;
+  Debug::Log("[INFO] ServerTime => " + m_pServerTime.Format("yyyy/MM/dd HH:mm:ss"));
+  m_setBaseTime = true;
+  m_pAppTime = static_cast<float>(engine::Time::RealtimeSinceStart());
+}
+
+void cSystem::SetServerResponseDate(const std::string& timeStamp) {
+  Debug::Log("[INFO] ResponseDate : " + timeStamp);
+  m_nowtime = timeStamp;
+}
+
+// ---- Random ---------------------------------------------------------------------------------------
+
+bool cSystem::CheckAndCreateRandomPtr() {
+  if (m_pRandMT) return false;
+  m_pRandMT = std::make_unique<PseudoRandom::MersenneTwister>();
+  return true;
+}
+
+void cSystem::SetRandomSeed(std::uint64_t seed) {
+  CheckAndCreateRandomPtr();
+  m_pRandMT->SetSeed(seed);
+}
+
+int cSystem::GetRandom(int min, int max) {
+  CheckAndCreateRandomPtr();
+  // On 64 bits: max - min + 1 of the whole int range does not fit an int.
+  const std::int64_t range = static_cast<std::int64_t>(max) - min + 1;
+  const double drawn = std::trunc(static_cast<double>(range) * (1.0 / 4294967296.0) *
+                                  static_cast<double>(m_pRandMT->GetRand_uint32()));
+  return static_cast<int>(min + static_cast<std::int64_t>(drawn));
+}
+
+float cSystem::GetRandom(float min, float max) { return (max - min) * GetRandom() + min; }
+
+float cSystem::GetRandom() {
+  CheckAndCreateRandomPtr();
+  const float value = static_cast<float>(m_pRandMT->GetRand_real2());
+  // Values just below 1 round up to 1 as a float; keep the promise of "below 1".
+  return value < 1.0f ? value : std::nextafter(1.0f, 0.0f);
+}
+
+bool cSystem::GetRandomBoolean() { return GetRandom() > 0.5f; }
+
+// ---- Screen, device -------------------------------------------------------------------------------
+
+Library::Common::Size cSystem::GetScreenSize() { return GetScreenSize(m_eScreenSizeType); }
+
+Library::Common::Size cSystem::GetScreenSize(eScreenSizeType type) {
+  switch (type) {
+    case eScreenSizeType::Type1080x1920: return {1080, 1920};
+    case eScreenSizeType::Type720x1280: return {720, 1280};
+    case eScreenSizeType::Type1280x720: return {1280, 720};
+  }
+  return {0, 0};
+}
+
+Library::Common::Size cSystem::GetAspect() { return GetAspect(m_eScreenSizeType); }
+
+Library::Common::Size cSystem::GetAspect(eScreenSizeType type) {
+  switch (type) {
+    case eScreenSizeType::Type1080x1920:
+    case eScreenSizeType::Type720x1280: return {9, 16};
+    case eScreenSizeType::Type1280x720: return {16, 9};
+  }
+  return {};
+}
+
+engine::Vector2 cSystem::GetTargetAspect() {
+  const Library::Common::Size size = GetScreenSize(m_eScreenSizeType);
+  const engine::Vector2 reference{static_cast<float>(size.m_Width), static_cast<float>(size.m_Height)};
+  float width = static_cast<float>(engine::Screen::Width());
+  float height = static_cast<float>(engine::Screen::Height());
+  const bool referenceLandscape = reference.x > reference.y;
+  const bool screenLandscape = width > height;
+  if (referenceLandscape != screenLandscape) std::swap(width, height);
+  if (reference.x == 0 || reference.y == 0) return {0, 0};
+  return {width / reference.x, height / reference.y};
+}
+
+int cSystem::GetInternetRechability() { return static_cast<int>(engine::Application::InternetReachability()); }
+
+void cSystem::NeverSleepTimeout() {
+  m_SleepTimeout = engine::Application::SleepTimeout();
+  engine::Application::SetSleepTimeout(-1);
+}
+
+void cSystem::SetSleepTimeout(int timeout) {
+  m_SleepTimeout = engine::Application::SleepTimeout();
+  engine::Application::SetSleepTimeout(timeout);
+}
+
+void cSystem::AddSleepTimeout(int timeout) {
+  const int current = engine::Application::SleepTimeout();
+  // From the system setting or never-sleep, this is SetSleepTimeout. From a time-out of its own, the
+  // longer of the two is kept: adding never shortens the time the screen stays on.
+  if (current == -2 || current == -1) {
+    SetSleepTimeout(timeout);
+    return;
+  }
+  m_SleepTimeout = current;
+  engine::Application::SetSleepTimeout(std::max(current, timeout));
+}
+
+void cSystem::RestoreSleepTimeout() {
+  if (m_SleepTimeout == SLEEP_TIME_OUT_NONE) return;
+  engine::Application::SetSleepTimeout(m_SleepTimeout);
+  m_SleepTimeout = SLEEP_TIME_OUT_NONE;
+}
+
+void cSystem::CollectGarbage(bool) { engine::Application::CollectGarbage(); }
+
+void cSystem::ResetManager() {
+  // DisposeAll on the camera manager, then on the audio manager, once they exist.
+}
+
+void cSystem::ContentPackageReset() {
+  m_ResouceDownload = false;
+  // The catalogue slot m_ManifestData is emptied here once the catalogue record exists.
+  m_dlFiles.clear();
+}
+
+// ---- App-version reply ----------------------------------------------------------------------------
+
+bool cSystem::IsOlderVersion(std::string_view appVersion, std::string_view demanded) {
+  const auto app = SplitDots(appVersion);
+  const auto demand = SplitDots(demanded);
+  const std::size_t n = std::min(app.size(), demand.size());
+  if (n == 0) return false;
+  return VersionValue(app, n) < VersionValue(demand, n);
+}
+
+void cSystem::ApplyVersionsReply(const std::optional<std::string>& contentPackagesBaseUrl,
+                                 const std::optional<sVersionDemand>& android) {
+  Debug::Log("[INFO] バージョン情報取得完了");
+  if (contentPackagesBaseUrl) {
+    CVal::URL_BASE_URL = *contentPackagesBaseUrl;
+    // The API client's domain set-up (Connect_GlobalDomain) runs again here once it exists.
+  }
+  if (android) {
+    if (IsOlderVersion(ApplicationVersion, android->Demand.value_or(""))) {
+      m_DomainDone = true;
+      return;
+    }
+    if (android->Apply_Demand == 1) {
+      CVal::URL = CVal::URL_RVW;
+      CVal::URL_RESOURCE = CVal::URL_RVW_RESOURCE;
+      // The API client's SetDomain(URL_RVW, URL_RVW_RESOURCE) and the content-package manager's
+      // base URL join here once they exist.
+      m_b審査環境 = true;
+    }
+  }
+  m_DomainDone = true;
+}
