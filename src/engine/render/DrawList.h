@@ -10,6 +10,8 @@ namespace engine {
 
 class Texture;
 class Material;
+class Mesh;
+class Object;
 
 struct UIVertex {
   Vector3 position;  // canvas space
@@ -45,6 +47,31 @@ struct DrawItem {
   enum class StencilOp { None, Increment, Decrement } stencilOp = StencilOp::None;
   bool alphaIsCoverage = false;      // a glyph atlas: texture's alpha is coverage, colour from vertices
   bool colorWrite = true;            // false: only the stencil is written (a mask whose graphic is hidden)
+  bool depthTest = false;            // world items among meshes (sprites, particles, shadows): hidden
+                                     // behind nearer meshes, writing no depth
+};
+
+// One sub-mesh of a mesh renderer, for Renderer::DrawMeshes.
+struct MeshItem {
+  const Mesh* mesh = nullptr;  // indices, uvs, colours; and positions and normals unless deformed
+  // Deformed (skinned or morphed) vertices in model space, one per mesh vertex, owned by `owner`,
+  // whose GPU copy is refreshed when `deformVersion` changes. Null: the mesh's own.
+  const std::vector<Vector3>* positions = nullptr;
+  const std::vector<Vector3>* normals = nullptr;
+  const Object* owner = nullptr;
+  std::uint64_t deformVersion = 0;
+  int subMesh = 0;
+  const Material* material = nullptr;  // null: "Unlit/Texture" in white
+  Matrix4x4 model = Matrix4x4::Identity();
+  Color tint = Color::White();  // multiplied into vertex colours; its alpha fades the mesh
+  bool outline = false;         // the inverted-hull pass of a toon material
+};
+
+// The light of the 3D pass: one directional key light and an ambient term.
+struct SceneLighting {
+  Vector3 direction{0.3f, -0.55f, -0.78f};  // the way the light travels, world space
+  Color color{1, 1, 1, 1};
+  Color ambient{0.08f, 0.08f, 0.1f, 1};
 };
 
 }  // namespace engine

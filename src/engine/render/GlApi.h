@@ -80,6 +80,12 @@ namespace engine::gl {
     (GLenum target, GLsizei samples, GLenum internalformat, GLsizei width, GLsizei height))              \
   X(void, BlitFramebuffer, (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, \
                             GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter))                   \
+  X(void, CullFace, (GLenum mode))                                                                      \
+  X(void, FrontFace, (GLenum mode))                                                                     \
+  X(void, Uniform2f, (GLint location, GLfloat x, GLfloat y))                                            \
+  X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                        \
+  X(void, FramebufferTexture2D, (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture,    \
+                                 GLint level))                                                          \
   X(void, Finish, ())
 
 struct Api {

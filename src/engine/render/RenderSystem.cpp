@@ -82,6 +82,7 @@ void RenderSystem::Draw(Renderer& renderer) {
                         layer.space == DrawLayer::Space::World;
       if (mine && camera->Sees(layer.layer)) renderer.DrawItems(layer.items, view.viewProjection);
     }
+    for (DrawSource* s : sources) s->AfterCamera(renderer, view);
   }
 
   renderer.SetViewport(0, 0, width, height);
@@ -89,6 +90,7 @@ void RenderSystem::Draw(Renderer& renderer) {
   for (const DrawLayer& layer : layers_)
     if (layer.space == DrawLayer::Space::Overlay) renderer.DrawItems(layer.items, overlay);
   layers_.clear();
+  for (DrawSource* s : sources) s->FinishFrame();
 }
 
 }  // namespace engine

@@ -43,6 +43,10 @@ class DrawSource {
   virtual void CollectLayers(std::vector<DrawLayer>& out) {}
   // Scene content that a camera sees, after it clears and before its canvases.
   virtual void DrawCamera(Renderer& renderer, const CameraView& view) {}
+  // After the camera's canvases: image effects over the camera's viewport.
+  virtual void AfterCamera(Renderer& renderer, const CameraView& view) {}
+  // Once a drawn frame, after every camera and overlay.
+  virtual void FinishFrame() {}
 };
 
 class RenderSystem : public EngineSystem {

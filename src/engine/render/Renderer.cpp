@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -36,6 +37,37 @@ namespace {
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kColorAttribute = 1;
 constexpr GLuint kTexCoordAttribute = 2;
+constexpr GLuint kNormalAttribute = 3;
+
+// A mesh vertex on the GPU: model space.
+struct GpuMeshVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+  std::uint8_t r, g, b, a;
+};
+static_assert(sizeof(GpuMeshVertex) == 36);
+
+struct GpuRange {
+  std::size_t first = 0, count = 0;
+  MeshTopology topology = MeshTopology::Triangles;
+};
+
+// The GPU copy of a mesh, or of a renderer's deformed vertices of one.
+struct GpuGeometry {
+  GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+  std::shared_ptr<ObjectLife> life;  // of the owner
+  const Mesh* mesh = nullptr;
+  std::uint64_t meshVersion = 0, deformVersion = 0;
+  bool valid = false;
+  std::vector<GpuRange> ranges;  // per sub-mesh
+};
+
+// The bloom's work textures, each with its own framebuffer.
+struct RenderTexture {
+  GLuint texture = 0, framebuffer = 0;
+  int width = 0, height = 0;
+};
 
 // What the vertex buffer holds: positions already in world space, tint applied.
 struct GpuVertex {
@@ -51,6 +83,9 @@ struct Program {
   BlendMode blend = BlendMode::Alpha;
   std::unordered_map<std::string, GLint> locations;
   GLint viewProjection = -1, mainTex = -1, color = -1, coverage = -1, alphaClip = -1;
+  GLint model = -1, normalMatrix = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1,
+        tint = -1;
+  const ShaderSource* source = nullptr;
 };
 
 struct GpuTexture {
@@ -72,10 +107,11 @@ struct BatchState {
   DrawItem::StencilOp stencilOp = DrawItem::StencilOp::None;
   bool coverage = false;
   bool colorWrite = true;
+  bool depthTest = false;
   bool operator==(const BatchState& o) const {
     return texture == o.texture && material == o.material && clip == o.clip && (!clip || clipRect == o.clipRect) &&
            stencilRef == o.stencilRef && stencilOp == o.stencilOp && coverage == o.coverage &&
-           colorWrite == o.colorWrite;
+           colorWrite == o.colorWrite && depthTest == o.depthTest;
   }
 };
 
@@ -117,6 +153,15 @@ struct Renderer::Impl {
   std::vector<std::uint8_t> uploadScratch;
 
   std::unordered_map<std::string, Program> programs;
+  std::unordered_map<std::string, Program> meshPrograms;
+  std::unordered_map<const Object*, GpuGeometry> geometries;
+  std::vector<GpuMeshVertex> meshScratch;
+  std::vector<std::uint32_t> indexScratch;
+  // Bloom.
+  Program bloomBright, bloomBlur, bloomCombine;
+  bool bloomReady = false, bloomBroken = false;
+  GLuint emptyVertexArray = 0;
+  RenderTexture bloomCopy, bloomA, bloomB;
   std::unordered_map<const Texture*, GpuTexture> textures;
   std::vector<std::string> reported;  // problems already logged once
 
@@ -223,6 +268,7 @@ struct Renderer::Impl {
       gl.BindAttribLocation(id, kPositionAttribute, "a_Position");
       gl.BindAttribLocation(id, kColorAttribute, "a_Color");
       gl.BindAttribLocation(id, kTexCoordAttribute, "a_TexCoord");
+      gl.BindAttribLocation(id, kNormalAttribute, "a_Normal");
       gl.LinkProgram(id);
       GLint ok = 0;
       gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
@@ -325,6 +371,447 @@ struct Renderer::Impl {
     }
   }
 
+  // ---- mesh programs --------------------------------------------------------------------------
+
+  GLuint Link(const std::string& vertex, const std::string& fragment, const std::string& name) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
+    GLuint id = 0;
+    if (vs && fs) {
+      id = gl.CreateProgram();
+      gl.AttachShader(id, vs);
+      gl.AttachShader(id, fs);
+      gl.BindAttribLocation(id, kPositionAttribute, "a_Position");
+      gl.BindAttribLocation(id, kColorAttribute, "a_Color");
+      gl.BindAttribLocation(id, kTexCoordAttribute, "a_TexCoord");
+      gl.BindAttribLocation(id, kNormalAttribute, "a_Normal");
+      gl.LinkProgram(id);
+      GLint ok = 0;
+      gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
+      if (!ok) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(id, sizeof log, nullptr, log);
+        gl.DeleteProgram(id);
+        ReportOnce("shader " + name + " does not link: " + log);
+        id = 0;
+      }
+    }
+    if (vs) gl.DeleteShader(vs);
+    if (fs) gl.DeleteShader(fs);
+    return id;
+  }
+
+  void FindUniforms(Program& program) {
+    const GLuint id = program.id;
+    program.viewProjection = gl.GetUniformLocation(id, "u_ViewProjection");
+    program.mainTex = gl.GetUniformLocation(id, "_MainTex");
+    program.color = gl.GetUniformLocation(id, "_Color");
+    program.coverage = gl.GetUniformLocation(id, "u_Coverage");
+    program.alphaClip = gl.GetUniformLocation(id, "u_AlphaClip");
+    program.model = gl.GetUniformLocation(id, "u_Model");
+    program.normalMatrix = gl.GetUniformLocation(id, "u_NormalMatrix");
+    program.lightDirection = gl.GetUniformLocation(id, "u_LightDirection");
+    program.lightColor = gl.GetUniformLocation(id, "u_LightColor");
+    program.ambient = gl.GetUniformLocation(id, "u_Ambient");
+    program.cameraPosition = gl.GetUniformLocation(id, "u_CameraPosition");
+    program.tint = gl.GetUniformLocation(id, "u_Tint");
+  }
+
+  // The mesh stage of a shader by name; "Unlit/Texture"'s when it has none, is unknown or broken.
+  Program* MeshProgramFor(const std::string& name) {
+    const ShaderSource* source = Shaders::Find(name);
+    const bool fallback = name == "Unlit/Texture";
+    if (source == nullptr || source->meshVertex.empty()) {
+      ReportOnce(source == nullptr ? "unknown shader '" + name + "'; drawing the mesh with Unlit/Texture"
+                                   : "shader '" + name + "' cannot draw meshes; drawing with Unlit/Texture");
+      return fallback ? nullptr : MeshProgramFor("Unlit/Texture");
+    }
+    auto it = meshPrograms.find(name);
+    if (it != meshPrograms.end() && it->second.revision == source->revision) {
+      if (it->second.id == 0) return fallback ? nullptr : MeshProgramFor("Unlit/Texture");
+      return &it->second;
+    }
+    Program& program = meshPrograms[name];
+    if (program.id) gl.DeleteProgram(program.id);
+    program = Program{};
+    program.revision = source->revision;
+    program.blend = source->blend;
+    program.source = source;
+    program.id = Link(source->meshVertex, source->meshFragment.empty() ? source->fragment : source->meshFragment, name);
+    if (program.id == 0) return fallback ? nullptr : MeshProgramFor("Unlit/Texture");
+    FindUniforms(program);
+    return &program;
+  }
+
+  // ---- mesh buffers ---------------------------------------------------------------------------
+
+  // The GPU copy for an item, refreshed when its mesh or deformation changed; null for a broken mesh.
+  GpuGeometry* GeometryFor(const MeshItem& item) {
+    const Mesh& mesh = *item.mesh;
+    const Object* owner = item.positions ? item.owner : static_cast<const Object*>(&mesh);
+    if (owner == nullptr) owner = &mesh;
+    auto it = geometries.find(owner);
+    if (it != geometries.end() && (it->second.life != owner->Life() || it->second.mesh != &mesh)) {
+      DeleteGeometry(it->second);
+      geometries.erase(it);
+      it = geometries.end();
+    }
+    if (it == geometries.end()) {
+      GpuGeometry g;
+      g.life = owner->Life();
+      g.mesh = &mesh;
+      gl.GenVertexArrays(1, &g.vertexArray);
+      gl.GenBuffers(1, &g.vertexBuffer);
+      gl.GenBuffers(1, &g.indexBuffer);
+      gl.BindVertexArray(g.vertexArray);
+      gl.BindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+      const auto stride = static_cast<GLsizei>(sizeof(GpuMeshVertex));
+      gl.EnableVertexAttribArray(kPositionAttribute);
+      gl.VertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(GpuMeshVertex, x)));
+      gl.EnableVertexAttribArray(kNormalAttribute);
+      gl.VertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(GpuMeshVertex, nx)));
+      gl.EnableVertexAttribArray(kTexCoordAttribute);
+      gl.VertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(GpuMeshVertex, u)));
+      gl.EnableVertexAttribArray(kColorAttribute);
+      gl.VertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                             reinterpret_cast<const void*>(offsetof(GpuMeshVertex, r)));
+      gl.BindVertexArray(0);
+      it = geometries.emplace(owner, std::move(g)).first;
+    }
+    GpuGeometry& g = it->second;
+    const bool meshChanged = g.meshVersion != mesh.Version();
+    const bool deformChanged = item.positions && g.deformVersion != item.deformVersion;
+    if (meshChanged) {
+      const std::string problem = mesh.Validate();
+      g.valid = problem.empty();
+      if (!g.valid) ReportOnce("mesh '" + mesh.name + "' is not drawn: " + problem);
+    }
+    if (!g.valid) {
+      g.meshVersion = mesh.Version();
+      return nullptr;
+    }
+    if (item.positions && (item.positions->size() != mesh.vertices.size() ||
+                           (item.normals && item.normals->size() != mesh.vertices.size()))) {
+      ReportOnce("deformed vertices of mesh '" + mesh.name + "' do not match it; drawing it undeformed");
+      MeshItem plain = item;
+      plain.positions = plain.normals = nullptr;
+      plain.owner = nullptr;
+      return GeometryFor(plain);
+    }
+    if (meshChanged || deformChanged) {
+      const std::vector<Vector3>& positions = item.positions ? *item.positions : mesh.vertices;
+      const std::vector<Vector3>* normals = item.normals ? item.normals : (mesh.normals.empty() ? nullptr : &mesh.normals);
+      meshScratch.resize(positions.size());
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        GpuMeshVertex& v = meshScratch[i];
+        v.x = positions[i].x;
+        v.y = positions[i].y;
+        v.z = positions[i].z;
+        const Vector3 n = normals ? (*normals)[i] : Vector3::Up();
+        v.nx = n.x;
+        v.ny = n.y;
+        v.nz = n.z;
+        const Vector2 t = mesh.uv.empty() ? Vector2{} : mesh.uv[i];
+        v.u = t.x;
+        v.v = t.y;
+        const Color32 c = mesh.colors.empty() ? Color32{} : mesh.colors[i];
+        v.r = c.r;
+        v.g = c.g;
+        v.b = c.b;
+        v.a = c.a;
+      }
+      gl.BindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+      gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshScratch.size() * sizeof(GpuMeshVertex)),
+                    meshScratch.data(), item.positions ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+      g.deformVersion = item.deformVersion;
+    }
+    if (meshChanged) {
+      indexScratch.clear();
+      g.ranges.clear();
+      for (const SubMesh& sub : mesh.subMeshes) {
+        g.ranges.push_back({indexScratch.size(), sub.indices.size(), sub.topology});
+        indexScratch.insert(indexScratch.end(), sub.indices.begin(), sub.indices.end());
+      }
+      gl.BindVertexArray(g.vertexArray);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch.size() * sizeof(std::uint32_t)),
+                    indexScratch.data(), GL_STATIC_DRAW);
+      gl.BindVertexArray(0);
+      g.meshVersion = mesh.Version();
+    }
+    return &g;
+  }
+
+  void DeleteGeometry(GpuGeometry& g) {
+    gl.DeleteBuffers(1, &g.vertexBuffer);
+    gl.DeleteBuffers(1, &g.indexBuffer);
+    gl.DeleteVertexArrays(1, &g.vertexArray);
+  }
+
+  void FreeDeadGeometry() {
+    for (auto it = geometries.begin(); it != geometries.end();) {
+      if (!it->second.life->alive.load(std::memory_order_acquire)) {
+        DeleteGeometry(it->second);
+        it = geometries.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void SetColorUniform(Program& program, const std::string& name, Color c) {
+    if (GLint l = Location(program, name); l >= 0) {
+      const float v[4] = {c.r, c.g, c.b, c.a};
+      gl.Uniform4fv(l, 1, v);
+    }
+  }
+
+  void DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
+                  const SceneLighting& lighting) {
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Disable(GL_STENCIL_TEST);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.FrontFace(GL_CCW);
+    const Vector3 light = lighting.direction.SqrLength() > 0 ? lighting.direction.Normalized() : Vector3{0, -1, 0};
+    for (const MeshItem& item : items) {
+      if (item.mesh == nullptr || item.subMesh < 0 || item.subMesh >= static_cast<int>(item.mesh->subMeshes.size()))
+        continue;
+      GpuGeometry* geometry = GeometryFor(item);
+      if (geometry == nullptr) continue;
+      const GpuRange& range = geometry->ranges[static_cast<std::size_t>(item.subMesh)];
+      if (range.count == 0) continue;
+      const Material* material = item.material;
+      Program* program =
+          MeshProgramFor(item.outline ? std::string("Hidden/Outline") : material ? material->shader : std::string("Unlit/Texture"));
+      if (program == nullptr) continue;
+      gl.UseProgram(program->id);
+      const Color materialColor = material && material->colors.contains("_Color") ? material->GetColor("_Color") : Color::White();
+      BlendMode blend = item.outline ? BlendMode::Opaque : program->blend;
+      bool depthWrite = blend == BlendMode::Opaque;
+      if (blend == BlendMode::Opaque && (materialColor.a < 1 || item.tint.a < 1)) blend = BlendMode::Alpha;
+      ApplyBlend(blend);
+      gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+      const bool cullBack = program->source ? program->source->cullBack : true;
+      if (item.outline) {
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(GL_FRONT);
+      } else if (cullBack && range.topology == MeshTopology::Triangles) {
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(GL_BACK);
+      } else {
+        gl.Disable(GL_CULL_FACE);
+      }
+      // The normal matrix: the inverse transpose of the model.
+      const Matrix4x4 inverse = item.model.Inverse();
+      Matrix4x4 normalMatrix;
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) normalMatrix.m[c][r] = inverse.m[r][c];
+      if (program->model >= 0) gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &item.model.m[0][0]);
+      if (program->viewProjection >= 0) gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+      if (program->normalMatrix >= 0) gl.UniformMatrix4fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix.m[0][0]);
+      auto set4 = [this](GLint l, float a, float b, float c, float d) {
+        if (l < 0) return;
+        const float v[4] = {a, b, c, d};
+        gl.Uniform4fv(l, 1, v);
+      };
+      set4(program->lightDirection, light.x, light.y, light.z, 0);
+      set4(program->lightColor, lighting.color.r, lighting.color.g, lighting.color.b, 1);
+      set4(program->ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b, 1);
+      set4(program->cameraPosition, cameraPosition.x, cameraPosition.y, cameraPosition.z, 1);
+      set4(program->tint, item.tint.r, item.tint.g, item.tint.b, item.tint.a);
+      set4(program->color, materialColor.r, materialColor.g, materialColor.b, materialColor.a);
+      if (program->coverage >= 0) gl.Uniform1f(program->coverage, 0);
+      if (program->alphaClip >= 0) gl.Uniform1f(program->alphaClip, 0);
+      if (program->source) {
+        for (const auto& [name, c] : program->source->colorDefaults)
+          if (!material || !material->colors.contains(name)) SetColorUniform(*program, name, c);
+        for (const auto& [name, f] : program->source->floatDefaults)
+          if (!material || !material->floats.contains(name))
+            if (GLint l = Location(*program, name); l >= 0) gl.Uniform1f(l, f);
+      }
+      int unit = 1;
+      if (material) {
+        for (const auto& [name, c] : material->colors)
+          if (name != "_Color") SetColorUniform(*program, name, c);
+        for (const auto& [name, f] : material->floats)
+          if (GLint l = Location(*program, name); l >= 0) gl.Uniform1f(l, f);
+        for (const auto& [name, t] : material->textures) {
+          if (name == "_MainTex") continue;
+          GLint l = Location(*program, name);
+          if (l < 0 || unit >= 8) continue;
+          gl.ActiveTexture(GL_TEXTURE0 + unit);
+          BindTexture(t.get());
+          gl.Uniform1i(l, unit++);
+        }
+      }
+      gl.ActiveTexture(GL_TEXTURE0);
+      BindTexture(material ? material->GetTexture("_MainTex").get() : nullptr);
+      if (program->mainTex >= 0) gl.Uniform1i(program->mainTex, 0);
+      gl.BindVertexArray(geometry->vertexArray);
+      gl.DrawElements(range.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(range.count),
+                      GL_UNSIGNED_INT, reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
+      ++drawCalls;
+    }
+    gl.BindVertexArray(0);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.DepthMask(GL_TRUE);
+  }
+
+  // ---- bloom ----------------------------------------------------------------------------------
+
+  void EnsureRenderTexture(RenderTexture& t, int w, int h) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (t.texture && t.width == w && t.height == h) return;
+    if (!t.texture) {
+      gl.GenTextures(1, &t.texture);
+      gl.GenFramebuffers(1, &t.framebuffer);
+    }
+    t.width = w;
+    t.height = h;
+    gl.BindTexture(GL_TEXTURE_2D, t.texture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  }
+
+  void DeleteRenderTexture(RenderTexture& t) {
+    if (t.texture) gl.DeleteTextures(1, &t.texture);
+    if (t.framebuffer) gl.DeleteFramebuffers(1, &t.framebuffer);
+    t = RenderTexture{};
+  }
+
+  bool PrepareBloom() {
+    if (bloomReady) return true;
+    if (bloomBroken) return false;
+    static const char* const vertex = R"(
+out vec2 v_Uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_Uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+    static const char* const bright = R"(
+in vec2 v_Uv;
+uniform sampler2D u_Source;
+uniform vec2 u_Texel;
+uniform float u_Threshold;
+out vec4 fragColor;
+void main() {
+  // Four taps: the half-size target averages the full-size source.
+  vec3 c = (texture(u_Source, v_Uv + u_Texel * vec2(-0.5, -0.5)).rgb + texture(u_Source, v_Uv + u_Texel * vec2(0.5, -0.5)).rgb +
+            texture(u_Source, v_Uv + u_Texel * vec2(-0.5, 0.5)).rgb + texture(u_Source, v_Uv + u_Texel * vec2(0.5, 0.5)).rgb) * 0.25;
+  float luminance = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  float keep = max(luminance - u_Threshold, 0.0) / max(1.0 - u_Threshold, 0.0001);
+  fragColor = vec4(c * min(keep, 1.0), 1.0);
+}
+)";
+    static const char* const blur = R"(
+in vec2 v_Uv;
+uniform sampler2D u_Source;
+uniform vec2 u_Step;
+out vec4 fragColor;
+void main() {
+  // Nine-tap Gaussian through linear sampling.
+  vec3 c = texture(u_Source, v_Uv).rgb * 0.227027;
+  c += (texture(u_Source, v_Uv + u_Step * 1.384615).rgb + texture(u_Source, v_Uv - u_Step * 1.384615).rgb) * 0.316216;
+  c += (texture(u_Source, v_Uv + u_Step * 3.230769).rgb + texture(u_Source, v_Uv - u_Step * 3.230769).rgb) * 0.070270;
+  fragColor = vec4(c, 1.0);
+}
+)";
+    static const char* const combine = R"(
+in vec2 v_Uv;
+uniform sampler2D u_Source;
+uniform float u_Intensity;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(texture(u_Source, v_Uv).rgb * u_Intensity, 0.0);
+}
+)";
+    bloomBright.id = Link(vertex, bright, "bloom bright pass");
+    bloomBlur.id = Link(vertex, blur, "bloom blur");
+    bloomCombine.id = Link(vertex, combine, "bloom combine");
+    if (!bloomBright.id || !bloomBlur.id || !bloomCombine.id) {
+      bloomBroken = true;
+      return false;
+    }
+    gl.GenVertexArrays(1, &emptyVertexArray);
+    bloomReady = true;
+    return true;
+  }
+
+  void ApplyBloom(float intensity, float threshold) {
+    if (!(intensity > 0) || !PrepareBloom()) return;
+    const int vx = static_cast<int>(viewport.x), vy = static_cast<int>(viewport.y);
+    const int vw = static_cast<int>(viewport.width), vh = static_cast<int>(viewport.height);
+    if (vw <= 0 || vh <= 0) return;
+    const int hw = std::max(1, vw / 2), hh = std::max(1, vh / 2);
+    EnsureRenderTexture(bloomCopy, vw, vh);
+    EnsureRenderTexture(bloomA, hw, hh);
+    EnsureRenderTexture(bloomB, hw, hh);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_STENCIL_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The viewport's pixels, resolved when multisampled.
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, bloomCopy.framebuffer);
+    gl.BlitFramebuffer(vx, vy, vx + vw, vy + vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindVertexArray(emptyVertexArray);
+    gl.ActiveTexture(GL_TEXTURE0);
+    auto pass = [this](Program& p, RenderTexture& source, RenderTexture& target) {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+      gl.Viewport(0, 0, target.width, target.height);
+      gl.UseProgram(p.id);
+      gl.BindTexture(GL_TEXTURE_2D, source.texture);
+      gl.Uniform1i(gl.GetUniformLocation(p.id, "u_Source"), 0);
+    };
+    pass(bloomBright, bloomCopy, bloomA);
+    gl.Uniform2f(gl.GetUniformLocation(bloomBright.id, "u_Texel"), 1.0f / vw, 1.0f / vh);
+    gl.Uniform1f(gl.GetUniformLocation(bloomBright.id, "u_Threshold"), std::clamp(threshold, 0.0f, 0.999f));
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    const GLint step = gl.GetUniformLocation(bloomBlur.id, "u_Step");
+    for (int round = 0; round < 2; ++round) {
+      const float spread = 1.0f + static_cast<float>(round);
+      pass(bloomBlur, bloomA, bloomB);
+      gl.Uniform2f(step, spread / hw, 0);
+      gl.DrawArrays(GL_TRIANGLES, 0, 3);
+      pass(bloomBlur, bloomB, bloomA);
+      gl.Uniform2f(step, 0, spread / hh);
+      gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    // Added onto the frame inside the viewport.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
+    gl.Viewport(vx, vy, vw, vh);
+    gl.UseProgram(bloomCombine.id);
+    gl.BindTexture(GL_TEXTURE_2D, bloomA.texture);
+    gl.Uniform1i(gl.GetUniformLocation(bloomCombine.id, "u_Source"), 0);
+    gl.Uniform1f(gl.GetUniformLocation(bloomCombine.id, "u_Intensity"), intensity);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.Disable(GL_BLEND);
+    gl.BindVertexArray(0);
+    ++drawCalls;
+  }
+
   // ---- drawing --------------------------------------------------------------------------------
 
   void ApplyScissor(const BatchState& s, bool& empty) {
@@ -387,6 +874,12 @@ struct Renderer::Impl {
     gl.UseProgram(program->id);
     ApplyBlend(program->blend);
     ApplyStencil(s);
+    if (s.depthTest) {
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(GL_LEQUAL);
+    } else {
+      gl.Disable(GL_DEPTH_TEST);
+    }
     if (program->viewProjection >= 0) gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
     if (program->coverage >= 0) gl.Uniform1f(program->coverage, s.coverage ? 1.0f : 0.0f);
     if (program->alphaClip >= 0)
@@ -442,6 +935,7 @@ struct Renderer::Impl {
       state.stencilOp = item.stencilOp;
       state.coverage = item.alphaIsCoverage;
       state.colorWrite = item.colorWrite;
+      state.depthTest = item.depthTest;
 
       const auto base = static_cast<std::uint32_t>(vertices.size());
       for (const UIVertex& v : mesh.vertices) {
@@ -469,6 +963,7 @@ struct Renderer::Impl {
     gl.Enable(GL_SCISSOR_TEST);
     gl.Enable(GL_STENCIL_TEST);
     for (const Batch& batch : batches) DrawBatch(batch, viewProjection);
+    gl.Disable(GL_DEPTH_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.StencilMask(0xFF);
     gl.Disable(GL_STENCIL_TEST);
@@ -515,6 +1010,15 @@ Renderer::~Renderer() {
   for (auto& [texture, gpu] : i.textures) i.gl.DeleteTextures(1, &gpu.id);
   for (auto& [name, program] : i.programs)
     if (program.id) i.gl.DeleteProgram(program.id);
+  for (auto& [name, program] : i.meshPrograms)
+    if (program.id) i.gl.DeleteProgram(program.id);
+  for (auto& [owner, g] : i.geometries) i.DeleteGeometry(g);
+  for (Program* p : {&i.bloomBright, &i.bloomBlur, &i.bloomCombine})
+    if (p->id) i.gl.DeleteProgram(p->id);
+  if (i.emptyVertexArray) i.gl.DeleteVertexArrays(1, &i.emptyVertexArray);
+  i.DeleteRenderTexture(i.bloomCopy);
+  i.DeleteRenderTexture(i.bloomA);
+  i.DeleteRenderTexture(i.bloomB);
   i.gl.DeleteBuffers(1, &i.vertexBuffer);
   i.gl.DeleteBuffers(1, &i.indexBuffer);
   i.gl.DeleteVertexArrays(1, &i.vertexArray);
@@ -604,12 +1108,28 @@ void Renderer::EndFrame() {
   i.inFrame = false;
   i.hasFrame = true;
   i.FreeDeadTextures();
+  i.FreeDeadGeometry();
 }
 
 int Renderer::Width() const { return impl_->width; }
 int Renderer::Height() const { return impl_->height; }
 int Renderer::DrawCalls() const { return impl_->lastDrawCalls; }
 int Renderer::TextureCount() const { return static_cast<int>(impl_->textures.size()); }
+int Renderer::MeshBufferCount() const { return static_cast<int>(impl_->geometries.size()); }
+
+void Renderer::DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
+                          const SceneLighting& lighting) {
+  if (!impl_->inFrame) {
+    impl_->ReportOnce("DrawMeshes outside BeginFrame and EndFrame");
+    return;
+  }
+  impl_->DrawMeshes(items, viewProjection, cameraPosition, lighting);
+}
+
+void Renderer::ApplyBloom(float intensity, float threshold) {
+  if (!impl_->inFrame) return;
+  impl_->ApplyBloom(intensity, threshold);
+}
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) {
   auto& i = *impl_;

@@ -37,6 +37,14 @@ class Renderer {
   // Interface and 2D items, drawn in order with alpha blending. viewProjection maps their world
   // space to clip space (an overlay canvas: screen pixels, bottom left origin).
   void DrawItems(std::span<const DrawItem> items, const Matrix4x4& viewProjection);
+  // Sub-meshes with depth test, in order (the caller sorts: opaque first, then blended back to
+  // front). Opaque shaders draw blended when the material's "_Color" or the item's tint is
+  // translucent, so a character can fade. Outline items draw the inverted hull of a toon material.
+  void DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
+                  const SceneLighting& lighting);
+  // Bloom over the current viewport: pixels brighter than `threshold` (0..1 luminance) are blurred
+  // and added back, scaled by `intensity`. Nothing at all happens at intensity 0.
+  void ApplyBloom(float intensity, float threshold);
   void EndFrame();
 
   int Width() const;
@@ -47,6 +55,8 @@ class Renderer {
   std::vector<std::uint8_t> ReadPixels(int& width, int& height);
   // GPU textures currently held; freed after their texture dies, at the next EndFrame.
   int TextureCount() const;
+  // GPU vertex buffers of meshes and deformed meshes; freed after their owner dies, at EndFrame.
+  int MeshBufferCount() const;
 
   struct Impl;
   Impl& impl() { return *impl_; }

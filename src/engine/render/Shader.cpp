@@ -68,10 +68,101 @@ void main() {
 }
 )";
 
+// Meshes: model space in, world space out for lighting.
+const char* const kMeshVertex = R"(
+in vec3 a_Position;
+in vec3 a_Normal;
+in vec2 a_TexCoord;
+in vec4 a_Color;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProjection;
+uniform mat4 u_NormalMatrix;
+uniform vec4 u_Tint;
+out vec3 v_Normal;
+out vec2 v_TexCoord;
+out vec4 v_Color;
+out vec3 v_WorldPosition;
+void main() {
+  vec4 world = u_Model * vec4(a_Position, 1.0);
+  v_WorldPosition = world.xyz;
+  v_Normal = (u_NormalMatrix * vec4(a_Normal, 0.0)).xyz;
+  v_TexCoord = a_TexCoord;
+  v_Color = a_Color * u_Tint;
+  gl_Position = u_ViewProjection * world;
+}
+)";
+
+// Two tones: the lit colour and a warm shade of it, split on a half-Lambert threshold with a narrow
+// soft edge; an optional rim light. No specular: the look is flat and soft.
+const char* const kToonFragment = R"(
+in vec3 v_Normal;
+in vec2 v_TexCoord;
+in vec4 v_Color;
+in vec3 v_WorldPosition;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _ShadeColor;
+uniform float _ShadeThreshold;
+uniform float _ShadeSoftness;
+uniform vec4 _RimColor;
+uniform float _RimPower;
+uniform vec4 u_LightDirection;
+uniform vec4 u_LightColor;
+uniform vec4 u_Ambient;
+uniform vec4 u_CameraPosition;
+out vec4 fragColor;
+void main() {
+  vec4 base = texture(_MainTex, v_TexCoord) * v_Color * _Color;
+  vec3 n = normalize(v_Normal);
+  if (!gl_FrontFacing) n = -n;
+  float halfLambert = dot(n, -normalize(u_LightDirection.xyz)) * 0.5 + 0.5;
+  float lit = smoothstep(_ShadeThreshold - _ShadeSoftness, _ShadeThreshold + _ShadeSoftness, halfLambert);
+  vec3 shaded = base.rgb * _ShadeColor.rgb;
+  vec3 c = mix(shaded, base.rgb, lit) * u_LightColor.rgb + base.rgb * u_Ambient.rgb;
+  vec3 toCamera = normalize(u_CameraPosition.xyz - v_WorldPosition);
+  float rim = pow(1.0 - clamp(dot(n, toCamera), 0.0, 1.0), max(_RimPower, 0.01)) * _RimColor.a * lit;
+  fragColor = vec4(c + _RimColor.rgb * rim, base.a);
+}
+)";
+
+// The inverted hull: the mesh pushed out along its normals, front faces culled, one flat colour.
+const char* const kOutlineVertex = R"(
+in vec3 a_Position;
+in vec3 a_Normal;
+in vec2 a_TexCoord;
+in vec4 a_Color;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProjection;
+uniform mat4 u_NormalMatrix;
+uniform float _OutlineWidth;
+out vec2 v_TexCoord;
+out vec4 v_Color;
+void main() {
+  vec4 world = u_Model * vec4(a_Position, 1.0);
+  vec3 n = (u_NormalMatrix * vec4(a_Normal, 0.0)).xyz;
+  float len = length(n);
+  if (len > 0.0) world.xyz += n / len * _OutlineWidth;
+  v_TexCoord = a_TexCoord;
+  v_Color = a_Color;
+  gl_Position = u_ViewProjection * world;
+}
+)";
+
+const char* const kOutlineFragment = R"(
+in vec2 v_TexCoord;
+in vec4 v_Color;
+uniform vec4 _OutlineColor;
+uniform vec4 u_Tint;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(_OutlineColor.rgb, _OutlineColor.a * u_Tint.a);
+}
+)";
+
 Registry& TheRegistry() {
   static Registry* registry = [] {
     auto* r = new Registry;  // never destroyed: looked up until the process exits
-    auto add = [r](std::string name, const char* fragment, BlendMode blend, int queue) {
+    auto add = [r](std::string name, const char* fragment, BlendMode blend, int queue) -> ShaderSource& {
       auto s = std::make_unique<ShaderSource>();
       s->name = name;
       s->vertex = kInterfaceVertex;
@@ -79,13 +170,32 @@ Registry& TheRegistry() {
       s->blend = blend;
       s->renderQueue = queue;
       s->revision = ++r->revisions;
-      r->shaders[std::move(name)] = std::move(s);
+      return *(r->shaders[std::move(name)] = std::move(s));
     };
     add("UI/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
     add("UI/Text", kTextFragment, BlendMode::Alpha, 3000);
-    add("Sprites/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
-    add("Unlit/Texture", kUnlitFragment, BlendMode::Opaque, 2000);
-    add("Particles/Additive", kInterfaceFragment, BlendMode::Additive, 3000);
+    ShaderSource& sprites = add("Sprites/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
+    sprites.meshVertex = kMeshVertex;
+    sprites.cullBack = false;
+    add("Unlit/Texture", kUnlitFragment, BlendMode::Opaque, 2000).meshVertex = kMeshVertex;
+    ShaderSource& particles = add("Particles/Additive", kInterfaceFragment, BlendMode::Additive, 3000);
+    particles.meshVertex = kMeshVertex;
+    particles.cullBack = false;
+    // Toon: lit colour and a warm shade, with a thin dark outline unless _OutlineWidth is 0.
+    ShaderSource& toon = add("Toon/Lit", kInterfaceFragment, BlendMode::Opaque, 2000);
+    toon.meshVertex = kMeshVertex;
+    toon.meshFragment = kToonFragment;
+    toon.colorDefaults = {{"_ShadeColor", {0.86f, 0.68f, 0.66f, 1}},
+                          {"_RimColor", {1, 1, 1, 0}},
+                          {"_OutlineColor", {0.16f, 0.12f, 0.17f, 1}}};
+    toon.floatDefaults = {{"_ShadeThreshold", 0.5f}, {"_ShadeSoftness", 0.04f}, {"_RimPower", 3.0f},
+                          {"_OutlineWidth", 0.004f}};
+    // The outline pass of toon meshes; drawn by the renderer, not named by materials.
+    ShaderSource& outline = add("Hidden/Outline", kInterfaceFragment, BlendMode::Alpha, 2000);
+    outline.meshVertex = kOutlineVertex;
+    outline.meshFragment = kOutlineFragment;
+    outline.colorDefaults = toon.colorDefaults;
+    outline.floatDefaults = toon.floatDefaults;
     return r;
   }();
   return *registry;

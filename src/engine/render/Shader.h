@@ -9,10 +9,20 @@
 //               material has none), u_Coverage (float, 1: texture alpha is coverage, colour from the
 //               vertices), u_AlphaClip (float, fragments whose alpha is below it are discarded)
 //   and every colour (vec4), float and texture (sampler2D, units from 1) of the material by its name.
+//
+// What the renderer binds for meshes (a shader with a mesh stage, drawn through Renderer::DrawMeshes):
+//   attributes  a_Position (vec3, model space), a_Normal (vec3), a_TexCoord (vec2), a_Color (vec4)
+//   uniforms    u_Model, u_ViewProjection, u_NormalMatrix (mat4: the model's inverse transpose),
+//               u_LightDirection (vec4, xyz: the way the light travels, world space), u_LightColor,
+//               u_Ambient, u_CameraPosition (vec4, world), u_Tint (vec4), _Color, _MainTex, and the
+//               material's properties as above, each defaulting to the shader's own defaults.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -28,6 +38,14 @@ struct ShaderSource {
   std::string fragment;
   BlendMode blend = BlendMode::Alpha;
   int renderQueue = 3000;  // the default draw order of materials with this shader
+  // The mesh stage; an empty meshVertex means the shader cannot draw meshes (the renderer then uses
+  // "Unlit/Texture"'s). An empty meshFragment with a meshVertex reuses `fragment`.
+  std::string meshVertex;
+  std::string meshFragment;
+  bool cullBack = true;  // meshes: back faces are not drawn
+  // Values a material that lacks the property draws with.
+  std::map<std::string, float, std::less<>> floatDefaults;
+  std::map<std::string, Color, std::less<>> colorDefaults;
   // Set by Register, different for every registration: the renderer recompiles a replaced shader.
   std::uint64_t revision = 0;
 };

@@ -1,0 +1,330 @@
+// The 3D pass on a headless context: skinning and blend shapes in pixels, the glTF conversion,
+// toon outlines, bloom, particles on the virtual clock and visibility callbacks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "support/HeadlessGl.h"
+#include "support/TestHost.h"
+
+namespace engine {
+namespace {
+
+constexpr int kSize = 64;
+
+class VisibilityProbe : public Behaviour {
+  ZEFRA_OBJECT(VisibilityProbe)
+  int visible = 0, invisible = 0;
+
+ protected:
+  void OnBecameVisible() override { ++visible; }
+  void OnBecameInvisible() override { ++invisible; }
+};
+ZEFRA_TYPE(VisibilityProbe, Behaviour) {}
+
+std::shared_ptr<Material> MaterialOf(const std::string& shader, Color color = Color::White()) {
+  auto m = std::make_shared<Material>();
+  m->shader = shader;
+  m->SetColor("_Color", color);
+  return m;
+}
+
+// A square in the x-y plane, facing the camera at -z: [x0, x1] x [y0, y1].
+std::shared_ptr<Mesh> Square(float x0, float y0, float x1, float y1) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+  mesh->normals.assign(4, {0, 0, -1});
+  mesh->subMeshes.push_back({{0, 2, 1, 0, 3, 2}, MeshTopology::Triangles});
+  mesh->RecalculateBounds();
+  return mesh;
+}
+
+// A cube of shared corners, so that smooth normals point out of the corners.
+std::shared_ptr<Mesh> Cube(float half) {
+  auto mesh = std::make_shared<Mesh>();
+  for (int i = 0; i < 8; ++i)
+    mesh->vertices.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+  // Faces as corner quads, counter-clockwise seen from outside.
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  SubMesh sub;
+  for (const auto& f : faces)
+    for (int k : {0, 2, 1, 0, 3, 2}) sub.indices.push_back(static_cast<std::uint32_t>(f[k]));
+  mesh->subMeshes.push_back(sub);
+  mesh->RecalculateNormals();
+  mesh->RecalculateBounds();
+  return mesh;
+}
+
+class Scene3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZEFRA_REQUIRE_GL(gl_);
+    host_ = std::make_unique<test::TestHost>();
+    host_->Start();
+    host_->runtime().InitGraphics(&test::HeadlessGl::GetProcAddress);
+    camera_ = SceneObject::Create("Camera");
+    auto camera = camera_->AddComponent<Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 1;  // the 64-pixel frame spans -1..1
+    camera->nearClipPlane = 0.1f;
+    camera->backgroundColor = Color::Black();
+    camera_->transform().SetPosition({0, 0, -5});
+  }
+
+  void Draw() {
+    host_->Frame();
+    host_->runtime().Draw(kSize, kSize);
+    int w = 0, h = 0;
+    pixels_ = host_->runtime().ReadPixels(w, h);
+    ASSERT_EQ(w, kSize);
+  }
+  // World x, y in -1..1 to the pixel's red, green and blue.
+  std::array<int, 3> At(float x, float y) const {
+    const int px = std::clamp(static_cast<int>((x + 1) / 2 * kSize), 0, kSize - 1);
+    const int py = std::clamp(static_cast<int>((y + 1) / 2 * kSize), 0, kSize - 1);
+    const std::size_t i = (static_cast<std::size_t>(kSize - 1 - py) * kSize + px) * 4;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+  }
+  bool Lit(float x, float y) const { return At(x, y)[0] > 128; }
+
+  test::HeadlessGl gl_;
+  std::unique_ptr<test::TestHost> host_;
+  Ref<SceneObject> camera_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+TEST_F(Scene3D, BoneRotationAndBlendShapeEachMoveKnownPixels) {
+  // Two squares side by side: the left bound to bone 0, the right to bone 1; a shape lifts the left.
+  auto mesh = Square(-0.8f, -0.2f, -0.4f, 0.2f);
+  auto right = Square(0.4f, -0.2f, 0.8f, 0.2f);
+  for (std::uint32_t i = 0; i < 4; ++i) mesh->vertices.push_back(right->vertices[i]), mesh->normals.push_back({0, 0, -1});
+  mesh->subMeshes[0].indices.insert(mesh->subMeshes[0].indices.end(), {4, 6, 5, 4, 7, 6});
+  for (int i = 0; i < 8; ++i) {
+    BoneWeight w;
+    w.bones[0] = i < 4 ? 0 : 1;
+    w.weights[0] = 1;
+    mesh->boneWeights.push_back(w);
+  }
+  mesh->bindposes = {Matrix4x4::Identity(), Matrix4x4::Identity()};
+  BlendShape lift{"Lift", std::vector<Vector3>(8), {}};
+  for (int i = 0; i < 4; ++i) lift.deltaPositions[static_cast<std::size_t>(i)] = {0, 0.6f, 0};
+  mesh->blendShapes.push_back(lift);
+  mesh->RecalculateBounds();
+
+  auto model = SceneObject::Create("Model");
+  auto bone0 = SceneObject::Create("Bone0", &model->transform());
+  auto bone1 = SceneObject::Create("Bone1", &model->transform());
+  auto skinned = model->AddComponent<SkinnedMeshRenderer>();
+  skinned->SetSharedMesh(mesh);
+  skinned->sharedMaterials = {MaterialOf("Unlit/Texture")};
+  skinned->bones = {Ref<Transform>(&bone0->transform()), Ref<Transform>(&bone1->transform())};
+  skinned->updateWhenOffscreen = true;
+
+  Draw();
+  EXPECT_TRUE(Lit(-0.6f, 0)) << "left square at rest";
+  EXPECT_TRUE(Lit(0.6f, 0)) << "right square at rest";
+  EXPECT_FALSE(Lit(0, 0.6f));
+
+  // Bone 1 turns 90 degrees about z around the origin: the right square moves to the top.
+  bone1->transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
+  Draw();
+  EXPECT_FALSE(Lit(0.6f, 0));
+  EXPECT_TRUE(Lit(0, 0.6f));
+  EXPECT_TRUE(Lit(-0.6f, 0)) << "bone 0 did not move";
+
+  // The blend shape at 50 lifts the left square by 0.3, by name and through reflection.
+  EXPECT_TRUE(skinned->SetBlendShapeWeight("Lift", 50));
+  Draw();
+  EXPECT_TRUE(Lit(-0.6f, 0.4f));
+  EXPECT_FALSE(Lit(-0.6f, -0.15f));
+  Value result;
+  ASSERT_TRUE(CallByName(*skinned, "SetBlendShapeWeight", Value("Lift=0"), &result));
+  EXPECT_TRUE(result.As<bool>());
+  Draw();
+  EXPECT_TRUE(Lit(-0.6f, -0.15f));
+  EXPECT_FALSE(Lit(-0.6f, 0.4f));
+}
+
+TEST_F(Scene3D, BlendShapeNamesAndWeights) {
+  auto mesh = Square(0, 0, 1, 1);
+  mesh->blendShapes = {{"BS.nuvia001_1_1", {}, {}}, {"BS.nuvia001_1_2", {}, {}}};
+  auto renderer = SceneObject::Create("Face")->AddComponent<SkinnedMeshRenderer>();
+  renderer->SetSharedMesh(mesh);
+  EXPECT_EQ(renderer->BlendShapeCount(), 2);
+  EXPECT_EQ(renderer->GetBlendShapeIndex("BS.nuvia001_1_2"), 1);
+  EXPECT_EQ(renderer->GetBlendShapeIndex("BS.nuvia009_9_9"), -1);
+  renderer->SetBlendShapeWeight(1, 150);  // clamped
+  EXPECT_EQ(renderer->GetBlendShapeWeight(1), 100);
+  renderer->SetBlendShapeWeight(-1, 40);  // a missing shape is skipped
+  renderer->SetBlendShapeWeight(7, 40);
+  EXPECT_EQ(renderer->GetBlendShapeWeight(-1), 0);
+  EXPECT_FALSE(renderer->SetBlendShapeWeight("absent", 10));
+  EXPECT_FALSE(renderer->SetBlendShapeWeightText("BS.nuvia001_1_1=abc"));
+  Value index;
+  ASSERT_TRUE(CallByName(*renderer, "GetBlendShapeIndex", Value("BS.nuvia001_1_1"), &index));
+  EXPECT_EQ(index.As<int>(), 0);
+  ASSERT_TRUE(CallByName(*renderer, "SetBlendShapeWeightAt", Value(Vector2{0, 30})));
+  EXPECT_EQ(renderer->GetBlendShapeWeight("BS.nuvia001_1_1"), 30);
+}
+
+std::string Base64(const std::vector<std::uint8_t>& bytes) {
+  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t n = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += table[(n >> 18) & 63];
+    out += table[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? table[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? table[n & 63] : '=';
+  }
+  return out;
+}
+
+TEST_F(Scene3D, GltfConvertsToLeftHandedSpaceAndBuildsObjects) {
+  // One triangle (right-handed, front towards +z), its node moved to x = 1 and turned 90 degrees
+  // about y, and one morph target named in extras.
+  std::vector<float> data = {0, 0, 0, 1, 0, 0, 0, 1, 0,     // positions
+                             0, 0, 0, 0, 0, 0, 0, 0.5f, 0};  // morph: the top vertex moves up
+  std::vector<std::uint8_t> bytes(data.size() * 4);
+  std::memcpy(bytes.data(), data.data(), bytes.size());
+  const float s = std::sqrt(0.5f);
+  const std::string gltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Tri", "mesh": 0, "translation": [1, 0, 0], "rotation": [0, )" + std::to_string(s) + ", 0, " +
+                           std::to_string(s) + R"(]}],
+    "meshes": [{"name": "TriMesh", "extras": {"targetNames": ["Up"]},
+                "primitives": [{"attributes": {"POSITION": 0}, "targets": [{"POSITION": 1}]}]}],
+    "buffers": [{"byteLength": 72, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                  {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [0, 0.5, 0]}]})";
+  const auto folder = std::filesystem::temp_directory_path() / ("zefra-gltf-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Model");
+  std::ofstream(folder / "Model" / "Tri.gltf") << gltf;
+  Resources::SetDirectories({folder.string()});
+
+  auto tmpl = Resources::Load<Template>("Model/Tri");
+  ASSERT_TRUE(tmpl);
+  auto mesh = Resources::Load<Mesh>("Model/Tri#TriMesh");
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->vertices[1], (Vector3{-1, 0, 0})) << "x is mirrored";
+  EXPECT_EQ(mesh->subMeshes[0].indices, (std::vector<std::uint32_t>{0, 2, 1})) << "winding reversed";
+  EXPECT_LT(mesh->normals[0].z, -0.99f) << "the glTF front (+z) faces our -z after the mirror";
+  ASSERT_EQ(mesh->BlendShapeCount(), 1);
+  EXPECT_EQ(mesh->GetBlendShapeName(0), "Up");
+
+  auto root = SceneObject::Instantiate(*tmpl);
+  ASSERT_TRUE(root);
+  Transform* tri = root->transform().Find("Tri");
+  ASSERT_NE(tri, nullptr);
+  EXPECT_EQ(tri->LocalPosition(), (Vector3{-1, 0, 0}));
+  // +90 about y in a right-handed space is -90 about y here: forward turns to -x.
+  const Vector3 forward = tri->Forward();
+  EXPECT_NEAR(forward.x, -1, 1e-5f);
+  auto renderer = tri->sceneObject().GetComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(renderer) << "a mesh with morph targets gets a skinned renderer";
+  EXPECT_EQ(renderer->GetBlendShapeIndex("Up"), 0);
+  Resources::SetDirectories({});
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Scene3D, ToonMeshHasADarkOutlineAroundIt) {
+  auto cube = SceneObject::Create("Cube");
+  cube->AddComponent<MeshFilter>()->sharedMesh = Cube(0.4f);
+  auto renderer = cube->AddComponent<MeshRenderer>();
+  auto toon = MaterialOf("Toon/Lit");
+  toon->SetColor("_OutlineColor", {0, 0, 1, 1});
+  toon->SetFloat("_OutlineWidth", 0.1f);
+  renderer->sharedMaterials = {toon};
+  Draw();
+  EXPECT_GT(At(0, 0)[0], 100) << "the lit face";
+  const auto rim = At(0.45f, 0);  // just outside the face's right edge, inside the hull
+  EXPECT_GT(rim[2], 200);
+  EXPECT_LT(rim[0], 30);
+  EXPECT_EQ(At(0.8f, 0)[2], 0) << "beyond the outline";
+  toon->SetFloat("_OutlineWidth", 0);
+  Draw();
+  EXPECT_EQ(At(0.45f, 0)[2], 0) << "width 0 draws no outline";
+}
+
+TEST_F(Scene3D, BloomBrightensAroundABrightPixel) {
+  auto dot = SceneObject::Create("Dot");
+  dot->AddComponent<MeshFilter>()->sharedMesh = Square(-0.06f, -0.06f, 0.06f, 0.06f);
+  dot->AddComponent<MeshRenderer>()->sharedMaterials = {MaterialOf("Unlit/Texture")};
+  Draw();
+  const int before = At(0.2f, 0)[0];
+  EXPECT_EQ(before, 0);
+  auto bloom = camera_->AddComponent<BloomEffect>();
+  bloom->intensity = 2;
+  bloom->threshold = 0.5f;
+  Draw();
+  EXPECT_GT(At(0.2f, 0)[0], before + 3) << "light spills around the bright square";
+  EXPECT_EQ(At(0.9f, 0.9f)[0], 0) << "far away nothing changes";
+  bloom->intensity = 0;
+  Draw();
+  EXPECT_EQ(At(0.2f, 0)[0], 0);
+}
+
+TEST_F(Scene3D, ParticlesEmitAndDieOnTheVirtualClock) {
+  auto object = SceneObject::Create("Sparks");
+  auto particles = object->AddComponent<ParticleSystem>();
+  particles->emissionRate = 30;  // one a frame at 30 frames a second
+  particles->startLifetime = 0.5f;
+  particles->startSpeed = 0.1f;
+  particles->startSize = 0.2f;
+  particles->radius = 0;  // all from the centre
+  particles->bursts = {{0.2f, 5}};
+  EXPECT_TRUE(particles->IsPlaying());
+  host_->Frame(3);  // 0.1 s
+  EXPECT_EQ(particles->ParticleCount(), 3);
+  host_->Frame(6);  // 0.3 s: the burst at 0.2 s added five
+  EXPECT_EQ(particles->ParticleCount(), 9 + 5);
+  particles->maxParticles = 14;
+  host_->Frame(3);
+  EXPECT_LE(particles->ParticleCount(), 14) << "capped";
+  Draw();
+  EXPECT_GT(At(0, 0)[0], 0) << "drawn as additive billboards";
+  particles->Stop();
+  EXPECT_FALSE(particles->IsPlaying());
+  host_->RunUntil([&] { return particles->ParticleCount() == 0; }, 20);
+  EXPECT_EQ(particles->ParticleCount(), 0) << "each dies after its lifetime";
+  particles->Play();
+  particles->Emit(4);
+  EXPECT_EQ(particles->ParticleCount(), 4);
+  particles->Clear();
+  EXPECT_EQ(particles->ParticleCount(), 0);
+}
+
+TEST_F(Scene3D, VisibilityCallbacksWhenTheCameraTurnsAway) {
+  auto box = SceneObject::Create("Box");
+  box->AddComponent<MeshFilter>()->sharedMesh = Cube(0.2f);
+  auto renderer = box->AddComponent<MeshRenderer>();
+  renderer->sharedMaterials = {MaterialOf("Unlit/Texture")};
+  auto probe = box->AddComponent<VisibilityProbe>();
+  Draw();
+  Draw();
+  EXPECT_EQ(probe->visible, 1);
+  EXPECT_TRUE(renderer->IsVisible());
+  camera_->transform().SetRotation(Quaternion::Euler(0, 180, 0));  // looking away
+  Draw();
+  Draw();
+  EXPECT_EQ(probe->invisible, 1);
+  EXPECT_FALSE(renderer->IsVisible());
+  EXPECT_FALSE(Lit(0, 0));
+  camera_->transform().SetRotation(Quaternion::Identity());
+  Draw();
+  EXPECT_EQ(probe->visible, 2);
+}
+
+}  // namespace
+}  // namespace engine
