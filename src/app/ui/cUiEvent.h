@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,48 @@ struct engine::FieldTraits<Library::UI::cEvent> {
     FieldTraits<CallList>::Load(field.calls, node, context);
   }
   static void Copy(Library::UI::cEvent& target, const Library::UI::cEvent& source, CopyContext& context) {
+    FieldTraits<CallList>::Copy(target.calls, source.calls, context);
+  }
+};
+
+namespace Library::UI {
+
+// An event with arguments: scene-data calls receive the first argument, code listeners all of them.
+template <class First, class... Rest>
+class cEventOf {
+ public:
+  using Listener = std::function<void(First, Rest...)>;
+  engine::CallList calls;
+  std::vector<std::pair<const void*, Listener>> listeners;
+
+  void Invoke(First first, Rest... rest) const {
+    if constexpr (std::is_constructible_v<engine::Value, First>)
+      calls.Invoke(engine::Value(first));
+    else
+      calls.Invoke();
+    const auto snapshot = listeners;
+    for (const auto& [key, l] : snapshot)
+      if (l) l(first, rest...);
+  }
+  void AddListener(const void* key, Listener l) { listeners.emplace_back(key, std::move(l)); }
+  void RemoveListener(const void* key) {
+    std::erase_if(listeners, [&](const auto& p) { return p.first == key; });
+  }
+  void RemoveAllListeners() {
+    listeners.clear();
+    calls.entries.clear();
+  }
+};
+
+}  // namespace Library::UI
+
+template <class First, class... Rest>
+struct engine::FieldTraits<Library::UI::cEventOf<First, Rest...>> {
+  static void Load(Library::UI::cEventOf<First, Rest...>& field, const DataNode& node, LoadContext& context) {
+    FieldTraits<CallList>::Load(field.calls, node, context);
+  }
+  static void Copy(Library::UI::cEventOf<First, Rest...>& target, const Library::UI::cEventOf<First, Rest...>& source,
+                   CopyContext& context) {
     FieldTraits<CallList>::Copy(target.calls, source.calls, context);
   }
 };
