@@ -46,7 +46,7 @@ void cSpriteFont::SetText(const std::string& text) {
     copy->transform().SetLocalScale({1, 1, 1});
     cExtensions::SetSizeDelta(copy, engine::Vector2{FONT_SIZE, FONT_SIZE});
     auto ch = copy->GetComponent<cSpriteChar>();
-    if (!ch) continue;
+    if (!ch) ch = copy->AddComponent<cSpriteChar>();
     const char c = text[i];
     if (c == '-' || c == '+') {
       ch->SetChar(m_AtlsName, std::string(1, c), m_Color);
