@@ -78,7 +78,7 @@ void cText::SetMessage(const std::string& str) {
     std::size_t b = 0, e = str.size();
     while (b < e && std::isspace(static_cast<unsigned char>(str[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(str[e - 1]))) --e;
-    if (b < e && str[b] == '+') ++b;
+    if (b + 1 < e && str[b] == '+' && str[b + 1] != '-') ++b;
     int value = 0;
     auto [end, ec] = std::from_chars(str.data() + b, str.data() + e, value);
     if (ec == std::errc() && end == str.data() + e && b < e) number->SetValue(value);
