@@ -173,6 +173,8 @@ bool TestTlsServer::Start() {
   port_ = impl_->server->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
   impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
+  // stop() reaches only a server whose accept loop runs; a Stop() before that would hang.
+  while (!impl_->server->is_running()) std::this_thread::yield();
   return true;
 }
 

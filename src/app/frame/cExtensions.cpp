@@ -27,26 +27,26 @@ void SetLayers(SceneObject& o, int layer) {
 }
 }  // namespace
 
-void cExtensions::SafeSetActivate(const Ref<SceneObject>& self, bool value, bool check_hierarchy) {
+void cExtensions::SafeSetActivate(const Ref<SceneObject>& self, bool value, bool check_hierarachy) {
   if (!self) return;
   if (self->ActiveSelf() == value) return;
-  if (check_hierarchy && !self->ActiveInHierarchy()) return;
+  if (check_hierarachy && !self->ActiveInHierarchy()) return;
   self->SetActive(value);
 }
 
-void cExtensions::SafeSetActivate(const Ref<engine::Component>& self, bool value, bool check_hierarchy) {
+void cExtensions::SafeSetActivate(const Ref<engine::Component>& self, bool value, bool check_hierarachy) {
   if (!self) return;
-  SafeSetActivate(Ref<SceneObject>(ObjectOf(self)), value, check_hierarchy);
+  SafeSetActivate(Ref<SceneObject>(ObjectOf(self)), value, check_hierarachy);
 }
 
-void cExtensions::SafeSwitchActivate(const Ref<SceneObject>& self, bool check_hierarchy) {
+void cExtensions::SafeSwitchActivate(const Ref<SceneObject>& self, bool check_hierarachy) {
   if (!self) return;
-  SafeSetActivate(self, !self->ActiveSelf(), check_hierarchy);
+  SafeSetActivate(self, !self->ActiveSelf(), check_hierarachy);
 }
 
-void cExtensions::SafeSwitchActivate(const Ref<engine::Component>& self, bool check_hierarchy) {
+void cExtensions::SafeSwitchActivate(const Ref<engine::Component>& self, bool check_hierarachy) {
   if (!self) return;
-  SafeSwitchActivate(Ref<SceneObject>(ObjectOf(self)), check_hierarchy);
+  SafeSwitchActivate(Ref<SceneObject>(ObjectOf(self)), check_hierarachy);
 }
 
 void cExtensions::SafeSetParent(const Ref<SceneObject>& self, const Ref<SceneObject>& parent) {

@@ -206,8 +206,8 @@ void cMath::Sincos(float value, float& s, float& c) {
 }
 
 float cRangeCurve::GetValue(float t) const {
-  if (!m_Curve) return 0;
-  return m_Curve(cMath::Saturate(t)) * m_Scale;
+  if (m_Curve.Empty()) return 0;
+  return m_Curve.Evaluate(cMath::Saturate(t)) * m_Scale;
 }
 
 }  // namespace Library::Common

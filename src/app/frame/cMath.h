@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/anim/AnimationCurve.h"
 #include "engine/core/Math.h"
 
 namespace Library::Common {
@@ -92,25 +93,24 @@ struct VEC3 {
   static constexpr engine::Vector3 New(float val) { return {val, val, val}; }
 };
 
-// A curve over 0..1 with a scale in 0..1 (set through Scale()).
+// A curve over 0..1 with a scale in 0..1 (set through Scale()); scene data fills both.
 class cRangeCurve {
  public:
-  using Curve = std::function<float(float)>;
-
   cRangeCurve() = default;
   // Stores both as given; the scale is not clamped here.
-  cRangeCurve(float scale, Curve curve) : m_Scale(scale), m_Curve(std::move(curve)) {}
+  cRangeCurve(float scale, engine::AnimationCurve curve) : m_Scale(scale), m_Curve(std::move(curve)) {}
 
   float Scale() const { return m_Scale; }
   void SetScale(float value) { m_Scale = value < 0 ? 0 : (value > 1 ? 1 : value); }
-  const Curve& GetCurve() const { return m_Curve; }
-  void SetCurve(Curve curve) { m_Curve = std::move(curve); }
+  const engine::AnimationCurve& Curve() const { return m_Curve; }
+  void SetCurve(engine::AnimationCurve curve) { m_Curve = std::move(curve); }
 
   // The curve at t clamped to 0..1, times the scale; 0 without a curve.
   float GetValue(float t) const;
 
   float m_Scale = 1;
-  Curve m_Curve = [](float t) { return t; };  // the straight line (0, 0) to (1, 1)
+  engine::AnimationCurve m_Curve = engine::AnimationCurve::Linear01();  // (0, 0) to (1, 1)
+  ZEFRA_RECORD(cRangeCurve, m_Scale, m_Curve)
 };
 
 }  // namespace Library::Common

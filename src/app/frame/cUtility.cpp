@@ -1,16 +1,22 @@
 #include "app/frame/cUtility.h"
 
+#include "app/frame/cSystem.h"
+#include "engine/core/Application.h"
+
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 
+#include "app/frame/cSystem.h"
 #include "app/frame/detail/SettingsFile.h"
 #include "base/Hmac.h"
+#include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 
@@ -52,6 +58,11 @@ void CollectChildren(engine::SceneObject& o, std::string_view name, const std::v
 
 void CollectMaterials(engine::SceneObject& o, std::string_view shader,
                       std::vector<std::shared_ptr<engine::Material>>& out) {
+  // The object's renderer's own materials (copies made on first use, as changing them must not
+  // change every renderer that shares them), then interface graphics' materials.
+  if (auto renderer = o.GetComponent<engine::RendererComponent>())
+    for (const auto& m : renderer->Materials())
+      if (m && m->shader == shader) out.push_back(m);
   for (auto& g : o.GetComponents<engine::Graphic>())
     if (g->material && g->material->shader == shader) out.push_back(g->material);
   for (engine::Transform* child : o.transform().Children())
@@ -180,6 +191,14 @@ engine::Vector3 cUtility::ConvertAspectFromWidth(engine::Vector3 position, float
   const float w = static_cast<float>(aspect.w()), h = static_cast<float>(aspect.h());
   const float SW = static_cast<float>(screen.w()), SH = static_cast<float>(screen.h());
   return {position.x / SW * width, h * (position.y / SH * width / w), position.z};
+}
+
+engine::Vector3 cUtility::ConvertAspectFromHeight(engine::Vector3 position, float height) {
+  return ConvertAspectFromHeight(position, height, cSystem::GetAspect(), cSystem::GetScreenSize());
+}
+
+engine::Vector3 cUtility::ConvertAspectFromWidth(engine::Vector3 position, float width) {
+  return ConvertAspectFromWidth(position, width, cSystem::GetAspect(), Size{engine::Screen::Width(), engine::Screen::Height()});
 }
 
 void cUtility::SetGrayscale(const engine::Ref<engine::Image>& image, bool flag) {

@@ -74,6 +74,9 @@ struct cUtility {
   static engine::Vector3 ConvertAspectFromHeight(engine::Vector3 position, float height, Size aspect, Size reference);
   // With the actual screen size (SW × SH): x' = x / SW × width, y' = h × (y / SH × width / w).
   static engine::Vector3 ConvertAspectFromWidth(engine::Vector3 position, float width, Size aspect, Size screen);
+  // The same with the root object's reference aspect and size, and the actual screen.
+  static engine::Vector3 ConvertAspectFromHeight(engine::Vector3 position, float height);
+  static engine::Vector3 ConvertAspectFromWidth(engine::Vector3 position, float width);
 
   // ---- Other ----
   // Calls `registering` once for each present callback, in order.

@@ -31,18 +31,10 @@
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Value.h"
+#include "engine/render/BlendShapeTarget.h"
 
 namespace engine {
 
-// A component whose mesh has blend shapes, animated by name. Weights are 0..100.
-class BlendShapeTarget {
- public:
-  virtual ~BlendShapeTarget() = default;
-  // The shape's index, or -1 when the mesh has none of that name.
-  virtual int BlendShapeIndex(std::string_view name) const = 0;
-  virtual float BlendShapeWeight(int index) const = 0;
-  virtual void SetBlendShapeWeight(int index, float weight) = 0;
-};
 
 struct AnimationCurveBinding {
   std::string path;               // relative to the animator's object; empty for itself

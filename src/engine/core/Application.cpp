@@ -8,6 +8,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/core/RuntimeImpl.h"
+#include "engine/net/Network.h"
 
 #ifndef ZEFRA_VERSION
 #define ZEFRA_VERSION "1.0.0"
@@ -32,8 +33,7 @@ std::string Application::PersistentDataPath() { return Device() ? WithoutTrailin
 std::string Application::TemporaryCachePath() { return Device() ? WithoutTrailingSlash(Device()->cacheDirectory) : ""; }
 std::string Application::SystemLanguage() { return Device() ? Device()->language : "Japanese"; }
 std::string Application::Platform() { return Device() ? Device()->platform : "Linux"; }
-// The desktop host has no way to tell a carrier from a local network; it is always on a local one.
-Reachability Application::InternetReachability() { return Reachability::LocalArea; }
+Reachability Application::InternetReachability() { return Network::CurrentReachability(); }
 int Application::SleepTimeout() {
   Runtime::Impl* impl = CurrentImpl();
   return impl ? impl->sleepTimeout : -2;

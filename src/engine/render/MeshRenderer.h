@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Material.h"
+#include "engine/render/BlendShapeTarget.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -104,7 +105,7 @@ class MeshRenderer : public RendererComponent {
 // Animation and data reach the weights by name: the operations "SetBlendShapeWeight" (a text
 // "NAME=WEIGHT"), "GetBlendShapeIndex" (a name; -1 when absent) and "SetBlendShapeWeightAt" (x: the
 // index, y: the weight); code calls SetBlendShapeWeight(name, weight).
-class SkinnedMeshRenderer : public RendererComponent {
+class SkinnedMeshRenderer : public RendererComponent, public BlendShapeTarget {
   ZEFRA_OBJECT(SkinnedMeshRenderer)
   std::shared_ptr<Mesh> SharedMesh() const { return mesh_; }
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
@@ -116,8 +117,11 @@ class SkinnedMeshRenderer : public RendererComponent {
   int GetBlendShapeIndex(std::string_view shapeName) const;
   std::string GetBlendShapeName(int index) const;
   // Out-of-range indices (a missing shape, -1) are ignored, and read as 0. Weights are clamped to 0..100.
-  void SetBlendShapeWeight(int index, float weight);
+  void SetBlendShapeWeight(int index, float weight) override;
   float GetBlendShapeWeight(int index) const;
+  // For animation clips (BlendShapeTarget).
+  int BlendShapeIndex(std::string_view name) const override { return GetBlendShapeIndex(name); }
+  float BlendShapeWeight(int index) const override { return GetBlendShapeWeight(index); }
   bool SetBlendShapeWeight(std::string_view shapeName, float weight);  // false when absent
   float GetBlendShapeWeight(std::string_view shapeName) const;
   // "NAME=WEIGHT" (the weight after the last '='); false when malformed or absent.

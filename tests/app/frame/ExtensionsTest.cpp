@@ -11,6 +11,8 @@
 #include "app/frame/cExtensions.h"
 #include "app/frame/cUtility.h"
 #include "engine/core/Reflect.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "support/TestHost.h"
 
@@ -202,3 +204,22 @@ TEST_F(Extensions, TextLabelsTakeFormattedNumbers) {
 }  // namespace
 
 ZEFRA_TYPE(ActivationProbe, engine::Behaviour) {}
+
+TEST_F(Extensions, MaterialsByShaderNameComeFromRenderersAndGraphicsDepthFirst) {
+  auto toon = std::make_shared<engine::Material>();
+  toon->shader = "Toon/Lit";
+  auto root = SceneObject::Create("Model");
+  root->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(toon);
+  auto child = SceneObject::Create("Hair", &root->transform());
+  child->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(toon);
+  auto label = SceneObject::Create("Label", &root->transform());
+  label->AddComponent<engine::Image>()->material = std::make_shared<engine::Material>();  // "UI/Default"
+
+  auto found = Library::Common::cUtility::GetMaterialByShaderNameInChildren(root, "Toon/Lit");
+  ASSERT_EQ(found.size(), 2u);
+  // Each renderer's own copy: changing one leaves the shared material and the other renderer alone.
+  EXPECT_NE(found[0], toon);
+  EXPECT_NE(found[0], found[1]);
+  EXPECT_EQ(Library::Common::cUtility::GetMaterialByShaderNameInChildren(root, "UI/Default").size(), 1u);
+  EXPECT_TRUE(Library::Common::cUtility::GetMaterialByShaderNameInChildren({}, "Toon/Lit").empty());
+}

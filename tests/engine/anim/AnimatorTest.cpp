@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/MeshRenderer.h"
 #include "support/TestHost.h"
 
 namespace engine {
@@ -63,6 +64,12 @@ curves:
     Write("AnimTest/AtTen.anim.yaml", "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 10]]}]\n");
     Write("AnimTest/Shot.anim.yaml", "length: 0.3\ncurves: [{type: Transform, property: localPosition.y, keys: [[0, 1], [0.3, 1]]}]\n");
     Write("AnimTest/Steps.anim.yaml", "length: 1\nloop: true\nevents: [{time: 0.5, call: OnStep, arg: 7}]\n");
+    Write("AnimTest/Smile.anim.yaml", R"(
+length: 1
+curves:
+  - {path: Face, type: SkinnedMeshRenderer, property: blendShape.Smile, keys: {interpolation: linear, keys: [[0, 0], [1, 100]]}}
+)");
+    Write("AnimTest/Smile.controller.yaml", "layers: [{states: {Smile: {clip: AnimTest/Smile}}}]\n");
     Write("AnimTest/Move.controller.yaml", "layers: [{states: {Move: {clip: AnimTest/Move}}}]\n");
     Write("AnimTest/Steps.controller.yaml", "layers: [{states: {Walk: {clip: AnimTest/Steps}}}]\n");
     Write("AnimTest/Graph.controller.yaml", R"(
@@ -257,6 +264,23 @@ TEST(AnimationData, CurvesFollowTheirKeysAndTangents) {
   EXPECT_FLOAT_EQ(step.Evaluate(0.99f), 1);
   EXPECT_FLOAT_EQ(step.Evaluate(1), 5);
   EXPECT_TRUE(AnimationCurve::Load(ParseYaml("null", "c.yaml")).Empty());
+}
+
+TEST_F(AnimatorTest, ClipDrivesABlendShapeOfASkinnedMeshByName) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  mesh->subMeshes.push_back({});
+  mesh->subMeshes[0].indices = {0, 1, 2};
+  mesh->blendShapes.push_back(BlendShape{"Smile", std::vector<Vector3>(3, Vector3{0, 0.1f, 0}), {}});
+  mesh->RecalculateBounds();
+  auto face = SceneObject::Create("Face", &object->transform());
+  auto skinned = face->AddComponent<SkinnedMeshRenderer>();
+  skinned->SetSharedMesh(mesh);
+  Use("Smile");
+  host.Frame(15);  // half way through the clip
+  EXPECT_NEAR(skinned->GetBlendShapeWeight("Smile"), 50, 1.0);
+  host.Frame(30);
+  EXPECT_NEAR(skinned->GetBlendShapeWeight("Smile"), 100, 1e-3);
 }
 
 }  // namespace
