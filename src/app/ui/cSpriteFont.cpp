@@ -75,4 +75,6 @@ void cSpriteChar::SetChar(const std::string& atls_name, const std::string& idx, 
     }
   image->SetSprite(found);
   image->SetColor(color);
+  // A character without a sprite keeps its place but draws nothing (not a plain box).
+  image->SetEnabled(found != nullptr);
 }

@@ -145,6 +145,7 @@ TEST(cSpriteFontTest, LaysOutAtlasCharactersOnItsAnchor) {
       auto image = child.GetComponent<Image>();
       ASSERT_TRUE(image);
       EXPECT_EQ(image->sprite ? image->sprite->name : "", c.sprites[static_cast<std::size_t>(i)]) << c.text;
+      EXPECT_EQ(image->Enabled(), image->sprite != nullptr) << "no sprite, nothing drawn";
     }
   }
 }
