@@ -60,7 +60,8 @@ class cTweenKind : public cTweener {
                               // must not receive this one's values.
                               {"onupdatetarget", engine::Value(engine::Ref<cTweener>(this))},
                               {"oncompletetarget", engine::Value(engine::Ref<cTweener>(this))}};
-    engine::Tweens::ValueTo(sceneObject(), table);
+    if (m_PresetTween != 0) engine::Tweens::Stop(m_PresetTween);  // one package run per tween
+    m_PresetTween = engine::Tweens::ValueTo(sceneObject(), table);
     engine::Tweens::Pause(sceneObject());
     m_bStart = true;
   }
@@ -96,6 +97,12 @@ class cTweenKind : public cTweener {
   void WriteStart() { self().Write(self().From()); }
 
  protected:
+  // A preset run that is cut short by disabling ends with it; the next Play sets up a new one.
+  void OnDeactivate() override {
+    cTweener::OnDeactivate();
+    if (m_PresetTween != 0) engine::Tweens::Stop(m_PresetTween);
+    m_PresetTween = 0;
+  }
   static void Finish(Kind& tween, float duration) {
     if (duration > 0) return;
     tween.Animation(1, true);
@@ -103,6 +110,7 @@ class cTweenKind : public cTweener {
   }
 
  private:
+  engine::TweenId m_PresetTween = 0;
   Kind& self() { return static_cast<Kind&>(*this); }
 };
 
