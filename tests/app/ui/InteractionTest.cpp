@@ -182,6 +182,34 @@ TEST(cInfiniteScrollTest, ALimitedListThatFitsLeavesItsContentAtZero) {
   EXPECT_EQ(Rt(small.content).SizeDelta().y, 0) << "items that fit inside the view leave the content at 0";
 }
 
+TEST(cTipsScrollTest, ShowsTheThreeTipsAndSlidesAPageAtATime) {
+  ListScreen s;
+  s.Build(true);
+  auto item = SceneObject::Create("Page", &s.content->transform());
+  item->AddComponent<RectTransform>()->SetSizeDelta({1000, 400});
+  auto tip = SceneObject::Create("Tip", &item->transform());
+  tip->AddComponent<RectTransform>();
+  tip->AddComponent<Image>();
+  s.content->SetActive(false);
+  auto tips = s.content->AddComponent<cTipsScroll>();
+  tips->m_ItemBase = engine::RefCast<RectTransform>(Ref<Transform>(&item->transform()));
+  tips->m_Direction = cInfiniteScroll::eDirection::Horizontal;
+  s.content->SetActive(true);
+  ASSERT_EQ(tips->m_ItemList.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    auto image = tips->GetItem(i)->sceneObject().transform().GetChild(0)->sceneObject().GetComponent<Image>();
+    EXPECT_EQ(image->sprite, Resources::Load<Sprite>("Texture/Tips/tips_" + std::to_string(i + 1)));
+  }
+  const float x0 = s.content->transform().LocalPosition().x;
+  tips->PushRight();
+  s.Seconds(0.5);
+  tips->PushLeft();  // ignored while sliding
+  s.Seconds(0.6);
+  EXPECT_FLOAT_EQ(s.content->transform().LocalPosition().x, x0 - 1000);
+  s.Seconds(5.3);  // rests 5 s, then pages by itself
+  EXPECT_LT(s.content->transform().LocalPosition().x, x0 - 1000);
+}
+
 TEST(cScrollRectFixedTest, SwipesMoveOneItemAndSlowDragsSettleOnTheNearest) {
   ListScreen s;
   auto fixed = s.Build<cScrollRectFixed>();
