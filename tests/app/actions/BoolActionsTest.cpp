@@ -195,6 +195,16 @@ states:
   EXPECT_EQ(messages[0], "On: VQX_EnableBehaviour: Behaviour missing");
 }
 
+// The asset check runs on machines that were only built, whose hooks never ran.
+TEST_F(BoolActions, ChecksRunOnAMachineThatNeverStarted) {
+  auto object = Object("Built", false);
+  auto machine = object->AddComponent<engine::StateMachine>();
+  machine->LoadGraph("states: {On: {actions: [{type: VQX_EnableBehaviour, behaviour: CallCounter}]}}\n", "Built.yaml");
+  const auto messages = machine->CheckActions();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "On: VQX_EnableBehaviour: Behaviour missing");
+}
+
 TEST_F(BoolActions, AllTrueLeavesItsResultAloneForAnEmptyList) {
   auto& m = Machine(R"(
 variables: {Result: {bool: true}, A: {bool: true}, B: bool}
