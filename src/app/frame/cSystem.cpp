@@ -23,6 +23,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/scenes/cSceneController.h"
 #include "app/story/cCameraManager.h"
 
 ZEFRA_TYPE(cSystem, cBehaviourEx) {
@@ -131,7 +132,7 @@ void cSystem::OnCreate() {
   ConnectMgr = AttachManager(cConnectionManager::Instance());
   ServerMgr = AttachManager(cServerConnectManager::Instance());
   // Slot 6: audio manager, AudioMgr.
-  // Slot 7: scene controller, SceneCtrl.
+  SceneCtrl = AttachManager(cSceneController::Instance());
   CameraMgr = AttachManager(cCameraManager::Instance());
   // Slot 9: content-package manager, ContentPackageMgr.
   DatabaseMgr = AttachManager(cDatabaseManager::Instance());
