@@ -99,6 +99,7 @@ class NavigationBar : public ::testing::Test {
     // The two managers the bar reads, without the whole root start-up.
     cSystem::SceneCtrl = cSceneController::Instance();
     cSystem::PrefMgr = cPreferenceManager::Instance();
+    cSystem::SceneCtrl->sceneObject().KeepAcrossScenes();  // as under "System"
     cSystem::PrefMgr->UserData->Basic->Name = "ゆうき";
     cSystem::MainTransition = Transition::Home;
     cSystem::SceneCtrl->NextSceneName = "Bar";
