@@ -1,5 +1,8 @@
 #include "app/frame/cSystem.h"
 
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -126,8 +129,8 @@ void cSystem::OnCreate() {
   ThreadMgr = AttachManager(cThreadManager::Instance());
   RealTime = AttachManager(cRealTime::Instance());
   PrefMgr = AttachManager(cPreferenceManager::Instance());
-  // Slot 4: transfer queue, ConnectMgr.
-  // Slot 5: API client, ServerMgr.
+  ConnectMgr = AttachManager(cConnectionManager::Instance());
+  ServerMgr = AttachManager(cServerConnectManager::Instance());
   // Slot 6: audio manager, AudioMgr.
   // Slot 7: scene controller, SceneCtrl.
   // Slot 8: camera manager, CameraMgr.
@@ -138,13 +141,15 @@ void cSystem::OnCreate() {
   // Slot 13: debug manager, DebugMgr.
 
   // 9. The debug manager's object is deactivated here once it is attached.
-  // 10. The transfer queue takes "NETWORK_HIDE_RETRY_COUNT" (integer) as AutoRetryCount and
-  //     "NETWORK_HIDE_RETRY_INTERVAL" (number) as AutoRetryInterval here once it is attached.
+  // 10.
+  if (auto count = GlobalInt("NETWORK_HIDE_RETRY_COUNT")) ConnectMgr->AutoRetryCount = *count;
+  if (auto interval = GlobalNumber("NETWORK_HIDE_RETRY_INTERVAL")) ConnectMgr->AutoRetryInterval = static_cast<float>(*interval);
   // 11.
   if (auto table = cExcelData_Localize::Load("Settings/Localize"))
     LocalizeMgr->InitDefineData(table);
   else
-    Debug::LogError("[ERROR] Settings/Localize が読み込めませんでした。");
+    Debug::LogError(
+        "[ERROR] System => Localizeの設定データがありません。以下のフォルダにDataAssetを設置してください(Resource/Settings/)");
 
   // 12. - 14.
   m_NotifiTime = 0;

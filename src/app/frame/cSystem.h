@@ -97,6 +97,8 @@ class cSystem : public cBehaviourEx {
   static inline std::shared_ptr<cStringSetting> GlobalDefine;
   // The catalogue of a content update in progress (the title and transition scenes).
   static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
+  static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue
+  static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.
