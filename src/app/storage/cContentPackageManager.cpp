@@ -12,6 +12,7 @@
 #include "engine/core/Template.h"
 // The transfer queue (a later folder: this source file makes the upward call).
 #include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
 
 using Library::Common::qbzDefine;
 using eSendType = qbzDefine::eSendType;
@@ -50,6 +51,14 @@ void cContentPackageManager::OnCreate() {
   // The transfer queue retries the last failed package transfer during its silent retries.
   cConnectionManager::s_OnSilentRetry = [] {
     if (auto manager = m_pInstance) manager->RetryLastConnect();
+  };
+  // The API client's domain set-up and its reply headers keep these up to date.
+  auto& links = cServerConnectManager::Links;
+  links.SetContentBaseURL = [](const std::string& url) {
+    if (auto manager = m_pInstance) manager->BaseURL = url;
+  };
+  links.SetResourceVersion = [](std::int64_t version) {
+    if (auto manager = m_pInstance) manager->ResourceVersion = version;
   };
 }
 
