@@ -543,7 +543,9 @@ bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {
     return cBehaviourEx::Notify(subject);
   }
   if (subject.get() == this) {
-    for (const auto& message : SubjectData().m_pData) {
+    // A copy: a failure report below sends (and clears) this queue.
+    const std::deque<Library::DesignPattern::cSubjectData::cData> messages = SubjectData().m_pData;
+    for (const auto& message : messages) {
       if (message.Command != eSendType::GetContentPackage) continue;
       const auto* asset = message.Get<std::shared_ptr<engine::Asset>>(0);
       if (auto manifest = asset ? std::dynamic_pointer_cast<engine::PackageManifest>(*asset) : nullptr) {

@@ -244,10 +244,19 @@ TEST_F(ContentPackages, AFailureNobodyAskedForGoesToTheCurrentSceneAndAnUnsafeNa
 }
 
 TEST_F(ContentPackages, DownloadsWriteTheCacheFileAndAForceReleaseEndsWaitingDeliveriesQuietly) {
+  // A file that cannot be written is a failure with a retry, not an endless wait.
+  const std::string cache = cIOManager::GetDirectory(cIOManager::eDirectory::Cache);
+  const std::string file = cache + "sound/bgm";
+  fs::create_directories(file + "/in-the-way");
+  host.ExpectErrors(1);
   auto downloader = Recorder();
   manager->RequestDownload(downloader, "sound/bgm", false, -1);
+  Until([&] { return downloader->Has(eSendType::ConnectError); });
+  EXPECT_NE(downloader->ErrorText().find("could not be written"), std::string::npos) << downloader->ErrorText();
+  EXPECT_TRUE(queue->PauseNetwork);
+  fs::remove_all(file);
+  manager->RetryLastConnect();
   Until([&] { return downloader->Has(eSendType::ConnectFinished); });
-  const std::string file = cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + "sound/bgm";
   ASSERT_TRUE(fs::is_regular_file(file));
   EXPECT_TRUE(engine::Package::FromFile(file));
   EXPECT_FALSE(manager->IsContain("sound/bgm"));
@@ -258,8 +267,19 @@ TEST_F(ContentPackages, DownloadsWriteTheCacheFileAndAForceReleaseEndsWaitingDel
                                           Manager::tagRequestConfig::Create(engine::Hash128{{9, 9, 9, 9}}, 0));
   Until([&] { return !listener->received.empty(); });
   EXPECT_EQ(listener->FirstText(), "music");
-  const auto requests = server.Requests();
-  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto& r) { return r.path == "/res/Android/sound/bgm"; }), 1);
+  auto requests = server.Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto& r) { return r.path == "/res/Android/sound/bgm"; }), 2);
+
+  // A cache-folder file that does not open is dropped, and the server's copy is loaded instead.
+  fs::create_directories(cache + "common");
+  std::ofstream(cache + "common/ui") << "damaged";
+  auto repaired = Recorder("Repaired");
+  Request(repaired);
+  Until([&] { return !repaired->received.empty(); });
+  EXPECT_EQ(repaired->FirstText(), "hello");
+  EXPECT_FALSE(fs::exists(cache + "common/ui"));
+  EXPECT_EQ(uiHits.load(), 1);
+  manager->Release("common/ui", false);
 
   // Force-released while two requesters wait: neither hears anything, and the queue goes on.
   auto early = Recorder("Early");
