@@ -108,8 +108,9 @@ void cContentPackageManager::CheckCreateManifest() {
   if (m_Manifest) return;
   const std::string platform = Platform();
   if (Find(platform)) {
-    StartRoutine(Action_LoadAsset(engine::Ref<cBehaviourEx>(this), platform, std::string(engine::PackageManifest::kAssetName),
-                                  false, &engine::PackageManifest::StaticType()));
+    StartRoutine(Action_LoadAsset(engine::Ref<cBehaviourEx>(this), platform,
+                                  std::string(engine::PackageManifest::kAssetName), false,
+                                  &engine::PackageManifest::StaticType()));
     return;
   }
   auto item = CreateItem();
@@ -294,7 +295,8 @@ engine::Routine cContentPackageManager::WaitLoaded(std::string package, std::sha
   }
 }
 
-engine::Routine cContentPackageManager::Action_PackageDelivery(engine::Ref<cBehaviourEx> requester, std::string package) {
+engine::Routine cContentPackageManager::Action_PackageDelivery(engine::Ref<cBehaviourEx> requester,
+                                                               std::string package) {
   if (package.empty() || !Find(package)) {
     co_await engine::NextFrame{};
     co_return;
@@ -324,8 +326,10 @@ engine::Routine cContentPackageManager::Action_DirectDelivery(engine::Ref<cBehav
   auto item = Find(package);
   if (!item) co_return;
   ++item->m_ReferenceCounter;
-  if (loadSubAssets) Deliver(requester, Args({std::any(AssetList(request->AllAssets()))}));
-  else Deliver(requester, Args({std::any(request->MainAsset())}));
+  if (loadSubAssets)
+    Deliver(requester, Args({std::any(AssetList(request->AllAssets()))}));
+  else
+    Deliver(requester, Args({std::any(request->MainAsset())}));
   co_await engine::NextFrame{};
 }
 
@@ -359,7 +363,8 @@ engine::Routine cContentPackageManager::Action_CacheDelivery(engine::Ref<cBehavi
   if (!found) {
     auto item = Find(package);
     if (!item) co_return;
-    co_await (withSubAssets ? item->Action_LoadAssetWithSubAssetsAsync(asset, type) : item->Action_LoadAssetAsync(asset, type));
+    co_await (withSubAssets ? item->Action_LoadAssetWithSubAssetsAsync(asset, type)
+                            : item->Action_LoadAssetAsync(asset, type));
     for (;;) {
       if (!Find(package)) co_return;
       found = fetch();
@@ -379,7 +384,8 @@ engine::Routine cContentPackageManager::Action_CacheDelivery(engine::Ref<cBehavi
   co_await engine::NextFrame{};
 }
 
-void cContentPackageManager::AddAutoBind(const std::shared_ptr<engine::Asset>& asset, const std::string& package) const {
+void cContentPackageManager::AddAutoBind(const std::shared_ptr<engine::Asset>& asset,
+                                         const std::string& package) const {
   auto templ = std::dynamic_pointer_cast<engine::Template>(asset);
   const engine::TypeInfo* binder = engine::TypeInfo::Find(kAutoBindType);
   if (!templ || !templ->data || !binder) return;
@@ -397,8 +403,10 @@ void cContentPackageManager::AddAutoBind(const std::shared_ptr<engine::Asset>& a
   auto data = std::make_shared<engine::DataNode>(*templ->data);
   engine::DataNode& root = *data->Find("object");
   engine::DataNode list;
-  if (components && components->IsSequence()) list = *components;
-  else list.kind = engine::DataNode::Kind::Sequence;
+  if (components && components->IsSequence())
+    list = *components;
+  else
+    list.kind = engine::DataNode::Kind::Sequence;
   list.items.push_back(std::move(entry));
   root.Set("components", std::move(list));
   templ->data = std::move(data);
@@ -417,7 +425,8 @@ engine::Routine cContentPackageManager::Action_LoadDependencies(std::string pack
     for (const auto& [type, targets] : types) {
       std::vector<engine::Ref<cBehaviourEx>> alone, withSubs;
       for (const auto& target : targets) (target.IsLoadSubAsset ? withSubs : alone).push_back(target.NotifyTarget);
-      auto send = [&](const std::vector<engine::Ref<cBehaviourEx>>& group, std::shared_ptr<std::vector<std::any>> args) {
+      auto send = [&](const std::vector<engine::Ref<cBehaviourEx>>& group,
+                      std::shared_ptr<std::vector<std::any>> args) {
         ClearObserver();
         SubjectData().Clear();
         SubjectData().Add(eSendType::GetContentPackage, std::move(args));
@@ -506,7 +515,8 @@ bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {
           const std::uint32_t* crc = message.Get<std::uint32_t>(2);
           const engine::Hash128* hash = message.Get<engine::Hash128>(3);
           const std::string text = "通信エラー (" + (error ? *error : std::string()) + ")\nURL : " + (url ? *url : "") +
-                                   "\nCRC : " + std::to_string(crc ? *crc : 0) + "\nHash : " + Hex32(hash ? *hash : engine::Hash128{});
+                                   "\nCRC : " + std::to_string(crc ? *crc : 0) +
+                                   "\nHash : " + Hex32(hash ? *hash : engine::Hash128{});
           Debug::LogError("[ERROR] " + text);
           ReportFailure(name, text);
           break;
@@ -615,14 +625,15 @@ int cContentPackageManager::GetReferenceCount(const std::string& package) const 
   return item ? item->m_ReferenceCounter : -1;
 }
 
-std::optional<std::vector<std::string>> cContentPackageManager::GetAllDependenciesName(const std::string& package) const {
+std::optional<std::vector<std::string>> cContentPackageManager::GetAllDependenciesName(
+    const std::string& package) const {
   if (!m_Manifest) return std::nullopt;
   return m_Manifest->AllDependencies(ConvertContentPackageName(package));
 }
 
 std::optional<cContentPackageManager::AssetList> cContentPackageManager::GetAsset(const std::string& package,
-                                                                                   const std::string& asset,
-                                                                                   const engine::TypeInfo& type) {
+                                                                                  const std::string& asset,
+                                                                                  const engine::TypeInfo& type) {
   auto item = Find(package);
   if (!item) return std::nullopt;
   auto object = item->GetAsset(asset, type);
@@ -631,9 +642,9 @@ std::optional<cContentPackageManager::AssetList> cContentPackageManager::GetAsse
 }
 
 std::optional<cContentPackageManager::AssetList> cContentPackageManager::GetAsset(const std::string& package,
-                                                                                   const std::string& asset,
-                                                                                   const std::string& subAsset,
-                                                                                   const engine::TypeInfo& type) {
+                                                                                  const std::string& asset,
+                                                                                  const std::string& subAsset,
+                                                                                  const engine::TypeInfo& type) {
   auto item = Find(package);
   if (!item) return std::nullopt;
   auto object = item->GetAsset(asset, subAsset, type);
@@ -642,8 +653,8 @@ std::optional<cContentPackageManager::AssetList> cContentPackageManager::GetAsse
 }
 
 std::optional<cContentPackageManager::AssetList> cContentPackageManager::GetAssets(const std::string& package,
-                                                                                    const std::string& asset,
-                                                                                    const engine::TypeInfo& type) {
+                                                                                   const std::string& asset,
+                                                                                   const engine::TypeInfo& type) {
   auto item = Find(package);
   if (!item) return std::nullopt;
   return item->GetAssets(asset, type);

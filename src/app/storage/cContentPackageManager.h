@@ -56,24 +56,24 @@ class cContentPackageReferenceItem : public cBehaviourEx {
 
   // What the cache holds of one asset of one type.
   struct cCachedAsset {
-    bool HasSingle = false;                // loaded alone (the object may be null)
+    bool HasSingle = false;  // loaded alone (the object may be null)
     std::shared_ptr<engine::Asset> Single;
-    bool HasSubAssets = false;             // loaded with its sub-assets
+    bool HasSubAssets = false;  // loaded with its sub-assets
     // The main asset and its sub-assets by name, in load order (a later object of the same name
     // replaces the earlier one in place).
     std::vector<std::pair<std::string, std::shared_ptr<engine::Asset>>> SubAssets;
-    std::shared_ptr<engine::Asset> Main;   // the main asset of the load with sub-assets
+    std::shared_ptr<engine::Asset> Main;  // the main asset of the load with sub-assets
   };
 
   std::string m_FileName;  // the normalised package name; also the transfer's label
   engine::Hash128 m_Hash;  // the package cache's key
   std::uint32_t m_CRC = 0;
-  std::string m_URL;       // where the package comes from; after a file write, the written path
+  std::string m_URL;  // where the package comes from; after a file write, the written path
   int m_ReferenceCounter = 0;
   bool m_CacheOrDownload = false;  // through the package cache (load items)
   bool m_DependenciesLoad = false;
-  bool m_SearchServer = false;     // fetched from the resource server
-  bool m_Requesting = false;       // an asset load out of the package is in flight
+  bool m_SearchServer = false;  // fetched from the resource server
+  bool m_Requesting = false;    // an asset load out of the package is in flight
   // Asset cache: by type, then by asset name.
   std::map<const engine::TypeInfo*, std::map<std::string, cCachedAsset, std::less<>>> m_LoadedObject;
   bool m_FailedConnect = false;
@@ -111,7 +111,8 @@ class cContentPackageReferenceItem : public cBehaviourEx {
   bool ContainAssets(std::string_view asset, const engine::TypeInfo& type) const;
   // Each counts one reference when it returns something.
   std::shared_ptr<engine::Asset> GetAsset(std::string_view asset, const engine::TypeInfo& type);
-  std::shared_ptr<engine::Asset> GetAsset(std::string_view asset, std::string_view subAsset, const engine::TypeInfo& type);
+  std::shared_ptr<engine::Asset> GetAsset(std::string_view asset, std::string_view subAsset,
+                                          const engine::TypeInfo& type);
   std::optional<AssetList> GetAssets(std::string_view asset, const engine::TypeInfo& type);
 
   // Cache loads, one at a time per item.
@@ -120,7 +121,8 @@ class cContentPackageReferenceItem : public cBehaviourEx {
   engine::Routine Action_AnalyzeAssetData();
 
   // Opens bytes as the item's package (Data; null when they do not open), then the callback.
-  engine::Routine Action_Read(std::vector<std::uint8_t> bytes, std::function<void(const std::vector<std::uint8_t>&)> callback);
+  engine::Routine Action_Read(std::vector<std::uint8_t> bytes,
+                              std::function<void(const std::vector<std::uint8_t>&)> callback);
   // Writes the bytes (folders created) and sets m_URL to the path; false when the write failed.
   static bool WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& path);
 
@@ -199,7 +201,8 @@ class cContentPackageManager : public Library::DesignPattern::cSingleton<cConten
   void RequestLoad(engine::Ref<cBehaviourEx> requester, const std::string& package, const std::string& asset,
                    const engine::Hash128& hash, std::uint32_t crc, const engine::TypeInfo& type, bool loadSubAssets,
                    bool dependencies, float timeout, bool interrupt);
-  void RequestDownload(engine::Ref<cBehaviourEx> requester, const std::string& package, bool dependencies, float timeout);
+  void RequestDownload(engine::Ref<cBehaviourEx> requester, const std::string& package, bool dependencies,
+                       float timeout);
 
   template <class T>
   void RequestLoad(engine::Ref<cBehaviourEx> requester, const Library::Common::qbzDefine::cContentPackageInfo& info,
@@ -241,7 +244,8 @@ class cContentPackageManager : public Library::DesignPattern::cSingleton<cConten
   std::optional<AssetList> GetAsset(const std::string& package, const std::string& asset, const engine::TypeInfo& type);
   std::optional<AssetList> GetAsset(const std::string& package, const std::string& asset, const std::string& subAsset,
                                     const engine::TypeInfo& type);
-  std::optional<AssetList> GetAssets(const std::string& package, const std::string& asset, const engine::TypeInfo& type);
+  std::optional<AssetList> GetAssets(const std::string& package, const std::string& asset,
+                                     const engine::TypeInfo& type);
 
   // Starts the delivery for a registered package (true), or answers false.
   bool CheckAndCallReference(engine::Ref<cBehaviourEx> requester, const std::string& package);

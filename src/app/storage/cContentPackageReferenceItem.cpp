@@ -60,8 +60,8 @@ std::string cContentPackageReferenceItem::CachePath() const {
 // ---- Search and reservation ----------------------------------------------------------------------
 
 engine::Task cContentPackageReferenceItem::Action_SearchContentPackage(engine::Ref<cContentPackageReferenceItem> self,
-                                                                      engine::Ref<cBehaviourEx> observer, float timeout,
-                                                                      bool interrupt) {
+                                                                       engine::Ref<cBehaviourEx> observer,
+                                                                       float timeout, bool interrupt) {
   // The wait for the dependency manifest checks once a frame, on the main thread, where the
   // manager's state lives.
   co_await engine::ToMainThread{};
@@ -123,7 +123,8 @@ void cContentPackageReferenceItem::Report(eSendType command, std::initializer_li
 
 void cContentPackageReferenceItem::Fail(const std::string& error) {
   m_FailedConnect = true;
-  Report(eSendType::ConnectError, {std::any(error), std::any(m_URL), std::any(m_CRC), std::any(m_Hash), std::any(m_FileName)});
+  Report(eSendType::ConnectError,
+         {std::any(error), std::any(m_URL), std::any(m_CRC), std::any(m_Hash), std::any(m_FileName)});
 }
 
 void cContentPackageReferenceItem::Complete() {
@@ -167,8 +168,8 @@ bool cContentPackageReferenceItem::WriteFile(const std::vector<std::uint8_t>& by
   }
 }
 
-engine::Routine cContentPackageReferenceItem::Action_Read(std::vector<std::uint8_t> bytes,
-                                                          std::function<void(const std::vector<std::uint8_t>&)> callback) {
+engine::Routine cContentPackageReferenceItem::Action_Read(
+    std::vector<std::uint8_t> bytes, std::function<void(const std::vector<std::uint8_t>&)> callback) {
   engine::Ref<cContentPackageReferenceItem> self(this);
   auto request = engine::Package::FromBytesAsync(bytes);
   co_await request->Wait();
@@ -237,8 +238,8 @@ bool cContentPackageReferenceItem::Notify(engine::Ref<cBehaviourEx> subject) {
       case eSendType::ConnectSystemError: {
         m_FailedConnect = true;
         const std::string* text = message.Get<std::string>(0);
-        Report(message.Command, {text ? std::any(*text) : std::any(), std::any(m_URL), std::any(m_CRC), std::any(m_Hash),
-                                 std::any(m_FileName)});
+        Report(message.Command, {text ? std::any(*text) : std::any(), std::any(m_URL), std::any(m_CRC),
+                                 std::any(m_Hash), std::any(m_FileName)});
         break;
       }
       case eSendType::ConnectTimeOut:
@@ -300,7 +301,8 @@ const cContentPackageReferenceItem::cCachedAsset* Entry(const cContentPackageRef
   return byName == byType->second.end() ? nullptr : &byName->second;
 }
 
-std::shared_ptr<engine::Asset> SubAsset(const cContentPackageReferenceItem::cCachedAsset& entry, std::string_view name) {
+std::shared_ptr<engine::Asset> SubAsset(const cContentPackageReferenceItem::cCachedAsset& entry,
+                                        std::string_view name) {
   for (auto& [key, object] : entry.SubAssets)
     if (key == name) return object;
   return nullptr;
@@ -324,7 +326,8 @@ bool cContentPackageReferenceItem::ContainAssets(std::string_view asset, const e
   return entry && entry->HasSubAssets;
 }
 
-std::shared_ptr<engine::Asset> cContentPackageReferenceItem::GetAsset(std::string_view asset, const engine::TypeInfo& type) {
+std::shared_ptr<engine::Asset> cContentPackageReferenceItem::GetAsset(std::string_view asset,
+                                                                      const engine::TypeInfo& type) {
   if (!ContainAsset(asset, type)) return nullptr;
   const auto* entry = Entry(*this, asset, type);
   ++m_ReferenceCounter;
@@ -359,7 +362,8 @@ engine::Routine cContentPackageReferenceItem::LoadIntoCache(std::string asset, c
   if (!cached && Data) {
     m_Requesting = true;
     auto package = Data;
-    auto request = withSubAssets ? package->LoadAssetWithSubAssetsAsync(asset, *type) : package->LoadAssetAsync(asset, *type);
+    auto request =
+        withSubAssets ? package->LoadAssetWithSubAssetsAsync(asset, *type) : package->LoadAssetAsync(asset, *type);
     co_await request->Wait();
     if (!self) co_return;
     auto& slot = m_LoadedObject[type][asset];
@@ -368,9 +372,12 @@ engine::Routine cContentPackageReferenceItem::LoadIntoCache(std::string asset, c
       slot.Main = request->MainAsset();
       for (const auto& object : request->AllAssets()) {
         const std::string name = object ? object->name : std::string();
-        auto same = std::find_if(slot.SubAssets.begin(), slot.SubAssets.end(), [&](auto& e) { return e.first == name; });
-        if (same != slot.SubAssets.end()) same->second = object;
-        else slot.SubAssets.emplace_back(name, object);
+        auto same =
+            std::find_if(slot.SubAssets.begin(), slot.SubAssets.end(), [&](auto& e) { return e.first == name; });
+        if (same != slot.SubAssets.end())
+          same->second = object;
+        else
+          slot.SubAssets.emplace_back(name, object);
       }
     } else {
       slot.HasSingle = true;

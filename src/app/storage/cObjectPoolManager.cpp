@@ -98,8 +98,9 @@ void cObjectPoolData::RequestLoad() {
   auto entry = database ? database->GetContentPackageInfo(m_ContentPackageName) : nullptr;
   auto packages = cContentPackageManager::m_pInstance;
   if (!entry || !packages) {
-    Debug::LogWarning("指定されたContentPackageが「manifest.bytes」に記述されていません。\n読み込みに失敗したContentPackage: " +
-                      m_ContentPackageName);
+    Debug::LogWarning(
+        "指定されたContentPackageが「manifest.bytes」に記述されていません。\n読み込みに失敗したContentPackage: " +
+        m_ContentPackageName);
     m_LoadError = true;
     Invoke(eEvntType::LoadError);
     return;
@@ -193,8 +194,9 @@ std::shared_ptr<engine::Sprite> cObjectPoolData::GetLoadData_MultiSprite(const s
     return nullptr;
   }
   if (auto sprite = GetLoadData<engine::Sprite>()) {
-    Debug::LogWarning(where + "は、マルチスプライトではありませんでした。シンプルSpriteに変換して返します。 指定されてSprite名:" +
-                      spriteName);
+    Debug::LogWarning(
+        where + "は、マルチスプライトではありませんでした。シンプルSpriteに変換して返します。 指定されてSprite名:" +
+        spriteName);
     return sprite;
   }
   Debug::LogWarning(where + "は、マルチスプライトでも画像でもありませんでした。 指定されたSprite名:" + spriteName);
@@ -283,18 +285,23 @@ engine::Ref<cObjectPoolData> cObjectPoolManager::SetObjectPool(const std::string
     if (error) (*error)(nullptr);
     return engine::Ref<cObjectPoolData>();
   };
-  if (resourcePath.empty()) return fail("リソースファイルのパスが無効な為、オブジェクトプールに格納する事が出来ません。");
-  auto resource = engine::Resources::Exists(resourcePath) ? engine::Resources::Load(resourcePath, engine::Asset::StaticType())
-                                                          : nullptr;
+  if (resourcePath.empty())
+    return fail("リソースファイルのパスが無効な為、オブジェクトプールに格納する事が出来ません。");
+  auto resource = engine::Resources::Exists(resourcePath)
+                      ? engine::Resources::Load(resourcePath, engine::Asset::StaticType())
+                      : nullptr;
   if (!resource)
-    return fail("リソースファイルの読み込みに失敗した為、オブジェクトプールに格納する事が出来ません。 path:" + resourcePath);
-  return SetObjectPool(std::make_shared<ObjectArray>(ObjectArray{std::any(resource)}), resourcePath, std::move(complete),
-                       std::move(error), std::move(destroyAwake), std::move(destroy), std::move(argument), forthLoad);
+    return fail("リソースファイルの読み込みに失敗した為、オブジェクトプールに格納する事が出来ません。 path:" +
+                resourcePath);
+  return SetObjectPool(std::make_shared<ObjectArray>(ObjectArray{std::any(resource)}), resourcePath,
+                       std::move(complete), std::move(error), std::move(destroyAwake), std::move(destroy),
+                       std::move(argument), forthLoad);
 }
 
-engine::Ref<cObjectPoolData> cObjectPoolManager::SetObjectPool(std::shared_ptr<ObjectArray> data, const std::string& key,
-                                                               Callback complete, Callback error, Callback destroyAwake,
-                                                               Callback destroy, ObjectArray argument, bool forthLoad) {
+engine::Ref<cObjectPoolData> cObjectPoolManager::SetObjectPool(std::shared_ptr<ObjectArray> data,
+                                                               const std::string& key, Callback complete,
+                                                               Callback error, Callback destroyAwake, Callback destroy,
+                                                               ObjectArray argument, bool forthLoad) {
   const std::string none(NONE_CONTENT_PACKAGE);
   if (!data || key.empty()) {
     Debug::LogWarning(!data ? "データがnullの為、オブジェクトプールに格納する事が出来ません。"
@@ -393,7 +400,8 @@ std::shared_ptr<engine::Sprite> cObjectPoolManager::GetSprite(const qbzDefine::c
   return GetSprite(info->ContentPackage, info->Asset, sprite);
 }
 
-engine::Ref<engine::AudioSource> cObjectPoolManager::RegisterAudioSource(const std::string& package, const std::string& asset) {
+engine::Ref<engine::AudioSource> cObjectPoolManager::RegisterAudioSource(const std::string& package,
+                                                                         const std::string& asset) {
   auto entry = GetObjectPoolData(package, asset);
   return entry ? entry->RegisterAudioSource() : engine::Ref<engine::AudioSource>();
 }
@@ -414,7 +422,8 @@ engine::Ref<engine::SceneObject> cObjectPoolManager::GetReAttachShaderSceneObjec
   return entry->LoadSceneObject;
 }
 
-engine::Ref<engine::SceneObject> cObjectPoolManager::GetReAttachShaderSceneObject(const qbzDefine::cContentPackageInfo* info) {
+engine::Ref<engine::SceneObject> cObjectPoolManager::GetReAttachShaderSceneObject(
+    const qbzDefine::cContentPackageInfo* info) {
   if (!info) {
     Debug::LogWarning(kNoInfo);
     return {};

@@ -34,7 +34,13 @@ class cObjectPoolManager;
 class cObjectPoolData : public cBehaviourEx {
   ZEFRA_OBJECT(cObjectPoolData)
  public:
-  enum class eEvntType : std::int32_t { LoadComplete = 0, LoadError = 1, LoadTimeOut = 2, DestoryAwake = 3, Destory = 4 };
+  enum class eEvntType : std::int32_t {
+    LoadComplete = 0,
+    LoadError = 1,
+    LoadTimeOut = 2,
+    DestoryAwake = 3,
+    Destory = 4
+  };
   static constexpr int kEventCount = 5;
   // A callback; its identity (the pointer) is what Remove compares. Called with the entry, or with
   // null for the failures of the resource and data forms.
@@ -114,17 +120,20 @@ class cObjectPoolManager : public Library::DesignPattern::cSingleton<cObjectPool
   engine::Ref<cObjectPoolData> SetObjectPool(const std::string& package, const std::string& asset,
                                              const engine::TypeInfo& type, bool loadMultiSprite, Callback complete,
                                              Callback error, Callback timeOut, Callback destroyAwake, Callback destroy,
-                                             ObjectArray argument, bool interruptLoad, bool forthLoad, bool isRequestLoad);
+                                             ObjectArray argument, bool interruptLoad, bool forthLoad,
+                                             bool isRequestLoad);
   engine::Ref<cObjectPoolData> SetObjectPool(const std::string& package, const std::string& asset, Callback complete,
                                              Callback error, Callback timeOut, Callback destroyAwake, Callback destroy,
-                                             ObjectArray argument, bool interruptLoad, bool forthLoad, bool isRequestLoad);
+                                             ObjectArray argument, bool interruptLoad, bool forthLoad,
+                                             bool isRequestLoad);
   // A built-in resource, filed as ready data under its path.
   engine::Ref<cObjectPoolData> SetObjectPool(const std::string& resourcePath, Callback complete, Callback error,
-                                             Callback destroyAwake, Callback destroy, ObjectArray argument, bool forthLoad);
-  // Ready data, filed under NONE_CONTENT_PACKAGE and the key.
-  engine::Ref<cObjectPoolData> SetObjectPool(std::shared_ptr<ObjectArray> data, const std::string& key, Callback complete,
-                                             Callback error, Callback destroyAwake, Callback destroy, ObjectArray argument,
+                                             Callback destroyAwake, Callback destroy, ObjectArray argument,
                                              bool forthLoad);
+  // Ready data, filed under NONE_CONTENT_PACKAGE and the key.
+  engine::Ref<cObjectPoolData> SetObjectPool(std::shared_ptr<ObjectArray> data, const std::string& key,
+                                             Callback complete, Callback error, Callback destroyAwake, Callback destroy,
+                                             ObjectArray argument, bool forthLoad);
 
   void Release(const std::string& package, const std::string& asset);
   void ReleaseAll();
@@ -140,13 +149,15 @@ class cObjectPoolManager : public Library::DesignPattern::cSingleton<cObjectPool
   std::shared_ptr<T> GetObjectPoolData(const std::string& key) const {
     return GetObjectPoolData<T>(std::string(NONE_CONTENT_PACKAGE), key);
   }
-  std::shared_ptr<engine::Sprite> GetSprite(const std::string& package, const std::string& asset, const std::string& sprite) const;
+  std::shared_ptr<engine::Sprite> GetSprite(const std::string& package, const std::string& asset,
+                                            const std::string& sprite) const;
   std::shared_ptr<engine::Sprite> GetSprite(const Library::Common::qbzDefine::cContentPackageInfo* info,
                                             const std::string& sprite) const;
   engine::Ref<engine::AudioSource> RegisterAudioSource(const std::string& package, const std::string& asset);
   engine::Ref<engine::AudioSource> RegisterAudioSource(const Library::Common::qbzDefine::cContentPackageInfo* info);
   engine::Ref<engine::SceneObject> GetReAttachShaderSceneObject(const std::string& package, const std::string& asset);
-  engine::Ref<engine::SceneObject> GetReAttachShaderSceneObject(const Library::Common::qbzDefine::cContentPackageInfo* info);
+  engine::Ref<engine::SceneObject> GetReAttachShaderSceneObject(
+      const Library::Common::qbzDefine::cContentPackageInfo* info);
   int LoadCount() const { return static_cast<int>(LoadList.size()); }
 
  private:

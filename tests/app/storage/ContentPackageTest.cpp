@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
@@ -98,6 +98,10 @@ struct ContentPackages : ::testing::Test {
     server.Route("/res/Android/sound/bgm", [](const test::TestRequest&) {
       return test::TestReply{200, "application/octet-stream", TextPackage("music")};
     });
+    server.Route("/res/Android/slow", [this](const test::TestRequest&) {
+      while (!slowReleased) std::this_thread::yield();
+      return test::TestReply{200, "application/octet-stream", TextPackage("late")};
+    });
     EXPECT_TRUE(server.Start());
     host.Start();
     const std::string ca = host.dataDirectory() + "/ca.pem";
@@ -110,6 +114,7 @@ struct ContentPackages : ::testing::Test {
     host.Frame();
   }
   ~ContentPackages() override {
+    slowReleased = true;
     Manager::s_CurrentScene = nullptr;
     const std::vector<std::string> names{"common/ui", "sound/bgm", std::string(APPLICATION::platform())};
     for (const auto& name : names)
@@ -143,6 +148,7 @@ struct ContentPackages : ::testing::Test {
   std::atomic<int> uiMode{0};  // 0 serves the package, 1 fails with 500, 2 serves bytes that are no package
   std::atomic<int> uiHits{0};
   std::atomic<bool> manifestMissing{false};
+  std::atomic<bool> slowReleased{false};  // the slow route answers only once this is set
   Ref<cConnectionManager> queue;
   Ref<Manager> manager;
 };
@@ -200,7 +206,8 @@ TEST_F(ContentPackages, FailuresReachTheRequesterPauseTheQueueAndRetryLoadsTheSa
     EXPECT_TRUE(queue->PauseNetwork);
     EXPECT_EQ(manager->RequestCount(), 1);  // still registered, for the retry
     // The failed bytes were not kept: the retry goes to the server again.
-    EXPECT_FALSE(engine::PackageCache().IsCached(cSystem::m_UrlResource + "Android/common/ui", engine::Hash128{{1, 2, 3, 4}}));
+    EXPECT_FALSE(
+        engine::PackageCache().IsCached(cSystem::m_UrlResource + "Android/common/ui", engine::Hash128{{1, 2, 3, 4}}));
 
     uiMode = 0;
     const int hits = uiHits.load();
@@ -214,6 +221,26 @@ TEST_F(ContentPackages, FailuresReachTheRequesterPauseTheQueueAndRetryLoadsTheSa
     EXPECT_FALSE(manager->IsContain("common/ui"));
     EXPECT_TRUE(engine::PackageCache().Clear());
   }
+}
+
+TEST_F(ContentPackages, ATimeOutReachesTheRequesterAsAConnectionError) {
+  auto warmUp = Recorder("WarmUp");
+  Request(warmUp);
+  Until([&] { return !warmUp->received.empty(); });  // the manifest is in
+  host.ExpectErrors(1);
+  auto requester = Recorder();
+  auto config = Manager::tagRequestConfig::Create(engine::Hash128{{5, 5, 5, 5}}, 0);
+  config.SetTimeOutDelta(1);
+  manager->RequestLoad<engine::TextAsset>(requester, "slow", "Text/hello", config);
+  // Frames of game time now, so that the second passes while the server holds its answer.
+  ASSERT_TRUE(host.RunUntil([&] { return requester->Has(eSendType::ConnectError); }, 300));
+  EXPECT_EQ(requester->ErrorText().rfind("タイムアウト (", 0), 0u) << requester->ErrorText();
+  EXPECT_TRUE(queue->PauseNetwork);
+  slowReleased = true;
+  manager->RetryLastConnect();
+  Until([&] { return !requester->FirstText().empty(); });
+  EXPECT_EQ(requester->FirstText(), "late");
+  manager->Release("slow", false);
 }
 
 TEST_F(ContentPackages, AFailureNobodyAskedForGoesToTheCurrentSceneAndAnUnsafeNameIsRefused) {
@@ -268,7 +295,8 @@ TEST_F(ContentPackages, DownloadsWriteTheCacheFileAndAForceReleaseEndsWaitingDel
   Until([&] { return !listener->received.empty(); });
   EXPECT_EQ(listener->FirstText(), "music");
   auto requests = server.Requests();
-  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto& r) { return r.path == "/res/Android/sound/bgm"; }), 2);
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto& r) { return r.path == "/res/Android/sound/bgm"; }),
+            2);
 
   // A cache-folder file that does not open is dropped, and the server's copy is loaded instead.
   fs::create_directories(cache + "common");
@@ -307,14 +335,18 @@ TEST_F(ContentPackages, PoolEntriesLoadShareAndGiveTheirReferenceBack) {
       data, 1, std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{}));
 
   std::vector<std::string> events;
-  auto note = [&](const char* what) { return cObjectPoolData::Bind([&events, what](cObjectPoolData*) { events.push_back(what); }); };
-  auto entry = pools->SetObjectPool("common/ui", "Text/hello", engine::TextAsset::StaticType(), false, note("complete"),
-                                    note("error"), note("timeout"), note("awake"), note("destroy"), {}, false, false, true);
+  auto note = [&](const char* what) {
+    return cObjectPoolData::Bind([&events, what](cObjectPoolData*) { events.push_back(what); });
+  };
+  auto entry =
+      pools->SetObjectPool("common/ui", "Text/hello", engine::TextAsset::StaticType(), false, note("complete"),
+                           note("error"), note("timeout"), note("awake"), note("destroy"), {}, false, false, true);
   ASSERT_TRUE(entry);
   EXPECT_EQ(pools->LoadCount(), 1);
   // Still loading: the same entry, and the second caller's callbacks are not attached.
-  EXPECT_EQ(pools->SetObjectPool("common/ui", "Text/hello", engine::TextAsset::StaticType(), false, note("other"),
-                                 nullptr, nullptr, nullptr, nullptr, {}, false, false, true)
+  EXPECT_EQ(pools
+                ->SetObjectPool("common/ui", "Text/hello", engine::TextAsset::StaticType(), false, note("other"),
+                                nullptr, nullptr, nullptr, nullptr, {}, false, false, true)
                 .get(),
             entry.get());
   Until([&] { return entry->m_LoadFinished; });
@@ -330,15 +362,16 @@ TEST_F(ContentPackages, PoolEntriesLoadShareAndGiveTheirReferenceBack) {
 
   // Not in the catalogue: an error at once, no request.
   events.clear();
-  pools->SetObjectPool("other/pkg", "Text/hello", engine::TextAsset::StaticType(), false, nullptr, note("error"), nullptr,
-                       nullptr, nullptr, {}, false, false, true);
+  pools->SetObjectPool("other/pkg", "Text/hello", engine::TextAsset::StaticType(), false, nullptr, note("error"),
+                       nullptr, nullptr, nullptr, {}, false, false, true);
   EXPECT_EQ(events, std::vector<std::string>{"error"});
   EXPECT_EQ(pools->LoadCount(), 0);
 
   // Ready data: filed at once; filed again with forthLoad, the first one is released.
   events.clear();
   auto ready = std::make_shared<cObjectPoolManager::ObjectArray>(cObjectPoolManager::ObjectArray{std::any(7)});
-  auto one = pools->SetObjectPool(ready, "script", note("complete"), note("error"), note("awake"), note("destroy"), {}, false);
+  auto one =
+      pools->SetObjectPool(ready, "script", note("complete"), note("error"), note("awake"), note("destroy"), {}, false);
   auto two = pools->SetObjectPool(ready, "script", note("complete2"), nullptr, nullptr, nullptr, {}, true);
   EXPECT_EQ(events, (std::vector<std::string>{"complete", "awake", "destroy", "complete2"}));
   EXPECT_EQ(pools->GetObjectPoolData("script").get(), two.get());
