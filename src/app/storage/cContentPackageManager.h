@@ -115,6 +115,19 @@ class cContentPackageReferenceItem : public cBehaviourEx {
                                           const engine::TypeInfo& type);
   std::optional<AssetList> GetAssets(std::string_view asset, const engine::TypeInfo& type);
 
+  template <class T>
+  std::shared_ptr<T> GetAsset(std::string_view asset) {
+    return std::dynamic_pointer_cast<T>(GetAsset(asset, T::StaticType()));
+  }
+  template <class T>
+  std::shared_ptr<T> GetAsset(std::string_view asset, std::string_view subAsset) {
+    return std::dynamic_pointer_cast<T>(GetAsset(asset, subAsset, T::StaticType()));
+  }
+  template <class T>
+  std::optional<AssetList> GetAssets(std::string_view asset) {
+    return GetAssets(asset, T::StaticType());
+  }
+
   // Cache loads, one at a time per item.
   engine::Routine Action_LoadAssetAsync(std::string asset, const engine::TypeInfo* type);
   engine::Routine Action_LoadAssetWithSubAssetsAsync(std::string asset, const engine::TypeInfo* type);
@@ -123,7 +136,13 @@ class cContentPackageReferenceItem : public cBehaviourEx {
   // Opens bytes as the item's package (Data; null when they do not open), then the callback.
   engine::Routine Action_Read(std::vector<std::uint8_t> bytes,
                               std::function<void(const std::vector<std::uint8_t>&)> callback);
-  // Writes the bytes (folders created) and sets m_URL to the path; false when the write failed.
+  // Reads the whole file (no header, no cipher) and opens it as above; a file that cannot be read
+  // leaves Data null.
+  engine::Routine Action_Read(std::string path, std::function<void(const std::vector<std::uint8_t>&)> callback);
+  // Writes the bytes (folders created), sets m_URL to the path, then the callback with whether the
+  // write succeeded.
+  engine::Routine Action_Write(std::vector<std::uint8_t> bytes, std::string path, std::function<void(bool)> callback);
+  // The write itself; false (with a warning) when it failed. Any thread.
   static bool WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& path);
 
  protected:
@@ -260,6 +279,12 @@ class cContentPackageManager : public Library::DesignPattern::cSingleton<cConten
   }
   engine::Routine Action_LoadAsset(engine::Ref<cBehaviourEx> requester, std::string package, std::string asset,
                                    bool loadSubAssets, const engine::TypeInfo* type);
+  template <class T>
+  engine::Routine Action_LoadAsset(engine::Ref<cBehaviourEx> requester, std::string package, std::string asset,
+                                   bool loadSubAssets) {
+    return Action_LoadAsset(std::move(requester), std::move(package), std::move(asset), loadSubAssets,
+                            &T::StaticType());
+  }
 
   static std::string ConvertContentPackageName(std::string_view name);
   void CheckCreateManifest();

@@ -179,6 +179,30 @@ engine::Routine cContentPackageReferenceItem::Action_Read(
   if (callback) callback(bytes);
 }
 
+engine::Routine cContentPackageReferenceItem::Action_Read(
+    std::string path, std::function<void(const std::vector<std::uint8_t>&)> callback) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = cIOManager::ReadBytes(path, false, false);
+  } catch (const std::exception& error) {
+    Debug::LogWarning(std::string("[WARNING] ") + error.what());
+    Data = nullptr;
+    if (callback) callback(bytes);
+    co_return;
+  }
+  StartRoutine(Action_Read(std::move(bytes), std::move(callback)));
+  co_await engine::NextFrame{};
+}
+
+engine::Routine cContentPackageReferenceItem::Action_Write(std::vector<std::uint8_t> bytes, std::string path,
+                                                           std::function<void(bool)> callback) {
+  m_URL = path;
+  Debug::Log("[INFO] Action_write");
+  const bool written = WriteFile(bytes, path);
+  if (callback) callback(written);
+  co_await engine::NextFrame{};
+}
+
 void cContentPackageReferenceItem::OnFinished(const std::vector<std::uint8_t>& bytes,
                                               const std::shared_ptr<engine::Package>& cached) {
   if (m_CacheOrDownload) {
@@ -192,8 +216,9 @@ void cContentPackageReferenceItem::OnFinished(const std::vector<std::uint8_t>& b
     StartRoutine(Action_Read(bytes, [this](const std::vector<std::uint8_t>& read) {
       if (Data && m_SearchServer) {
         // Kept for the next run; a failed write only costs a download then.
-        if (WriteFile(read, CachePath())) m_URL = CachePath();
         m_SearchServer = false;
+        StartRoutine(Action_Write(read, CachePath(), [this](bool) { Complete(); }));
+        return;
       }
       Complete();
     }));
