@@ -20,6 +20,8 @@
 #include "app/storage/cObjectPoolManager.h"
 #include "engine/assets/PackageCache.h"
 #include "engine/assets/PackageManifest.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -73,7 +75,9 @@ std::string PackageBytes(std::vector<engine::PackageFile> files) {
 }
 
 std::string TextPackage(const std::string& text) {
-  return PackageBytes({{"Text/hello.txt", {text.begin(), text.end()}}});
+  const std::string card = "object:\n  name: Card\n  children:\n    - name: Label\n";
+  return PackageBytes(
+      {{"Text/hello.txt", {text.begin(), text.end()}}, {"Template/Card.yaml", {card.begin(), card.end()}}});
 }
 
 std::string ManifestPackage() {
@@ -359,6 +363,21 @@ TEST_F(ContentPackages, PoolEntriesLoadShareAndGiveTheirReferenceBack) {
   EXPECT_EQ(events, (std::vector<std::string>{"complete", "awake", "destroy"}));
   EXPECT_FALSE(pools->GetObjectPoolData("common/ui", "Text/hello"));
   EXPECT_EQ(manager->GetReferenceCount("common/ui"), -1);
+
+  // A template: one inactive copy, named as the template, kept in a holder under the pool's object.
+  auto card = pools->SetObjectPool("common/ui", "Template/Card", engine::Template::StaticType(), false, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, {}, false, false, true);
+  Until([&] { return card->m_LoadFinished; });
+  auto copy = pools->GetReAttachShaderSceneObject("common/ui", "Template/Card");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->name, "Card");
+  EXPECT_FALSE(copy->ActiveSelf());
+  ASSERT_TRUE(copy->transform().Parent());
+  EXPECT_EQ(copy->transform().Parent()->sceneObject().name, "common/ui_Template/Card");
+  EXPECT_EQ(pools->GetReAttachShaderSceneObject("common/ui", "Template/Card").get(), copy.get());
+  pools->Release("common/ui", "Template/Card");
+  host.Frame();
+  EXPECT_FALSE(copy);
 
   // Not in the catalogue: an error at once, no request.
   events.clear();
