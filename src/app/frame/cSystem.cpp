@@ -25,6 +25,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/story/cCameraManager.h"
 
 ZEFRA_TYPE(cSystem, cBehaviourEx) {
   type.Operation("CollectGarbage", [](cSystem&) { cSystem::CollectGarbage(false); })
@@ -133,7 +134,7 @@ void cSystem::OnCreate() {
   ServerMgr = AttachManager(cServerConnectManager::Instance());
   // Slot 6: audio manager, AudioMgr.
   // Slot 7: scene controller, SceneCtrl.
-  // Slot 8: camera manager, CameraMgr.
+  CameraMgr = AttachManager(cCameraManager::Instance());
   ContentPackageMgr = AttachManager(cContentPackageManager::Instance());
   DatabaseMgr = AttachManager(cDatabaseManager::Instance());
   LocalizeMgr = AttachManager(cLocalizeManager::Instance());
@@ -373,7 +374,8 @@ void cSystem::RestoreSleepTimeout() {
 void cSystem::CollectGarbage(bool) { engine::Application::CollectGarbage(); }
 
 void cSystem::ResetManager() {
-  // DisposeAll on the camera manager, then on the audio manager, once they exist.
+  if (CameraMgr) CameraMgr->DisposeAll();
+  // DisposeAll on the audio manager follows here once it exists.
 }
 
 void cSystem::ContentPackageReset() {
