@@ -328,6 +328,22 @@ TEST_F(ContentPackages, DownloadsWriteTheCacheFileAndAForceReleaseEndsWaitingDel
   EXPECT_EQ(after->FirstText(), "hello");
   EXPECT_TRUE(early->received.empty());
   EXPECT_TRUE(late->received.empty());
+
+  // Force-released while its transfer runs: the transfer goes with it and the queue moves on.
+  auto held = Recorder("Held");
+  manager->RequestLoad<engine::TextAsset>(held, "slow", "Text/hello",
+                                          Manager::tagRequestConfig::Create(engine::Hash128{{5, 5, 5, 5}}, 0));
+  Until([&] {
+    auto all = server.Requests();
+    return std::any_of(all.begin(), all.end(), [](auto& r) { return r.path == "/res/Android/slow"; });
+  });
+  manager->DisposeAll();
+  auto next = Recorder("Next");
+  manager->RequestLoad<engine::TextAsset>(next, "sound/bgm", "Text/hello",
+                                          Manager::tagRequestConfig::Create(engine::Hash128{{9, 9, 9, 9}}, 0));
+  Until([&] { return !next->received.empty(); });
+  EXPECT_EQ(next->FirstText(), "music");
+  EXPECT_TRUE(held->received.empty());
 }
 
 TEST_F(ContentPackages, PoolEntriesLoadShareAndGiveTheirReferenceBack) {
