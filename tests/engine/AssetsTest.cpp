@@ -39,6 +39,15 @@ TEST(Assets, EveryAssetLoads) {
         auto found = Resources::Load<Template>(resource);
         ASSERT_TRUE(found);
         internal::BuildTemplate(*found);
+      } else if (top == "Settings" && data.IsMap() && data.entries.size() == 1 && data.entries[0].key == "param") {
+        // An imported table: rows of plain values.
+        const DataNode& rows = data.entries[0].value;
+        ASSERT_TRUE(rows.IsSequence()) << rows.where.ToString() << ": param is a list of rows";
+        for (const auto& row : rows.items) {
+          ASSERT_TRUE(row.IsMap()) << row.where.ToString() << ": a row is a map of its columns";
+          for (const auto& [key, value] : row.entries)
+            EXPECT_TRUE(value.IsScalar() || value.IsNull()) << value.where.ToString() << ": " << key << " is not a plain value";
+        }
       } else if (top == "Settings") {
         ASSERT_TRUE(data.IsMap() || data.IsNull()) << "a settings file is a map of KEY: value";
         for (const auto& [key, value] : data.entries)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -103,12 +105,17 @@ void TestHost::Frame(int n) {
 }
 
 bool TestHost::RunUntil(const std::function<bool()>& condition, int maxFrames) {
-  for (int i = 0; i < maxFrames; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  auto realSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  for (int i = 0; i < maxFrames || realSeconds() < kBackgroundSeconds; ++i) {
     if (condition()) return true;
     Frame();
+    // Past the frame budget only background threads can still make the condition true: give them the CPU.
+    if (i >= maxFrames) std::this_thread::yield();
   }
   if (condition()) return true;
-  ADD_FAILURE() << "the condition did not hold within " << maxFrames << " frames";
+  ADD_FAILURE() << "the condition did not hold within " << maxFrames << " frames and " << kBackgroundSeconds
+                << " s";
   return false;
 }
 

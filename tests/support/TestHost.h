@@ -73,7 +73,11 @@ class TestHost {
   // tasks run until they wait for the main thread or end.
   void Frame(int n = 1);
   // Steps frames until the condition holds (tested before each frame); fails the test after maxFrames.
+  // The budget is at least maxFrames and at least kBackgroundSeconds of real time, because network
+  // transfers and worker threads run in real time while virtual frames take microseconds: on a busy
+  // machine a loopback TLS handshake can outlast thousands of frames.
   bool RunUntil(const std::function<bool()>& condition, int maxFrames = 300);
+  static constexpr double kBackgroundSeconds = 30;
   // A press and a release of finger 0 at a screen point (pixels from the bottom left); runs the two
   // frames in which they are seen.
   void Tap(engine::Vector2 screenPoint);

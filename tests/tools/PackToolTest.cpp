@@ -7,7 +7,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/storage/cContentCatalogue.h"
+#include "base/Cipher.h"
 #include "base/Files.h"
+#include "base/MsgPack.h"
 #include "base/Hmac.h"
 #include "engine/assets/Package.h"
 #include "engine/assets/PackageManifest.h"
@@ -98,9 +101,37 @@ TEST_F(PackTool, PacksFoldersWritesTheManifestPackageAndTheList) {
   EXPECT_EQ(base::ReadFile((root / "again/scene/home").string()).value(),
             base::ReadFile((out / "scene/home").string()).value());
 
-  // The app's catalogue step is named and refuses plainly until the app's record exists.
+  // The app's catalogue needs the cipher settings of the asset folders.
   EXPECT_EQ(Pack(kCatalogue, "with-app", " --app-catalogue " + (root / "manifest.bytes").string()), 1);
-  EXPECT_NE(log.find("AppCatalogue.cpp"), std::string::npos) << log;
+  EXPECT_NE(log.find("GlobalSetting"), std::string::npos) << log;
+  const std::string key = "0123456789abcdef0123456789abcdef", iv = "fedcba9876543210fedcba9876543210";
+  Put(root / "assets/Settings/GlobalSetting.yaml", "CRYPTOGRAPHY_KEY: " + key + "\nCRYPTOGRAPHY_IV: " + iv + "\n");
+  ASSERT_EQ(Pack(kCatalogue, "with-app", " --app-catalogue " + (root / "manifest.bytes").string()), 0) << log;
+
+  // A record file: the length, then the catalogue record enciphered.
+  const auto file = base::ReadFile((root / "manifest.bytes").string()).value();
+  ASSERT_GE(file.size(), 4u);
+  const std::uint32_t n = file[0] | file[1] << 8 | file[2] << 16 | static_cast<std::uint32_t>(file[3]) << 24;
+  ASSERT_EQ(n + 4, file.size());
+  auto plain = base::DecryptCbc(base::AsBytes(key), base::AsBytes(iv), std::span(file).subspan(4));
+  ASSERT_TRUE(plain) << plain.error();
+  auto catalogue = base::FromMsgPack<cContentPackageManifestInfo>(*plain);
+  ASSERT_TRUE(catalogue) << catalogue.error();
+  EXPECT_EQ(catalogue->Version, 7u);
+  EXPECT_EQ(*catalogue->DownloadList, (Strings{"scene/home", "common/ui"}));
+  auto list = nlohmann::json::parse(base::ReadTextFile((root / "with-app/packages.json").string()).value());
+  ASSERT_EQ(catalogue->Data->size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& entry = *(*catalogue->Data)[i];
+    const auto& listed = list["packages"][i];
+    EXPECT_EQ(*entry.FileName, listed["fileName"].get<std::string>());
+    EXPECT_EQ(entry.CRC, listed["crc"].get<std::uint32_t>());
+    EXPECT_EQ(entry.FileSize, listed["fileSize"].get<std::int64_t>());
+    EXPECT_EQ(entry.Hash.ToHash().ToHex(), listed["hash"].get<std::string>());
+  }
+  ASSERT_EQ(catalogue->SceneInfo->size(), 1u);
+  EXPECT_EQ(*(*catalogue->SceneInfo)[0]->ContentPackageName, "scene/home");
+  EXPECT_TRUE((*catalogue->SceneInfo)[0]->IsContain("Home"));
 }
 
 TEST_F(PackTool, RefusesCataloguesThatCannotBeRight) {

@@ -1,6 +1,8 @@
 // zefra-assetgen: turns the sources kept under assets/ into the files the app loads.
 //
 //   zefra-assetgen svg IN.svg OUT.png [--scale S]
+//   zefra-assetgen nuvia OUTDIR          the character: Model/Nuvia_Model.glb, her clips, her controller
+//   zefra-assetgen nuvia-sheet OUT.png   the character's look sheet (views, faces, key poses)
 //
 // A picture's size in pixels is its SVG's width and height times the scale: --scale, else a comment
 // "<!-- assetgen: scale=S -->" in the SVG, else 1. The PNG has straight alpha and is written to a
@@ -22,10 +24,15 @@
 #include <cstring>
 #include <string>
 
+#include "nuvia/Nuvia.h"
+
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: zefra-assetgen svg IN.svg OUT.png [--scale S]\n");
+  std::fprintf(stderr,
+               "usage: zefra-assetgen svg IN.svg OUT.png [--scale S]\n"
+               "       zefra-assetgen nuvia OUTDIR\n"
+               "       zefra-assetgen nuvia-sheet OUT.png\n");
   return 2;
 }
 
@@ -83,6 +90,12 @@ int main(int argc, char** argv) {
       if (end == argv[5] || *end != '\0' || !(scale > 0)) return Fail("--scale needs a positive number");
     }
     return RenderSvg(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), scale);
+  }
+  if (command == "nuvia" || command == "nuvia-sheet") {
+    if (argc != 3) return Usage();
+    const std::string error = command == "nuvia" ? nuvia::WriteAll(argv[2]) : nuvia::WriteSheet(argv[2]);
+    if (!error.empty()) return Fail(QString::fromStdString(error));
+    return 0;
   }
   return Usage();
 }

@@ -37,9 +37,11 @@ struct PackList {
 // Reads the catalogue, writes every package, the manifest package and "packages.json".
 base::Result<PackList> Run(const Options& options);
 
-// The app's catalogue "manifest.bytes" (an enciphered record file of the app's catalogue record) from
-// the list. It needs the app's record type and record-file writer, which the app's storage layer
-// provides; until then this step reports that it cannot be done.
-base::Status WriteAppCatalogue(const PackList& list, const std::string& path);
+// The app's catalogue "manifest.bytes" from the list: an enciphered record file of the app's
+// catalogue record (every package with its hash, CRC and size, the version, every package in the
+// download list, and the scenes that preload each). The cipher key and vector are those of
+// "Settings/GlobalSetting.yaml" in the first asset folder that has it.
+base::Status WriteAppCatalogue(const PackList& list, const std::string& path,
+                               const std::vector<std::string>& assetFolders);
 
 }  // namespace pack

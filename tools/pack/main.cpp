@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   std::printf("%s  %lld bytes  (dependency manifest)\n", list->manifestPackage.fileName.c_str(),
               static_cast<long long>(list->manifestPackage.fileSize));
   if (!options.appCatalogue.empty()) {
-    if (auto written = pack::WriteAppCatalogue(*list, options.appCatalogue); !written) {
+    if (auto written = pack::WriteAppCatalogue(*list, options.appCatalogue, options.assetFolders); !written) {
       std::fprintf(stderr, "zefra-pack: error: %s\n", written.error().c_str());
       return 1;
     }

@@ -1,17 +1,28 @@
 #include "app/frame/cSystem.h"
 
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
+#include "app/frame/cExtensions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/DataNode.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
+// The managers and assets that the start-up names (later folders; see docs/architecture.md).
+#include "app/storage/cContentCatalogue.h"
+#include "app/storage/cDatabaseManager.h"
+#include "app/storage/cLocalizeManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "app/storage/cStringSetting.h"
+#include "app/storage/cTemplateFactory.h"
 
 ZEFRA_TYPE(cSystem, cBehaviourEx) {
   type.Operation("CollectGarbage", [](cSystem&) { cSystem::CollectGarbage(false); })
@@ -98,7 +109,8 @@ void cSystem::OnCreate() {
   // 1., 2.
   sceneObject().KeepAcrossScenes();
   m_eScreenSizeType = eScreenSizeType::Type1080x1920;
-  // 3. Template factory: TemplateFty joins here with the template-factory work.
+  // 3.
+  TemplateFty = std::make_shared<cTemplateFactory>();
   // 4.
   if (CheckAndCreateRandomPtr()) m_pRandMT->SetSeed(TickSeed());
   // 5., 6. (GlobalDefine, the settings asset object, joins with the settings-asset work; the
@@ -114,23 +126,28 @@ void cSystem::OnCreate() {
   // 8. The managers, in their fixed order.
   ThreadMgr = AttachManager(cThreadManager::Instance());
   RealTime = AttachManager(cRealTime::Instance());
-  // Slot 3: preference (save-data) manager, PrefMgr.
-  // Slot 4: transfer queue, ConnectMgr.
-  // Slot 5: API client, ServerMgr.
+  PrefMgr = AttachManager(cPreferenceManager::Instance());
+  ConnectMgr = AttachManager(cConnectionManager::Instance());
+  ServerMgr = AttachManager(cServerConnectManager::Instance());
   // Slot 6: audio manager, AudioMgr.
   // Slot 7: scene controller, SceneCtrl.
   // Slot 8: camera manager, CameraMgr.
   // Slot 9: content-package manager, ContentPackageMgr.
-  // Slot 10: database manager, DatabaseMgr.
-  // Slot 11: localisation manager, LocalizeMgr.
+  DatabaseMgr = AttachManager(cDatabaseManager::Instance());
+  LocalizeMgr = AttachManager(cLocalizeManager::Instance());
   // Slot 12: object-pool manager, ObjPoolMgr.
   // Slot 13: debug manager, DebugMgr.
 
   // 9. The debug manager's object is deactivated here once it is attached.
-  // 10. The transfer queue takes "NETWORK_HIDE_RETRY_COUNT" (integer) as AutoRetryCount and
-  //     "NETWORK_HIDE_RETRY_INTERVAL" (number) as AutoRetryInterval here once it is attached.
-  // 11. The localisation table "Settings/Localize" goes to the localisation manager here once it
-  //     is attached.
+  // 10.
+  if (auto count = GlobalInt("NETWORK_HIDE_RETRY_COUNT")) ConnectMgr->AutoRetryCount = *count;
+  if (auto interval = GlobalNumber("NETWORK_HIDE_RETRY_INTERVAL")) ConnectMgr->AutoRetryInterval = static_cast<float>(*interval);
+  // 11.
+  if (auto table = cExcelData_Localize::Load("Settings/Localize"))
+    LocalizeMgr->InitDefineData(table);
+  else
+    Debug::LogError(
+        "[ERROR] System => Localizeの設定データがありません。以下のフォルダにDataAssetを設置してください(Resource/Settings/)");
 
   // 12. - 14.
   m_NotifiTime = 0;
@@ -139,8 +156,21 @@ void cSystem::OnCreate() {
 }
 
 void cSystem::OnFirstFrame() {
-  // The save data's defaults and load, with the saved volumes, mutes, tutorial flag and language
-  // applied when the load finishes, join here with the preference manager.
+  if (!PrefMgr) return;
+  PrefMgr->Initialize();
+  engine::Ref<cSystem> self(this);
+  PrefMgr->Load([self] {
+    auto& save = PrefMgr->SaveData;
+    if (!save) return;
+    save->VolumeJingle = 1;
+    // The four saved volumes go to the audio manager here once it exists; its mutes follow 0.01 s
+    // later through SetSoundMute.
+    if (self) self->StartRoutine(cExtensions::DelayMethod(self.get(), 0.01f, [] {
+      if (PrefMgr) PrefMgr->SetSoundMute();
+    }));
+    save->AddTutorialFlag(Library::Common::qbzDefine::eTutorialType::NameEntry);
+    if (LocalizeMgr) LocalizeMgr->Language = save->Language;
+  });
 }
 
 void cSystem::OnFrame() {
@@ -172,6 +202,7 @@ bool cSystem::LoadGlobalSetting() {
   auto& settings = GlobalSettings();
   settings.clear();
   constexpr std::string_view path = "Settings/GlobalSetting";
+  GlobalDefine = cStringSetting::Load(path);
   if (!engine::Resources::Exists(path)) return false;
   auto asset = engine::Resources::Load<engine::TextAsset>(path);
   if (!asset) return false;
@@ -345,7 +376,7 @@ void cSystem::ResetManager() {
 
 void cSystem::ContentPackageReset() {
   m_ResouceDownload = false;
-  // The catalogue slot m_ManifestData is emptied here once the catalogue record exists.
+  m_ManifestData = nullptr;
   m_dlFiles.clear();
 }
 

@@ -51,6 +51,8 @@ class cLocalizeManager;
 class cObjectPoolManager;
 class cDebugManager;
 class cTemplateFactory;
+class cStringSetting;
+class cContentPackageManifestInfo;
 
 // Raised by cSystem::SetServerTime for a stamp that is not "yyyyMMddHHmmss".
 struct cServerTimeFormatError : std::invalid_argument {
@@ -85,6 +87,16 @@ class cSystem : public cBehaviourEx {
   // ---- Managers and settings ----
   static inline engine::Ref<cThreadManager> ThreadMgr;
   static inline engine::Ref<cRealTime> RealTime;
+  static inline engine::Ref<cPreferenceManager> PrefMgr;
+  static inline engine::Ref<cDatabaseManager> DatabaseMgr;
+  static inline engine::Ref<cLocalizeManager> LocalizeMgr;
+  static inline std::shared_ptr<cTemplateFactory> TemplateFty;
+  // "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed.
+  static inline std::shared_ptr<cStringSetting> GlobalDefine;
+  // The catalogue of a content update in progress (the title and transition scenes).
+  static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
+  static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue
+  static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.

@@ -92,9 +92,10 @@ void cThreadManager::Pass() {
           Retire(job);
           break;
         }
+        // Logged before the start, so that the job's own first lines (from its worker) come after it.
+        if (job->IsOutputLog) Debug::Log("cThreadManager ⇒ " + job->Name + "のスレッド開始");
         job->Task = engine::Tasks::Start(std::move(*job->Data), engine::Ref<engine::Object>(this), job->Name);
         job->Data.reset();
-        if (job->IsOutputLog) Debug::Log("cThreadManager ⇒ " + job->Name + "のスレッド開始");
         break;
       case engine::TaskState::Done:
       case engine::TaskState::Cancelled:

@@ -134,16 +134,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view yamlText, c
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
-  Resources::RegisterLoader({&AnimationClip::StaticType(),
-                             {".anim.yaml"},
-                             [](std::string_view path, std::span<const std::uint8_t> bytes,
-                                std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
-                               auto clip = AnimationClip::Parse(
-                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                   std::string(path) + ".anim.yaml");
-                               clip->name = std::string(path);
-                               return clip;
-                             }});
+  Resources::RegisterLoader(TextFormatLoader<AnimationClip>(".anim.yaml"));
   return true;
 }();
 

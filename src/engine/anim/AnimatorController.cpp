@@ -280,16 +280,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view y
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
-  Resources::RegisterLoader({&AnimatorController::StaticType(),
-                             {".controller.yaml"},
-                             [](std::string_view path, std::span<const std::uint8_t> bytes,
-                                std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
-                               auto controller = AnimatorController::Parse(
-                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                   std::string(path) + ".controller.yaml");
-                               controller->name = std::string(path);
-                               return controller;
-                             }});
+  Resources::RegisterLoader(TextFormatLoader<AnimatorController>(".controller.yaml"));
   return true;
 }();
 

@@ -44,6 +44,20 @@ struct AssetLoader {
       load;
 };
 
+// A loader of an asset type read from text by T::Parse(text, fileName), for formats of their own
+// extension (".anim.yaml"); the asset is named after its resource path.
+template <class T>
+AssetLoader TextFormatLoader(std::string extension) {
+  return {&T::StaticType(), {extension},
+          [extension](std::string_view path, std::span<const std::uint8_t> bytes,
+                      std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
+            auto asset = T::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  std::string(path) + extension);
+            if (asset) asset->name = std::string(path);
+            return asset;
+          }};
+}
+
 // Where asset files come from: the built-in folder, or a package. Implemented by the asset store and
 // by packages.
 class AssetSource {

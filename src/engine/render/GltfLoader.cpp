@@ -3,7 +3,8 @@
 // renderers, materials and bones. Meshes, materials and textures are sub-assets ("Model/Nuvia#Body").
 //
 // glTF is right-handed with +z the model's front; our space is left-handed with +z forward, so x is
-// mirrored: positions and normals (-x, y, z), rotations (x, -y, -z, w), and triangle winding reversed.
+// mirrored: positions and normals (-x, y, z) and rotations (x, -y, -z, w). The mirror turns handedness
+// and the sense of the winding together, so triangles keep their order and their front.
 // Morph target names come from mesh.extras.targetNames; bones from the node's skin.
 #include <algorithm>
 #include <fstream>
@@ -359,8 +360,6 @@ struct Builder {
           if (i >= n) throw LoadFailure("mesh '" + gm.name + "' has an index past its vertices");
           i += base;
         }
-        if (sub.topology == MeshTopology::Triangles)  // the mirror reverses the winding
-          for (std::size_t i = 0; i + 2 < sub.indices.size(); i += 3) std::swap(sub.indices[i + 1], sub.indices[i + 2]);
         mesh->subMeshes.push_back(std::move(sub));
         primitiveMaterials.push_back(prim.material >= 0 && prim.material < static_cast<int>(materialNames.size())
                                          ? materialNames[static_cast<std::size_t>(prim.material)]

@@ -32,7 +32,8 @@ TEST_F(RootObject, StartUpAttachesTheManagersThatExistInOrder) {
   ASSERT_TRUE(cSystem::RealTime);
   std::vector<std::string> children;
   for (auto* child : system->transform().Children()) children.push_back(child->sceneObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"cThreadManager", "cRealTime"}));
+  EXPECT_EQ(children, (std::vector<std::string>{"cThreadManager", "cRealTime", "cPreferenceManager", "cConnectionManager",
+                                                "cServerConnectManager", "cDatabaseManager", "cLocalizeManager"}));
   EXPECT_EQ(cSystem::m_LvUpPoint, (std::vector<std::int32_t>{1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000}));
   EXPECT_EQ(cSystem::m_LvMax, 6);
   // Settings from "Settings/GlobalSetting".

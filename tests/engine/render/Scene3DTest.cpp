@@ -252,8 +252,10 @@ TEST_F(Scene3D, GltfConvertsToLeftHandedSpaceAndBuildsObjects) {
   auto mesh = Resources::Load<Mesh>("Model/Tri#TriMesh");
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->vertices[1], (Vector3{-1, 0, 0})) << "x is mirrored";
-  EXPECT_EQ(mesh->subMeshes[0].indices, (std::vector<std::uint32_t>{0, 2, 1})) << "winding reversed";
-  EXPECT_LT(mesh->normals[0].z, -0.99f) << "the glTF front (+z) faces our -z after the mirror";
+  // Mirroring x turns the handedness and the winding's sense together, so the order stays and the
+  // front still faces +z (a model faces +z in both spaces).
+  EXPECT_EQ(mesh->subMeshes[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_GT(mesh->normals[0].z, 0.99f);
   ASSERT_EQ(mesh->BlendShapeCount(), 1);
   EXPECT_EQ(mesh->GetBlendShapeName(0), "Up");
 
@@ -358,6 +360,40 @@ TEST_F(Scene3D, VisibilityCallbacksWhenTheCameraTurnsAway) {
   camera_->transform().SetRotation(Quaternion::Identity());
   Draw();
   EXPECT_EQ(probe->visible, 2);
+}
+
+// A glTF model's front is what a camera in front of it sees, and its back is culled: a triangle
+// over the centre facing +z, seen from +z (looking back along -z) and from -z.
+TEST_F(Scene3D, GltfFrontFacesTheCameraInFrontOfIt) {
+  std::vector<float> data = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0};
+  std::vector<std::uint8_t> bytes(data.size() * 4);
+  std::memcpy(bytes.data(), data.data(), bytes.size());
+  const std::string gltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Tri", "mesh": 0}],
+    "materials": [{"name": "White", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}, "extras": {"outlineWidth": 0}}],
+    "meshes": [{"name": "TriMesh", "primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+    "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [-0.5, -0.5, 0], "max": [0.5, 0.5, 0]}]})";
+  const auto folder = std::filesystem::temp_directory_path() / ("zefra-gltf-front-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Model");
+  std::ofstream(folder / "Model" / "Front.gltf") << gltf;
+  Resources::SetDirectories({folder.string()});
+  auto tmpl = Resources::Load<Template>("Model/Front");
+  ASSERT_TRUE(tmpl);
+  auto model = SceneObject::Instantiate(*tmpl);
+  ASSERT_TRUE(model);
+
+  camera_->transform().SetPosition({0, 0, 5});
+  camera_->transform().SetEulerAngles({0, 180, 0});  // in front of the model, looking at it
+  Draw();
+  EXPECT_TRUE(Lit(0, -0.2f)) << "the front is drawn";
+  camera_->transform().SetPosition({0, 0, -5});
+  camera_->transform().SetEulerAngles({0, 0, 0});  // behind it
+  Draw();
+  EXPECT_FALSE(Lit(0, -0.2f)) << "the back is culled";
+  Resources::SetDirectories({});
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

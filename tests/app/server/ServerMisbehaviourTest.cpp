@@ -1,0 +1,210 @@
+// The API client and the transfer queue against a real TLS server that misbehaves: each row names
+// what the server does, the one notification the requester must get, how often the server was
+// asked, and the queue's state afterwards.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "app/frame/cRealTime.h"
+#include "app/frame/cSystem.h"
+#include "app/frame/cThreadManager.h"
+#include "app/server/cServerConnectManager.h"
+#include "engine/core/SceneObject.h"
+#include "support/TestHost.h"
+#include "support/TestTls.h"
+
+using Library::Common::qbzDefine;
+using S = cServerConnectManager;
+
+class cApiProbe : public cBehaviourEx {
+  ZEFRA_OBJECT(cApiProbe)
+  std::vector<int> commands;
+  std::any result;
+  bool Notify(engine::Ref<cBehaviourEx> subject) override {
+    for (const auto& m : subject->SubjectData().m_pData) {
+      commands.push_back(static_cast<int>(m.Command));
+      if (m.Command == qbzDefine::eSendType::ConnectFinished && m.ArgumentCount() > 1) result = m.Item(1);
+    }
+    return true;
+  }
+};
+ZEFRA_TYPE(cApiProbe, cBehaviourEx) {}
+
+namespace {
+
+// Released by the test (or at the end), never by time.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  void Wait() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return open; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+enum class Act { Ok, Stall, Close, NotFound, Fail, MultiAccess, ResultCode, Empty, BadTime, Huge, StallOnce };
+
+struct Row {
+  const char* name;
+  Act act;
+  int expected;            // the one command the requester gets
+  const char* result;      // for ConnectFinished: "record", or the error string
+  int hits;                // requests the server saw
+  bool paused;             // the queue's PauseNetwork afterwards
+  bool pauseAndResume = false;
+};
+
+struct World {
+  explicit World(Act act) : act(act) {
+    std::ofstream(folder + "/c.pem") << certificate.certificatePem;
+    std::ofstream(folder + "/k.pem") << certificate.keyPem;
+    authority.WritePem(folder + "/ca.pem");
+    host.runtime().platform().device.extraCaFile = folder + "/ca.pem";
+    server = std::make_unique<httplib::SSLServer>((folder + "/c.pem").c_str(), (folder + "/k.pem").c_str());
+    auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+      const int hit = ++hits;
+      bodies.push_back(request.body);
+      const std::string ok = R"({"resultData":{"userName":"null","responseDate":"20240101000000"},"resultCode":0})";
+      switch (this->act) {
+        case Act::Ok: response.set_content(ok, "application/json"); break;
+        case Act::Stall: gate.Wait(); break;
+        case Act::StallOnce:
+          if (hit == 1) gate.Wait();
+          response.set_content(ok, "application/json");
+          break;
+        case Act::Close:
+          response.set_content_provider(1000, "application/json", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+            sink.write("{\"result", 8);
+            return false;
+          });
+          break;
+        case Act::NotFound: response.status = 404; break;
+        case Act::Fail: response.status = 500; break;
+        case Act::MultiAccess:  // 2001: SERVER_MULTI_ACCESS_CODE of Settings/GlobalSetting
+          response.set_content(hit == 1 ? R"({"result":0,"code":2001,"message":"busy"})" : R"({"result":1,"code":1})",
+                               "application/json");
+          break;
+        case Act::ResultCode: response.set_content(R"({"resultCode":3})", "application/json"); break;
+        case Act::Empty: response.set_content("", "application/json"); break;
+        case Act::BadTime: response.set_content(R"({"current_time":"2024-01-01","resultCode":0})", "application/json"); break;
+        case Act::Huge: response.set_content("{\"a\":\"" + std::string(17u << 20, 'x') + "\"}", "application/json"); break;
+      }
+    };
+    server->Post("/api/getInfo", handle);
+    server->Post("/api/UserEntry", handle);
+    server->set_keep_alive_max_count(1);
+    port = server->bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server->listen_after_bind(); });
+    while (!server->is_running()) std::this_thread::yield();
+
+    host.Start();
+    cSystem::LoadGlobalSetting();
+    cSystem::ThreadMgr = cThreadManager::Instance();
+    cSystem::RealTime = cRealTime::Instance();
+    cSystem::ConnectMgr = cConnectionManager::Instance();
+    cSystem::ConnectMgr->AutoRetryCount = 2;
+    cSystem::ConnectMgr->AutoRetryInterval = 1;
+    cSystem::ServerMgr = S::Instance();
+    probe = engine::SceneObject::Create("probe")->AddComponent<cApiProbe>();
+  }
+  ~World() {
+    gate.Open();
+    server->stop();
+    thread.join();
+  }
+  std::string Url() const { return "https://localhost:" + std::to_string(port); }
+
+  test::TestHost host;
+  test::TestAuthority authority;
+  test::TestCertificate certificate = authority.Issue({"localhost", "127.0.0.1"});
+  std::string folder = host.dataDirectory();
+  std::unique_ptr<httplib::SSLServer> server;
+  std::thread thread;
+  int port = 0;
+  Act act;
+  Gate gate;
+  std::atomic<int> hits{0};
+  std::vector<std::string> bodies;
+  engine::Ref<cApiProbe> probe;
+};
+
+}  // namespace
+
+TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
+  using C = qbzDefine::eSendType;
+  const Row rows[] = {
+      {"normal reply", Act::Ok, int(C::ConnectFinished), "record", 1, false},
+      {"stall", Act::Stall, int(C::ConnectTimeOut), nullptr, -1, true},  // three attempts (see the log)
+      {"early close", Act::Close, int(C::ConnectError), nullptr, 1, true},
+      {"404", Act::NotFound, int(C::ConnectError), nullptr, 1, true},
+      {"500", Act::Fail, int(C::ConnectSystemError), nullptr, 1, true},
+      {"multi-access, then a reply", Act::MultiAccess, int(C::ConnectFinished), "record", 2, false},
+      {"resultCode 3", Act::ResultCode, int(C::ConnectFinished), "serror_3", 1, false},
+      {"empty body", Act::Empty, int(C::ConnectFinished), "serror_99", 1, false},
+      {"malformed current_time", Act::BadTime, int(C::ConnectFinished), "serror_99", 1, false},
+      {"huge reply", Act::Huge, int(C::ConnectFinished), "serror_99", 1, false},
+      {"pause and resume", Act::StallOnce, int(C::ConnectFinished), "record", 2, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    World w(row.act);
+    auto& client = *cSystem::ServerMgr;
+    // Virtual seconds run far ahead of the real network: only the stall row has a time-out.
+    if (row.act != Act::Stall) client.m_TimeoutTime = -1;
+    client.Connect_GetInfo(w.probe, "secret-uuid");
+    if (row.act == Act::MultiAccess) client.Connect_UserEntry(w.probe, 1, "n", 1, 1);
+    w.host.Frame();
+    client.SetDomain(S::eUrlType::Domain, w.Url());
+    client.SetDomain(S::eUrlType::Resource, w.Url());
+    if (row.act == Act::MultiAccess) {
+      // getInfo (the first call) answers normally here: only UserEntry is refused once.
+      w.act = Act::Ok;
+      ASSERT_TRUE(w.host.RunUntil([&] { return w.probe->commands.size() == 1; }, 100000));
+      w.act = Act::MultiAccess;
+      w.hits = 0;
+      w.probe->commands.clear();
+    }
+    if (row.pauseAndResume) {
+      ASSERT_TRUE(w.host.RunUntil([&] { return w.hits == 1; }, 100000));
+      w.host.runtime().SetPaused(true);
+      w.host.Frame();
+      w.host.runtime().SetPaused(false);
+      w.host.Frame();
+      w.gate.Open();
+    }
+    if (row.act == Act::BadTime || row.act == Act::Huge) w.host.ExpectErrors(0);
+    ASSERT_TRUE(w.host.RunUntil([&] { return !w.probe->commands.empty(); }, 5000000));
+    w.host.Frame(60);
+    ASSERT_EQ(w.probe->commands.size(), 1u);
+    EXPECT_EQ(w.probe->commands[0], row.expected);
+    if (row.hits >= 0) EXPECT_EQ(w.hits, row.hits);
+    EXPECT_EQ(cSystem::ConnectMgr->PauseNetwork, row.paused);
+    EXPECT_EQ(cSystem::ConnectMgr->RequestCount(), 0);
+    EXPECT_EQ(client.NotifyCount(), 0);
+    if (row.result) {
+      if (std::string(row.result) == "record") EXPECT_TRUE(w.probe->result.type() != typeid(std::string));
+      else EXPECT_EQ(std::any_cast<std::string>(w.probe->result), row.result);
+    }
+    if (row.act == Act::Ok) EXPECT_EQ(w.bodies.at(0), R"({"uuid":"secret-uuid","requestDate":""})");
+    // The queue goes on: after a failure the shared popup's retry resumes it.
+    if (row.paused) {
+      w.act = Act::Ok;
+      if (client.m_LastConnectItem) client.m_LastConnectItem->m_Timeout = -1;
+      client.RetryLastConnect();
+      ASSERT_TRUE(w.host.RunUntil([&] { return w.probe->commands.size() == 2; }, 100000));
+      EXPECT_EQ(w.probe->commands[1], int(C::ConnectFinished));
+      EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
+    }
+  }
+}

@@ -1,0 +1,237 @@
+// The save data: its 39 keys in order, first start, load checks, the step queue, and the old or the
+// new file surviving a failure of each file operation of a save in turn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "app/frame/cSystem.h"
+#include "app/frame/cThreadManager.h"
+#include "app/frame/cUtility.h"
+#include "app/storage/cIOManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "base/Files.h"
+#include "support/TestHost.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using eTutorialType = cSaveDataInfo::eTutorialType;
+
+struct SaveData : ::testing::Test {
+  SaveData() {
+    host = std::make_unique<test::TestHost>();
+    host->Start();
+    cSystem::LoadGlobalSetting();
+    Library::Common::cUtility::LoadHashKey();
+    cSystem::SetRandomSeed(test::TestHost::kSeed);
+    cThreadManager::Instance();
+    pref = cPreferenceManager::Instance();
+    host->Frame();
+  }
+  // Frames until the condition holds; workers run on their own time, so yield between frames.
+  void Settle(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100000 && !condition(); ++i) {
+      host->Frame();
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(condition());
+  }
+  void LoadNow() {
+    bool done = false;
+    pref->Load([&] { done = true; });
+    Settle([&] { return done && pref->m_MoveNext && pref->m_ReserveEvent.empty(); });
+  }
+  void SaveNow() {
+    pref->Save(nullptr);
+    Settle([&] { return pref->m_MoveNext && pref->m_ReserveEvent.empty(); });
+  }
+  std::optional<cSaveDataInfo> OnDisk() { return cIOManager::Read<cSaveDataInfo>(cPreferenceManager::SavePath(), true); }
+
+  std::unique_ptr<test::TestHost> host;
+  engine::Ref<cPreferenceManager> pref;
+};
+
+TEST_F(SaveData, TheBodyIsAMapOfThe39KeysInOrder) {
+  cSaveDataInfo record;
+  cPreferenceManager::Initialize(record);
+  const Bytes body = base::ToMsgPack(record);
+  base::MsgPackReader reader(body);
+  std::uint32_t count = 0;
+  ASSERT_EQ(body[0], 0xDE);  // map 16: 00 27
+  ASSERT_TRUE(reader.ReadMapHeader(count));
+  ASSERT_EQ(count, 39u);
+  const std::vector<std::string> keys = {
+      "Version", "ManageFlag", "ManageValue", "Hash", "Language", "VolumeBGM", "VolumeSE", "VolumeVoice",
+      "VolumeJingle", "MuteBGM", "MuteSE", "MuteVoice", "MuteJingle", "MuteMaster", "NotificationFlag",
+      "UserStatus", "UserID", "UUID", "UserName", "AppVersion", "ResourceVersion", "IsFinishedInit", "StartDate",
+      "ClosenessLv", "ClosenessPoint", "MessageSpeed", "IsConsent", "DerbyRank", "TotalAssets",
+      "previousDayRatio", "TutorialFlag", "FlavorChatSeed", "FlavorChatCount", "FlavorSelfSeed",
+      "FlavorSelfCount", "FlavorQuestionSeed", "FlavorQuestionCount", "FlavorLearningSeed",
+      "FlavorLearningCount"};
+  for (const auto& key : keys) {
+    std::string read;
+    ASSERT_TRUE(reader.ReadString(read));
+    EXPECT_EQ(read, key);
+    if (key == "Language") {  // an enumeration: {"value__": 22}
+      std::uint32_t n = 0;
+      std::string inner;
+      std::int64_t value = 0;
+      ASSERT_TRUE(reader.ReadMapHeader(n) && reader.ReadString(inner) && reader.ReadInt(value));
+      EXPECT_EQ(inner, "value__");
+      EXPECT_EQ(value, 22);
+    } else if (key == "AppVersion" || key == "Hash") {
+      EXPECT_TRUE(reader.TryNil());  // not set by Initialize
+    } else {
+      ASSERT_TRUE(reader.Skip());
+    }
+  }
+}
+
+TEST_F(SaveData, FirstStartWritesTheDefaultsAndTheHashChecksOut) {
+  int calls = 0;
+  pref->Load([&] { ++calls; });
+  Settle([&] { return pref->IsLoadedSaveData; });
+  EXPECT_EQ(calls, 1);
+  auto saved = OnDisk();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->ManageFlag, 1u);
+  EXPECT_EQ(saved->MessageSpeed, 3);
+  EXPECT_EQ(saved->ResourceVersion, "1.0.0");
+  EXPECT_EQ(saved->UUID, "");
+  EXPECT_EQ(saved->Language, eSystemLanguage::Japanese);
+  EXPECT_EQ(saved->Version, 1);
+  EXPECT_FLOAT_EQ(saved->VolumeBGM, 0.7f);
+  for (int seed : {saved->FlavorChatSeed, saved->FlavorSelfSeed, saved->FlavorQuestionSeed, saved->FlavorLearningSeed}) {
+    EXPECT_GE(seed, 0);
+    EXPECT_LE(seed, 100);
+  }
+  // The stored hash is the hash of the record with Hash = "".
+  cSaveDataInfo check = *saved;
+  check.Hash = "";
+  EXPECT_EQ(saved->Hash, cIOManager::GetHash(check));
+}
+
+TEST_F(SaveData, ACopyIsWrittenAndEditedOrUnflaggedFilesAreHandled) {
+  LoadNow();
+  pref->SaveData->UUID = "first";
+  pref->Save(nullptr);
+  pref->SaveData->UUID = "second";  // changed after the step was queued: the step writes what it copies
+  pref->Save(nullptr);
+  Settle([&] { return pref->m_ReserveEvent.empty() && pref->m_MoveNext; });
+  EXPECT_EQ(OnDisk()->UUID, "second");
+
+  // An edited UUID breaks the hash; the file is accepted as read.
+  auto edited = *OnDisk();
+  edited.UUID = "edited";
+  cIOManager::Write(cPreferenceManager::SavePath(), edited, true);
+  LoadNow();
+  EXPECT_EQ(pref->SaveData->UUID, "edited");
+
+  // A record without the Init flag is written again during the load, still without it.
+  edited.ManageFlag = 0;
+  edited.ManageValue = 12345;
+  cIOManager::Write(cPreferenceManager::SavePath(), edited, true);
+  LoadNow();
+  EXPECT_EQ(OnDisk()->ManageFlag, 0u);
+  EXPECT_NE(OnDisk()->ManageValue, 12345);
+}
+
+TEST_F(SaveData, ASaveQueuedDuringTheLoadWaitsForIt) {
+  std::vector<std::string> order;
+  pref->Load([&] { order.push_back("load"); });
+  pref->Save([&] { order.push_back("save"); });
+  Settle([&] { return order.size() == 2; });
+  EXPECT_EQ(order, (std::vector<std::string>{"load", "save"}));
+}
+
+TEST_F(SaveData, AnUnreadableFileIsKeptBesideTheNewOne) {
+  const std::string path = cPreferenceManager::SavePath();
+  const std::string folder = cIOManager::GetDirectory(cIOManager::eDirectory::Persitent);
+  ASSERT_TRUE(base::CreateDirectories(folder));
+  const std::string garbage = "not a save file at all";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(base::WriteFileAtomic(path, garbage));
+    host->ExpectErrors(1);
+    LoadNow();
+    EXPECT_TRUE(OnDisk());  // a fresh save with the defaults
+    EXPECT_EQ(pref->SaveData->MessageSpeed, 3);
+  }
+  // Both unreadable files are kept, under two names.
+  for (const char* kept : {"save.unreadable.bytes", "save.unreadable-2.bytes"}) {
+    auto bytes = base::ReadTextFile(folder + kept);
+    ASSERT_TRUE(bytes) << kept;
+    EXPECT_EQ(*bytes, garbage);
+  }
+}
+
+TEST_F(SaveData, EachFailedFileStepLeavesTheOldOrTheNewSave) {
+  LoadNow();
+  pref->SaveData->UserName = "old";
+  SaveNow();
+  int failures = 0;
+  std::string previous = "old";
+  for (int step = 0; step < 12; ++step) {
+    pref->SaveData->UserName = "new " + std::to_string(step);
+    bool called = false;
+    pref->Save([&] { called = true; });
+    base::FailFileStepForTesting(step);
+    const long long errorsBefore = host->ErrorsSoFar();
+    Settle([&] { return pref->m_ReserveEvent.empty() && pref->m_MoveNext; });
+    base::FailFileStepForTesting(-1);
+    const bool failed = host->ErrorsSoFar() > errorsBefore;
+    if (failed) host->ExpectErrors(1), ++failures;
+    EXPECT_EQ(called, !failed) << "step " << step;  // no callback after a failed save
+    // The file is whole and holds the old record or the new one (a failure after the rename, of
+    // the folder's flush, leaves the new one).
+    auto disk = OnDisk();
+    ASSERT_TRUE(disk) << "step " << step;
+    if (!failed) EXPECT_EQ(disk->UserName, "new " + std::to_string(step));
+    EXPECT_TRUE(disk->UserName == previous || disk->UserName == "new " + std::to_string(step)) << disk->UserName;
+    previous = disk->UserName;
+  }
+  EXPECT_GE(failures, 4);  // open, write, flush and rename each failed once
+  // The queue went on after every failure.
+  SaveNow();
+  EXPECT_EQ(OnDisk()->UserName, pref->SaveData->UserName);
+}
+
+TEST_F(SaveData, QuittingWritesTheSavesStillQueued) {
+  LoadNow();
+  const std::string path = cPreferenceManager::SavePath();
+  pref->SaveData->UserName = "at quit";
+  pref->Save(nullptr);
+  pref->Save(nullptr);
+  // The runtime shuts down before any frame starts the steps; its folders stay until the host goes.
+  host->runtime().Shutdown();
+  auto record = cIOManager::Read<cSaveDataInfo>(path, true);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->UserName, "at quit");
+}
+
+TEST(SaveRecord, TutorialFlagChecks) {
+  cSaveDataInfo record;
+  record.AddTutorialFlag(eTutorialType::Register);
+  EXPECT_FALSE(record.IsTutorialFinished(static_cast<eTutorialType>(3)));
+  EXPECT_TRUE(record.IsTutorialFinished(eTutorialType::None));
+  record.TutorialFlag = static_cast<eTutorialType>(7);
+  EXPECT_TRUE(record.IsDefaultTutorialFinished());
+  record.RemoveTutorialFlag(eTutorialType::NameEntry);
+  EXPECT_FALSE(record.IsDefaultTutorialFinished());
+  record.ResetTutorialFlag();
+  EXPECT_EQ(record.TutorialFlag, eTutorialType::None);
+}
+
+TEST_F(SaveData, MutesAreAppliedOnceEach) {
+  std::vector<int> muted;
+  cPreferenceManager::s_SetMute = [&](int type) { muted.push_back(type); };
+  pref->SaveData->MuteBGM = true;
+  pref->SaveData->MuteSE = true;
+  pref->SaveData->MuteVoice = true;
+  pref->SetSoundMute();
+  cPreferenceManager::s_SetMute = nullptr;
+  EXPECT_EQ(muted, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace

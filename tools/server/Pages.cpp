@@ -1,0 +1,45 @@
+#include "Pages.h"
+
+// Every figure on these pages is made up; the pages say so at the top.
+std::string WebViewPage() {
+  return R"HTML(<!doctype html>
+<html lang="ja"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width,initial-scale=1">
+<title>Zefra</title>
+<style>
+ body{margin:0;background:#FFF8EE;color:#22335A;font-family:"BIZ UDGothic",sans-serif;font-size:19px}
+ .sample{background:#FF7A8A;color:#22335A;font-weight:bold;text-align:center;padding:8px}
+ header{background:#1FA6A0;color:#fff;padding:14px 16px;font-size:22px;font-weight:bold}
+ main{padding:16px} .card{background:#fff;border-radius:14px;padding:14px;margin:0 0 14px;box-shadow:0 2px 6px #22335A22}
+ .num{font-size:28px;font-weight:bold} .gold{color:#8A5A00} table{width:100%;border-collapse:collapse}
+ td{padding:6px 4px;border-bottom:1px solid #eee} button{background:#1FA6A0;color:#fff;border:0;border-radius:12px;
+ font-size:20px;min-height:60px;width:100%;margin-top:8px}
+</style></head><body>
+<div class="sample">これは見本の画面です。ファンドや数値はすべて架空のものです。</div>
+<header id="title">Zefra</header><main id="view"><p>読み込み中…</p></main>
+<script>
+function send(m){ if (window.AppBridge && AppBridge.call) AppBridge.call(m); }
+const views = {
+ simulator:["シミュレーション",`<div class="card">毎月 10,000 円を 10 年間つみたてた場合（年率 3% と仮定）<div class="num">約 1,397,000 円</div></div><div class="card">元本 1,200,000 円／運用益 約 197,000 円</div>`],
+ derby:["ランキングコンテスト",`<div class="card">見本コンテスト 第1回（架空）<br>期間 1月1日〜3月31日</div><table><tr><td>1位</td><td>みどり</td><td>+8.2%</td></tr><tr><td>2位</td><td>そら</td><td>+6.5%</td></tr><tr><td>3位</td><td>あなた</td><td>+4.1%</td></tr></table>`],
+ fundinfo:["ファンド情報",`<div class="card">ゼフラ見本バランスファンド（架空）<div class="num">基準価額 10,234 円</div>前日比 +12 円</div><div class="card">ゼフラ見本インデックス（架空）<div class="num">基準価額 9,876 円</div>前日比 −8 円</div>`],
+ news:["お知らせ",`<div class="card">1月1日　アプリをご利用いただきありがとうございます。</div><div class="card">12月20日　見本のお知らせです。</div>`],
+ point:["ポイント",`<div class="card">保有ポイント<div class="num gold">1,250 pt</div></div><div class="card">ログインボーナスでポイントがたまります。</div>`],
+ question:["お問い合わせ",`<div class="card">ご質問はこちらからお送りください（見本のため送信されません）。</div>`],
+ contract:["ご契約内容",`<div class="card">見本口座（架空）<br>つみたて設定：毎月 10,000 円</div>`],
+ faq:["よくあるご質問",`<div class="card"><b>Q.</b> ポイントはいつ付きますか？<br><b>A.</b> ログインした日に付与されます。</div>`],
+ help:["ヘルプ",`<div class="card">ホーム画面のキャラクターをタップすると、おしゃべりできます。</div>`],
+ credit:["クレジット",`<div class="card">Zefra 開発チーム</div>`],
+ purchase:["購入手続き",`<div class="card">見本のため、実際の購入はできません。</div>`],
+ policy:["プライバシーポリシー",`<div class="card">お客さまの情報は、サービスの提供のためにのみ使います。</div>`],
+};
+window.openView = function(o){
+  const v = views[o && o.viewName] || ["Zefra","<div class='card'>表示できる画面がありません。</div>"];
+  document.getElementById("title").textContent = v[0];
+  document.getElementById("view").innerHTML = v[1] + `<button onclick="send('close')">閉じる</button>`;
+};
+window.closeView = function(){ send("acceptClose"); };
+window.addEventListener("load", function(){ send("initialized"); });
+</script></body></html>
+)HTML";
+}

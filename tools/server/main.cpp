@@ -1,0 +1,262 @@
+// zefra-server: a small stand-in for the back end, the resource server and the web pages, on
+// loopback only. See docs/server.md.
+//   zefra-server --data-dir DIR [--port N] [--content-dir DIR]
+// First line on standard output: "listening https://127.0.0.1:PORT ca=DIR/ca.pem".
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "Certificates.h"
+#include "Pages.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Stamp(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char out[32];
+  std::strftime(out, sizeof out, format, &local);
+  return out;
+}
+
+json ReadJson(const fs::path& path, json fallback) {
+  std::ifstream in(path);
+  if (!in) return fallback;
+  json value = json::parse(in, nullptr, false);
+  return value.is_discarded() ? fallback : value;
+}
+
+// Written beside and renamed over, so a crash never leaves half a file.
+void WriteJsonAtomically(const fs::path& path, const json& value) {
+  const fs::path temporary = path.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << value.dump(2);
+    out.flush();
+    if (!out) return;
+  }
+  fs::rename(temporary, path);
+}
+
+std::string NewUuid() {
+  static std::mt19937_64 random{std::random_device{}()};
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
+    out += hex[random() % 16];
+  }
+  return out;
+}
+
+struct Server {
+  fs::path dataDir, contentDir;
+  json settings, state;
+  std::mutex mutex;
+
+  void Save() { WriteJsonAtomically(dataDir / "state.json", state); }
+
+  json Reply(json data) {
+    data["responseDate"] = Stamp("%Y%m%d%H%M%S");
+    return json{{"resultData", data}, {"resultCode", 0}};
+  }
+  static json Fail(int code) { return json{{"resultCode", code}}; }
+
+  json* User(const json& body) {
+    if (!body.is_object() || !body.contains("uuid") || !body["uuid"].is_string()) return nullptr;
+    auto& users = state["users"];
+    auto it = users.find(body["uuid"].get<std::string>());
+    return it == users.end() ? nullptr : &*it;
+  }
+
+  json Handle(const std::string& name, const json& body) {
+    std::lock_guard lock(mutex);
+    if (name == "registration") {
+      const std::string uuid = NewUuid();
+      const int id = state.value("nextUserId", 1);
+      state["nextUserId"] = id + 1;
+      state["users"][uuid] = {{"userId", id}, {"userName", ""}, {"points", 0}, {"totalLogin", 0}, {"lastLogin", ""},
+                              {"consecutive", 0}, {"terms", 0}, {"readNews", json::array()}};
+      Save();
+      return Reply({{"userId", id}, {"uuid", uuid}, {"userStatus", 1}});
+    }
+    if (name == "getBaseUrl") return Reply({{"baseUrl", "/content/"}});
+    json* user = User(body);
+    if (name == "getInfo") {
+      const bool maintenance = settings.value("maintenance", false);
+      int unread = 0;
+      for (auto& n : settings["news"])
+        if (!user || std::find((*user)["readNews"].begin(), (*user)["readNews"].end(), json(n.value("id", 0))) ==
+                         (*user)["readNews"].end())
+          ++unread;
+      return Reply({{"maintenanceStatus", maintenance ? 1 : 0}, {"appVersion", settings.value("appVersion", "1.0.0")},
+                    {"resourceVersion", settings.value("resourceVersion", "1.0.0")},
+                    {"termsOfService", user && (*user)["terms"].get<int>() >= settings.value("termsVersion", 1) ? 1 : 0},
+                    {"nowDateTime", Stamp("%Y%m%d%H%M%S")}, {"userName", user ? (*user)["userName"] : json("")},
+                    {"totalLogin", user ? (*user)["totalLogin"] : json(0)},
+                    {"zefraPoint", user ? (*user)["points"] : json(0)}, {"newArrivalNews", unread},
+                    {"maintenanceTime", settings.value("maintenanceEnd", "")}});
+    }
+    if (!user) return Fail(2);  // unknown user
+    auto& u = *user;
+    if (name == "authentication")
+      return Reply({{"userName", u["userName"]}, {"gender", 0}, {"age", 0}, {"userStatus", 1},
+                    {"contactId", "Z" + std::to_string(u["userId"].get<int>())}, {"inheritanceCode", ""}});
+    if (name == "updateTermsOfService") {
+      u["terms"] = settings.value("termsVersion", 1);
+      Save();
+      return Reply(json::object());
+    }
+    if (name == "putTutorial") {
+      if (body.contains("userName") && body["userName"].is_string()) u["userName"] = body["userName"];
+      Save();
+      return Reply(json::object());
+    }
+    if (name == "consecutiveLogin") {
+      static const int cycle[] = {10, 10, 20, 20, 30, 30, 50};
+      const std::string today = Stamp("%Y%m%d");
+      int flag = 0;
+      if (u["lastLogin"] != today) {
+        flag = 1;
+        u["consecutive"] = u["consecutive"].get<int>() % 7 + 1;
+        u["totalLogin"] = u["totalLogin"].get<int>() + 1;
+        u["points"] = u["points"].get<int>() + cycle[u["consecutive"].get<int>() - 1];
+        u["lastLogin"] = today;
+        Save();
+      }
+      const int day = u["consecutive"].get<int>();
+      return Reply({{"getPresent", std::to_string(cycle[day - 1]) + "ポイント"}, {"consecutiveLogin", day},
+                    {"todayLoginFlag", flag}, {"consecutiveLoginPointList", cycle}});
+    }
+    if (name == "putReadNewsUpdate") {
+      for (auto& n : settings["news"])
+        if (std::find(u["readNews"].begin(), u["readNews"].end(), json(n.value("id", 0))) == u["readNews"].end())
+          u["readNews"].push_back(n.value("id", 0));
+      Save();
+      return Reply(json::object());
+    }
+    if (name == "derbyOutline")
+      return Reply({{"derbyId", 1}, {"derbyStartDate", "20240101"}, {"derbyEndDate", "20240331"},
+                    {"derbyName", "見本コンテスト（架空）"}, {"derbyNotes", "数値はすべて架空です。"}, {"derbyStatus", 1}});
+    if (name == "getRanking")
+      return Reply({{"derbyId", 1},
+                    {"derbyRecordList", {{{"rank", 1}, {"rankBeforeRatio", 0}, {"userId", 9001}, {"userName", "みどり"},
+                                          {"rateReturn", 8.2}, {"totalAsset", 1082000.0}},
+                                         {{"rank", 3}, {"rankBeforeRatio", 1}, {"userId", u["userId"]},
+                                          {"userName", u["userName"]}, {"rateReturn", 4.1}, {"totalAsset", 1041000.0}}}},
+                    {"nextPage", 0}, {"backPage", 0}});
+    if (name == "getHoldFund")
+      return Reply({{"fundList", {{{"fundId", 1}, {"fundSeries", 1}, {"evalutionPrice", 1041000.0},
+                                   {"holdingRatio", 100.0}, {"unrealizedProfitLoss", 41000.0}}}},
+                    {"totalAssets", 1041000.0}, {"previousDayRatio", 1200.0}, {"totalProfitLoss", 41000.0},
+                    {"rateReturn", 4.1}, {"derbyTotalProfitLoss", 41000.0}, {"cash", 0.0}, {"cashRatio", 0.0},
+                    {"basePriceDate", Stamp("%Y%m%d")}});
+    return Fail(9);  // a call this stand-in does not serve
+  }
+
+  // Old-style calls of the scenes: the header fields and the call's members.
+  json Old(json members) {
+    members["result"] = 1;
+    members["code"] = 1;
+    members["message"] = "";
+    members["current_time"] = Stamp("%Y%m%d%H%M%S");
+    members["day_type"] = 0;
+    members["master_update"] = 0;
+    return members;
+  }
+};
+
+bool Inside(const fs::path& root, const fs::path& path) {
+  std::error_code e;
+  const fs::path r = fs::weakly_canonical(root, e), p = fs::weakly_canonical(path, e);
+  auto [a, b] = std::mismatch(r.begin(), r.end(), p.begin(), p.end());
+  return a == r.end();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Server s;
+  int port = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--port") port = std::atoi(argv[i + 1]);
+    else if (a == "--data-dir") s.dataDir = argv[i + 1];
+    else if (a == "--content-dir") s.contentDir = argv[i + 1];
+  }
+  if (s.dataDir.empty()) {
+    std::cout << "error: --data-dir is required" << std::endl;
+    return 2;
+  }
+  fs::create_directories(s.dataDir);
+  if (s.contentDir.empty()) s.contentDir = s.dataDir / "content";
+  fs::create_directories(s.contentDir);
+  std::string error;
+  if (!EnsureCertificates(s.dataDir.string(), error)) {
+    std::cout << "error: " << error << std::endl;
+    return 1;
+  }
+  const json defaults = {{"maintenance", false}, {"maintenanceEnd", ""}, {"appVersion", "1.0.0"},
+                         {"resourceVersion", "1.0.0"}, {"termsVersion", 1},
+                         {"news", {{{"id", 1}, {"date", "2024.01.01"}, {"text", "アプリをご利用いただきありがとうございます。"}}}}};
+  if (!fs::exists(s.dataDir / "settings.json")) WriteJsonAtomically(s.dataDir / "settings.json", defaults);
+  s.settings = ReadJson(s.dataDir / "settings.json", defaults);
+  s.state = ReadJson(s.dataDir / "state.json", json{{"nextUserId", 1}, {"users", json::object()}});
+
+  httplib::SSLServer server((s.dataDir / "server.pem").c_str(), (s.dataDir / "server-key.pem").c_str());
+  auto api = [&s](const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    json body = json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+    response.set_content(s.Handle(name, body.is_discarded() ? json() : body).dump(), "application/json");
+  };
+  server.Post(R"(/api/(\w+))", api);
+  server.Get(R"(/api/(getBaseUrl))", api);
+  server.Get(R"(/api/GetNewsInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
+    std::lock_guard lock(s.mutex);
+    json rows = json::array();
+    for (auto& n : s.settings["news"])
+      rows.push_back({{"news_id", n.value("id", 0)}, {"news_category", 0}, {"news_text", n.value("text", "")},
+                      {"news_start_date", n.value("date", "")}, {"news_url", ""}, {"param", "1"}, {"read_flag", 0}});
+    response.set_content(s.Old({{"news_num", rows.size()}, {"news_data", rows}}).dump(), "application/json");
+  });
+  server.Get(R"(/api/GetLoginBonusInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
+    response.set_content(s.Old({{"login_bonus_id", 0}, {"login_bonus_type", 0}}).dump(), "application/json");
+  });
+  for (const char* name : {"/api/UserEntry", "/api/SaveUserInfo", "/api/UserChange", "/api/LoginBonusReceive"})
+    server.Post(name, [&s](const httplib::Request&, httplib::Response& response) {
+      response.set_content(s.Old(json::object()).dump(), "application/json");
+    });
+  server.Get(R"(/webview/.*)", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(WebViewPage(), "text/html; charset=utf-8");
+  });
+  server.Get(R"(/content/(.+))", [&s](const httplib::Request& request, httplib::Response& response) {
+    const fs::path path = s.contentDir / fs::path(std::string(request.matches[1])).relative_path();
+    if (!Inside(s.contentDir, path) || !fs::is_regular_file(path)) {
+      response.status = 404;
+      return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "application/octet-stream");
+  });
+
+  const int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+  if (bound <= 0) {
+    std::cout << "error: cannot listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << std::endl;
+    return 1;
+  }
+  std::cout << "listening https://127.0.0.1:" << bound << " ca=" << (s.dataDir / "ca.pem").string() << std::endl;
+  server.listen_after_bind();
+  return 0;
+}
