@@ -86,8 +86,6 @@ void RenderSystem::Draw(Renderer& renderer) {
   }
 
   renderer.SetViewport(0, 0, width, height);
-  // Overlay canvases are screen-aligned quads and text, which gain nothing from multisampling.
-  renderer.ResolveMultisampling();
   const Matrix4x4 overlay = OverlayProjection(width, height);
   for (const DrawLayer& layer : layers_)
     if (layer.space == DrawLayer::Space::Overlay) renderer.DrawItems(layer.items, overlay);

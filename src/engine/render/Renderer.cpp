@@ -143,8 +143,7 @@ struct Renderer::Impl {
 
   // Drawing target: multisampled when samples > 1, then resolved into the second one.
   GLuint drawFramebuffer = 0, drawColor = 0, drawDepthStencil = 0;
-  GLuint resolveFramebuffer = 0, resolveColor = 0, resolveDepthStencil = 0;
-  bool resolved = false;  // this frame's multisampled pixels are in the resolve target, which is drawn into now
+  GLuint resolveFramebuffer = 0, resolveColor = 0;
   int targetWidth = 0, targetHeight = 0, targetSamples = 0;
 
   GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
@@ -177,10 +176,10 @@ struct Renderer::Impl {
   void DestroyTarget() {
     if (drawFramebuffer) gl.DeleteFramebuffers(1, &drawFramebuffer);
     if (resolveFramebuffer) gl.DeleteFramebuffers(1, &resolveFramebuffer);
-    GLuint buffers[] = {drawColor, drawDepthStencil, resolveColor, resolveDepthStencil};
+    GLuint buffers[] = {drawColor, drawDepthStencil, resolveColor};
     for (GLuint b : buffers)
       if (b) gl.DeleteRenderbuffers(1, &b);
-    drawFramebuffer = resolveFramebuffer = drawColor = drawDepthStencil = resolveColor = resolveDepthStencil = 0;
+    drawFramebuffer = resolveFramebuffer = drawColor = drawDepthStencil = resolveColor = 0;
     targetWidth = targetHeight = targetSamples = 0;
   }
 
@@ -213,9 +212,6 @@ struct Renderer::Impl {
       gl.BindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
       resolveColor = NewRenderbuffer(0, GL_RGBA8, w, h);
       gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-      // Masks of what is drawn after an early resolve need a stencil there too.
-      resolveDepthStencil = NewRenderbuffer(0, GL_DEPTH24_STENCIL8, w, h);
-      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepthStencil);
       if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error("the renderer's resolve target is incomplete");
     }
@@ -224,18 +220,6 @@ struct Renderer::Impl {
 
   // The framebuffer that holds the finished frame's single-sampled pixels.
   GLuint FinishedFramebuffer() const { return resolveFramebuffer ? resolveFramebuffer : drawFramebuffer; }
-  // The framebuffer that drawing goes into now.
-  GLuint TargetFramebuffer() const { return resolved ? resolveFramebuffer : drawFramebuffer; }
-
-  // Copies the multisampled pixels into the resolve target, whose depth and stencil start cleared.
-  void Resolve() {
-    if (resolved || !resolveFramebuffer) return;
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-    gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    resolved = true;
-  }
 
   // ---- programs -------------------------------------------------------------------------------
 
@@ -787,7 +771,7 @@ void main() {
     gl.Disable(GL_BLEND);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The viewport's pixels, resolved when multisampled.
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, bloomCopy.framebuffer);
     gl.BlitFramebuffer(vx, vy, vx + vw, vy + vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.BindVertexArray(emptyVertexArray);
@@ -814,7 +798,7 @@ void main() {
       gl.DrawArrays(GL_TRIANGLES, 0, 3);
     }
     // Added onto the frame inside the viewport.
-    gl.BindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
     gl.Viewport(vx, vy, vw, vh);
     gl.UseProgram(bloomCombine.id);
     gl.BindTexture(GL_TEXTURE_2D, bloomA.texture);
@@ -1055,7 +1039,6 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
   gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &i.hostFramebuffer);
   i.EnsureTarget(i.width, i.height);
   gl.BindFramebuffer(GL_FRAMEBUFFER, i.drawFramebuffer);
-  i.resolved = false;
   i.drawCalls = 0;
   i.inFrame = true;
   SetViewport(0, 0, i.width, i.height);
@@ -1095,20 +1078,6 @@ void Renderer::Clear(bool color, bool depthAndStencil, Color clear) {
   gl.Disable(GL_SCISSOR_TEST);
 }
 
-void Renderer::ResolveMultisampling() {
-  auto& i = *impl_;
-  if (!i.inFrame || i.resolved || !i.resolveFramebuffer) return;
-  i.Resolve();
-  auto& gl = i.gl;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, i.resolveFramebuffer);
-  gl.Viewport(static_cast<GLint>(i.viewport.x), static_cast<GLint>(i.viewport.y), static_cast<GLsizei>(i.viewport.width),
-              static_cast<GLsizei>(i.viewport.height));
-  gl.DepthMask(GL_TRUE);
-  gl.StencilMask(0xFF);
-  gl.ClearStencil(0);
-  gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
 void Renderer::DrawItems(std::span<const DrawItem> items, const Matrix4x4& viewProjection) {
   if (!impl_->inFrame) {
     impl_->ReportOnce("DrawItems outside BeginFrame and EndFrame");
@@ -1122,11 +1091,14 @@ void Renderer::EndFrame() {
   auto& gl = i.gl;
   if (!i.inFrame) return;
   gl.Disable(GL_SCISSOR_TEST);
-  i.Resolve();
+  if (i.resolveFramebuffer) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, i.drawFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, i.resolveFramebuffer);
+    gl.BlitFramebuffer(0, 0, i.width, i.height, 0, 0, i.width, i.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   // Copy to the host's framebuffer, when it has one (a surfaceless context has none).
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(i.hostFramebuffer));
   if (static_cast<GLuint>(i.hostFramebuffer) != i.drawFramebuffer &&
-      static_cast<GLuint>(i.hostFramebuffer) != i.resolveFramebuffer &&
       gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, i.FinishedFramebuffer());
     gl.BlitFramebuffer(0, 0, i.width, i.height, 0, 0, i.width, i.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1134,7 +1106,6 @@ void Renderer::EndFrame() {
   gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(i.hostFramebuffer));
   i.lastDrawCalls = i.drawCalls;
   i.inFrame = false;
-  i.resolved = false;
   i.hasFrame = true;
   i.FreeDeadTextures();
   i.FreeDeadGeometry();

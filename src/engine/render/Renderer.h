@@ -45,10 +45,6 @@ class Renderer {
   // Bloom over the current viewport: pixels brighter than `threshold` (0..1 luminance) are blurred
   // and added back, scaled by `intensity`. Nothing at all happens at intensity 0.
   void ApplyBloom(float intensity, float threshold);
-  // Resolves a multisampled frame now rather than at EndFrame: what is drawn afterwards goes straight
-  // into the single-sampled pixels (with depth and stencil cleared), so flat interface quads do not
-  // pay for samples they do not need. Once a frame; nothing happens without multisampling.
-  void ResolveMultisampling();
   void EndFrame();
 
   int Width() const;

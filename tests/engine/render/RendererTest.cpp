@@ -145,47 +145,6 @@ TEST_F(RendererTest, StencilMaskFollowsTheMaskAlphaAndIsUndoneAfterwards) {
   EXPECT_EQ(At(12, 2), (Rgba{0, 0, 255, 255}));
 }
 
-TEST_F(RendererTest, EarlyResolveKeepsTheAntialiasedPictureAndDrawsMaskedItemsOverIt) {
-  // Below the diagonal y = x a red triangle, drawn multisampled; after the resolve a mask clips a
-  // green child to the left half of the upper rows, and a blue strip follows the closed mask.
-  VertexList triangle;
-  triangle.vertices = {{{0, 0, 0}, {255, 0, 0, 255}, {}}, {{kSize, 0, 0}, {255, 0, 0, 255}, {}},
-                       {{kSize, kSize, 0}, {255, 0, 0, 255}, {}}};
-  triangle.indices = {0, 1, 2};
-  auto maskTexture = Texture::Create(2, 1, Color::White());
-  maskTexture->filter = FilterMode::Point;
-  maskTexture->pixels[7] = 0;
-  VertexList mask = Quad(0, 12, kSize, kSize, {255, 255, 255, 255});
-  VertexList child = Quad(0, 12, kSize, kSize, {0, 255, 0, 255});
-  VertexList after = Quad(0, 0, 4, 2, {0, 0, 255, 255});
-  const std::vector<DrawItem> picture = {{.mesh = &triangle}};
-  const std::vector<DrawItem> overlay = {
-      {.mesh = &mask, .texture = maskTexture.get(), .stencilRef = 0, .stencilOp = DrawItem::StencilOp::Increment,
-       .colorWrite = false},
-      {.mesh = &child, .stencilRef = 1},
-      {.mesh = &mask, .texture = maskTexture.get(), .stencilRef = 1, .stencilOp = DrawItem::StencilOp::Decrement},
-      {.mesh = &after, .stencilRef = 0},
-  };
-  for (int samples : {0, 4}) {
-    SCOPED_TRACE(samples);
-    renderer_->SetMultisampling(samples);
-    renderer_->BeginFrame(kSize, kSize, Color::Black());
-    renderer_->DrawItems(picture, RenderSystem::OverlayProjection(kSize, kSize));
-    renderer_->ResolveMultisampling();
-    renderer_->ResolveMultisampling();  // once a frame: a second call changes nothing
-    renderer_->DrawItems(overlay, RenderSystem::OverlayProjection(kSize, kSize));
-    renderer_->EndFrame();
-    pixels_ = renderer_->ReadPixels(width_, height_);
-    EXPECT_EQ(At(12, 4), (Rgba{255, 0, 0, 255})) << "the picture under the interface";
-    EXPECT_EQ(At(3, 14), (Rgba{0, 255, 0, 255})) << "the child inside its mask, not resolved over";
-    EXPECT_EQ(At(12, 14), (Rgba{0, 0, 0, 255})) << "outside the mask, which wrote no colour";
-    EXPECT_EQ(At(1, 1), (Rgba{0, 0, 255, 255})) << "after the mask closed";
-    const int edge = At(6, 6).r;  // the diagonal crosses this pixel
-    if (samples) EXPECT_TRUE(edge > 0 && edge < 255) << "multisampled edge: " << edge;
-    else EXPECT_TRUE(edge == 0 || edge == 255) << edge;
-  }
-}
-
 TEST_F(RendererTest, BatchesConsecutiveItemsWithEqualState) {
   auto a = Texture::Create(1, 1, Color::White());
   auto b = Texture::Create(1, 1, Color::White());
