@@ -23,6 +23,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/story/cCameraManager.h"
 
 ZEFRA_TYPE(cSystem, cBehaviourEx) {
   type.Operation("CollectGarbage", [](cSystem&) { cSystem::CollectGarbage(false); })
@@ -131,7 +132,7 @@ void cSystem::OnCreate() {
   ServerMgr = AttachManager(cServerConnectManager::Instance());
   // Slot 6: audio manager, AudioMgr.
   // Slot 7: scene controller, SceneCtrl.
-  // Slot 8: camera manager, CameraMgr.
+  CameraMgr = AttachManager(cCameraManager::Instance());
   // Slot 9: content-package manager, ContentPackageMgr.
   DatabaseMgr = AttachManager(cDatabaseManager::Instance());
   LocalizeMgr = AttachManager(cLocalizeManager::Instance());
@@ -371,7 +372,8 @@ void cSystem::RestoreSleepTimeout() {
 void cSystem::CollectGarbage(bool) { engine::Application::CollectGarbage(); }
 
 void cSystem::ResetManager() {
-  // DisposeAll on the camera manager, then on the audio manager, once they exist.
+  if (CameraMgr) CameraMgr->DisposeAll();
+  // DisposeAll on the audio manager follows here once it exists.
 }
 
 void cSystem::ContentPackageReset() {

@@ -423,6 +423,8 @@ void StateMachine::Take(const std::string& event) {
   std::erase(queue_, std::string(kFinished));
   Exit();
   if (active_ != from) return;  // stopped while leaving
+  // An action that finishes in its exit step must not end the state that comes next.
+  std::erase(queue_, std::string(kFinished));
   Enter(*to);
 }
 
@@ -523,6 +525,9 @@ void StateMachine::AddLog(LogLevel level, const Action* action, std::string_view
 }
 
 std::vector<std::string> StateMachine::CheckActions() const {
+  // A machine that was only built (no hooks have run) attaches its actions first, so that their
+  // checks can reach the owning object.
+  const_cast<StateMachine*>(this)->Attach();
   std::vector<std::string> out;
   for (const auto& s : graph.states)
     for (const auto& a : s->actions)

@@ -150,6 +150,7 @@ void RenderScene::AfterCamera(Renderer& renderer, const CameraView& view) {
 }
 
 void RenderScene::FinishFrame() {
+  ++drawnFrames_;
   lastRenderers_ = renderersThisFrame_;
   // Visibility changes, told to the behaviours of each renderer's object.
   std::vector<std::pair<Ref<RendererComponent>, bool>> changes;

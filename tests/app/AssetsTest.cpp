@@ -1,3 +1,4 @@
+// In the app test program, so that every component and action type that assets name is registered.
 // Every asset under assets/ is usable: scenes build, templates and other YAML files parse, settings
 // are flat maps. New assets are covered without changing this test.
 #include <gtest/gtest.h>
