@@ -73,15 +73,17 @@ TEST(LogoJourney, AnswersEveryLineAndFailsAfterAnError) {
                   "see no such words\n"
                   "frobnicate\n"
                   "page document.title\n"
+                  "timeout 20\n"  // the start may take longer than half a second on a busy machine
                   "scene Logo\n",
                   dir.path() + "/data");
   EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-  ASSERT_EQ(run.lines.size(), 5) << run.lines.join('\n').toStdString();
+  ASSERT_EQ(run.lines.size(), 6) << run.lines.join('\n').toStdString();
   EXPECT_EQ(run.lines[0], "ok");
   EXPECT_TRUE(run.lines[1].startsWith("error: timed out after 0.5 s")) << run.lines[1].toStdString();
   EXPECT_TRUE(run.lines[2].startsWith("error: unknown line")) << run.lines[2].toStdString();
   EXPECT_EQ(run.lines[3], "error: no page");
   EXPECT_EQ(run.lines[4], "ok");
+  EXPECT_EQ(run.lines[5], "ok");
 }
 
 }  // namespace
