@@ -27,21 +27,21 @@ void SetLayers(SceneObject& o, int layer) {
 }
 }  // namespace
 
-void cExtensions::SafeSetActivate(const Ref<SceneObject>& self, bool value, bool check_hierarachy) {
+void cExtensions::SafeSetActivate(const Ref<SceneObject>& self, bool value, bool check_hierarchy) {
   if (!self) return;
   if (self->ActiveSelf() == value) return;
-  if (check_hierarachy && !self->ActiveInHierarchy()) return;
+  if (check_hierarchy && !self->ActiveInHierarchy()) return;
   self->SetActive(value);
 }
 
-void cExtensions::SafeSetActivate(const Ref<engine::Component>& self, bool value, bool check_hierarachy) {
+void cExtensions::SafeSetActivate(const Ref<engine::Component>& self, bool value, bool check_hierarchy) {
   if (!self) return;
-  SafeSetActivate(Ref<SceneObject>(ObjectOf(self)), value, check_hierarachy);
+  SafeSetActivate(Ref<SceneObject>(ObjectOf(self)), value, check_hierarchy);
 }
 
-void cExtensions::SafeSwitchActivate(const Ref<SceneObject>& self, bool check_hierarachy) {
+void cExtensions::SafeSwitchActivate(const Ref<SceneObject>& self, bool check_hierarchy) {
   if (!self) return;
-  SafeSetActivate(self, !self->ActiveSelf(), check_hierarachy);
+  SafeSetActivate(self, !self->ActiveSelf(), check_hierarchy);
 }
 
 void cExtensions::SafeSwitchActivate(const Ref<engine::Component>& self, bool check_hierarachy) {

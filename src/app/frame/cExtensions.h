@@ -24,11 +24,11 @@
 
 struct cExtensions {
   // ---- Activation and parents ----
-  // Sets the own active flag when it differs; with check_hierarachy only an object active in the
+  // Sets the own active flag when it differs; with check_hierarchy only an object active in the
   // hierarchy is changed (so only ever deactivated).
-  static void SafeSetActivate(const engine::Ref<engine::SceneObject>& self, bool value, bool check_hierarachy = false);
-  static void SafeSetActivate(const engine::Ref<engine::Component>& self, bool value, bool check_hierarachy = false);
-  static void SafeSwitchActivate(const engine::Ref<engine::SceneObject>& self, bool check_hierarachy = false);
+  static void SafeSetActivate(const engine::Ref<engine::SceneObject>& self, bool value, bool check_hierarchy = false);
+  static void SafeSetActivate(const engine::Ref<engine::Component>& self, bool value, bool check_hierarchy = false);
+  static void SafeSwitchActivate(const engine::Ref<engine::SceneObject>& self, bool check_hierarchy = false);
   static void SafeSwitchActivate(const engine::Ref<engine::Component>& self, bool check_hierarachy = false);
   // Attaches without keeping world placement, resets local position, rotation and scale, and gives
   // the child (only) the parent's layer.
