@@ -23,6 +23,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 
 ZEFRA_TYPE(cSystem, cBehaviourEx) {
@@ -130,7 +131,7 @@ void cSystem::OnCreate() {
   PrefMgr = AttachManager(cPreferenceManager::Instance());
   ConnectMgr = AttachManager(cConnectionManager::Instance());
   ServerMgr = AttachManager(cServerConnectManager::Instance());
-  // Slot 6: audio manager, AudioMgr.
+  AudioMgr = AttachManager(cAudioManager::Instance());
   // Slot 7: scene controller, SceneCtrl.
   CameraMgr = AttachManager(cCameraManager::Instance());
   // Slot 9: content-package manager, ContentPackageMgr.
@@ -164,8 +165,13 @@ void cSystem::OnFirstFrame() {
     auto& save = PrefMgr->SaveData;
     if (!save) return;
     save->VolumeJingle = 1;
-    // The four saved volumes go to the audio manager here once it exists; its mutes follow 0.01 s
-    // later through SetSoundMute.
+    // The four saved volumes; the saved mutes follow 0.01 s later through SetSoundMute.
+    if (AudioMgr) {
+      AudioMgr->SetVolume(cAudioManager::eSoundType::BGM, save->VolumeBGM);
+      AudioMgr->SetVolume(cAudioManager::eSoundType::SE, save->VolumeSE);
+      AudioMgr->SetVolume(cAudioManager::eSoundType::Voice, save->VolumeVoice);
+      AudioMgr->SetVolume(cAudioManager::eSoundType::Jingle, save->VolumeJingle);
+    }
     if (self) self->StartRoutine(cExtensions::DelayMethod(self.get(), 0.01f, [] {
       if (PrefMgr) PrefMgr->SetSoundMute();
     }));
@@ -373,7 +379,7 @@ void cSystem::CollectGarbage(bool) { engine::Application::CollectGarbage(); }
 
 void cSystem::ResetManager() {
   if (CameraMgr) CameraMgr->DisposeAll();
-  // DisposeAll on the audio manager follows here once it exists.
+  if (AudioMgr) AudioMgr->DisposeAll();
 }
 
 void cSystem::ContentPackageReset() {
