@@ -1,10 +1,16 @@
 // A skinned character of 20,000 triangles with 48 blend shapes (a face shape and a vowel moving each
 // frame, a bone turning) under a full interface of 60 pictures, drawn at 540 x 960 with a toon
-// material and its outline on the headless context. Prints `name value` lines.
+// material and its outline on the headless context. Prints `name value` lines: per mode (plain and
+// 4x multisampled) the drawing of a frame up to glFinish as p50, p99 and worst, its CPU part, and the
+// read-back of the finished frame on its own.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -71,6 +77,14 @@ std::shared_ptr<Mesh> Character(int rings, int segments, int bones, int shapes) 
   return mesh;
 }
 
+// Remembers the draw calls of the frame before, read from the renderer during each drawn frame.
+int lastDrawCalls = 0;
+struct DrawCallProbe : EngineSystem {
+  void Draw(Renderer& renderer) override { lastDrawCalls = renderer.DrawCalls(); }
+  int DrawOrder() const override { return 1 << 30; }
+};
+ZEFRA_ENGINE_SYSTEM(DrawCallProbe);
+
 }  // namespace
 
 int main() {
@@ -130,25 +144,54 @@ int main() {
     host.Frame();
     host.runtime().Draw(kWidth, kHeight);
   };
+  // glFinish ends the drawing of a frame without the read-back, which is timed on its own.
+  using FinishFn = void (*)();
+  const auto finish = reinterpret_cast<FinishFn>(test::HeadlessGl::GetProcAddress("glFinish"));
+  if (finish == nullptr) {
+    std::fprintf(stderr, "no glFinish\n");
+    return 1;
+  }
+  auto percentile = [](std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto k = static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(v.size()))) - 1;
+    return v[std::min(k, v.size() - 1)];
+  };
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   for (int n = 0; n < 10; ++n) frame(n);  // warm up: programs, buffers
   for (int samples : {0, 4}) {
     RenderSystem::Current()->multisampling = samples;
     frame(0);
     frame(1);
-    constexpr int kFrames = 60;
-    double worst = 0, total = 0;
+    finish();
+    constexpr int kFrames = 300;
+    std::vector<double> draw, submit, readBack;
     for (int n = 0; n < kFrames; ++n) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = Clock::now();
       frame(n);
+      submit.push_back(since(start));  // the CPU side: update, deformation, upload, commands
+      finish();
+      draw.push_back(since(start));
+      const auto readStart = Clock::now();
       int w = 0, h = 0;
-      (void)host.runtime().ReadPixels(w, h);  // waits for the frame to finish
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      total += ms;
-      worst = std::max(worst, ms);
+      (void)host.runtime().ReadPixels(w, h);
+      readBack.push_back(since(readStart));
     }
-    const char* suffix = samples ? "_msaa4" : "";
-    std::printf("character_frame_ms%s %.2f\n", suffix, total / kFrames);
-    std::printf("character_worst_frame_ms%s %.2f\n", suffix, worst);
+    const std::string suffix = samples ? "_msaa4" : "";
+    auto print = [&](const char* name, double value) { std::printf("%s%s %.2f\n", name, suffix.c_str(), value); };
+    print("character_frame_ms_p50", percentile(draw, 50));
+    print("character_frame_ms_p99", percentile(draw, 99));
+    print("character_frame_ms_worst", percentile(draw, 100));
+    print("character_submit_ms_p50", percentile(submit, 50));
+    print("character_submit_ms_p99", percentile(submit, 99));
+    print("character_readback_ms_p50", percentile(readBack, 50));
+    print("character_readback_ms_p99", percentile(readBack, 99));
+    std::vector<double> withReadBack(draw.size());
+    for (std::size_t i = 0; i < draw.size(); ++i) withReadBack[i] = draw[i] + readBack[i];
+    print("character_frame_with_readback_ms_p50", percentile(withReadBack, 50));
+    print("character_frame_with_readback_ms_p99", percentile(withReadBack, 99));
+    frame(0);
+    std::printf("character_draw_calls%s %d\n", suffix.c_str(), lastDrawCalls);
   }
   std::printf("character_triangles %d\n", mesh->TriangleCount());
   std::printf("character_blend_shapes %d\n", mesh->BlendShapeCount());

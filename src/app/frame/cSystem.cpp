@@ -18,6 +18,8 @@
 #include "engine/render/Texture.h"
 // The managers and assets that the start-up names (later folders; see docs/architecture.md).
 #include "app/storage/cContentCatalogue.h"
+#include "app/storage/cContentPackageManager.h"
+#include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
@@ -134,10 +136,10 @@ void cSystem::OnCreate() {
   AudioMgr = AttachManager(cAudioManager::Instance());
   // Slot 7: scene controller, SceneCtrl.
   CameraMgr = AttachManager(cCameraManager::Instance());
-  // Slot 9: content-package manager, ContentPackageMgr.
+  ContentPackageMgr = AttachManager(cContentPackageManager::Instance());
   DatabaseMgr = AttachManager(cDatabaseManager::Instance());
   LocalizeMgr = AttachManager(cLocalizeManager::Instance());
-  // Slot 12: object-pool manager, ObjPoolMgr.
+  ObjPoolMgr = AttachManager(cObjectPoolManager::Instance());
   // Slot 13: debug manager, DebugMgr.
 
   // 9. The debug manager's object is deactivated here once it is attached.

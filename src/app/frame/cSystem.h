@@ -92,6 +92,8 @@ class cSystem : public cBehaviourEx {
   static inline engine::Ref<cPreferenceManager> PrefMgr;
   static inline engine::Ref<cDatabaseManager> DatabaseMgr;
   static inline engine::Ref<cLocalizeManager> LocalizeMgr;
+  static inline engine::Ref<cContentPackageManager> ContentPackageMgr;
+  static inline engine::Ref<cObjectPoolManager> ObjPoolMgr;
   static inline std::shared_ptr<cTemplateFactory> TemplateFty;
   // "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed.
   static inline std::shared_ptr<cStringSetting> GlobalDefine;

@@ -166,12 +166,12 @@ std::shared_ptr<Sprite> SpriteSheet::Build(const std::shared_ptr<Texture>& textu
   }
   if (const DataNode* sprites = sheet->Find("sprites")) {
     if (!sprites->IsMap()) sprites->Fail("expected a map of sprites by name");
-    for (const auto& [spriteName, spec] : sprites->entries) {
-      CheckKeys(spec, {"rect", "pivot", "border"});
-      const Rect rect = ReadRect(spec.At("rect"));
-      const Vector2 pivot = spec.Find("pivot") ? ReadVector2(*spec.Find("pivot")) : Vector2{0.5f, 0.5f};
-      const Vector4 border = spec.Find("border") ? ReadBorder(*spec.Find("border")) : Vector4{};
-      CheckSprite(spec, *texture, rect, border);
+    for (const auto& [spriteName, entry] : sprites->entries) {
+      CheckKeys(entry, {"rect", "pivot", "border"});
+      const Rect rect = ReadRect(entry.At("rect"));
+      const Vector2 pivot = entry.Find("pivot") ? ReadVector2(*entry.Find("pivot")) : Vector2{0.5f, 0.5f};
+      const Vector4 border = entry.Find("border") ? ReadBorder(*entry.Find("border")) : Vector4{};
+      CheckSprite(entry, *texture, rect, border);
       auto part = Sprite::Create(texture, rect, pivot, border);
       part->name = spriteName;
       part->pixelsPerUnit = pixelsPerUnit;

@@ -204,6 +204,8 @@ void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   positions_.clear();
   normals_.clear();
   deformedMeshVersion_ = 0;
+  sparseShapes_.clear();
+  sparseMeshVersion_ = 0;
 }
 
 int SkinnedMeshRenderer::BlendShapeCount() const { return mesh_ ? mesh_->BlendShapeCount() : 0; }
@@ -253,11 +255,7 @@ bool SkinnedMeshRenderer::SetBlendShapeWeightText(const std::string& nameAndWeig
 
 Bounds SkinnedMeshRenderer::LocalBounds() const {
   if (!mesh_) return {};
-  if (positions_.empty()) return mesh_->bounds;
-  Bounds b;
-  b.SetMinMax(positions_[0], positions_[0]);
-  for (const Vector3& p : positions_) b.Encapsulate(p);
-  return b;
+  return positions_.empty() ? mesh_->bounds : deformedBounds_;
 }
 
 bool SkinnedMeshRenderer::NeedsDeform() const {
@@ -269,6 +267,24 @@ bool SkinnedMeshRenderer::NeedsDeform() const {
   for (std::size_t i = 0; i < bones.size(); ++i)
     if ((bones[i] ? bones[i]->Version() : 0) != boneVersions_[i]) return true;
   return false;
+}
+
+void SkinnedMeshRenderer::BuildSparseShapes() {
+  const Mesh& mesh = *mesh_;
+  const std::size_t n = mesh.vertices.size();
+  sparseShapes_.assign(mesh.blendShapes.size(), {});
+  for (std::size_t s = 0; s < mesh.blendShapes.size(); ++s) {
+    const BlendShape& shape = mesh.blendShapes[s];
+    SparseShape& sparse = sparseShapes_[s];
+    const bool positions = shape.deltaPositions.size() == n, normals = shape.deltaNormals.size() == n;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vector3 dp = positions ? shape.deltaPositions[i] : Vector3{};
+      const Vector3 dn = normals ? shape.deltaNormals[i] : Vector3{};
+      if (dp.x != 0 || dp.y != 0 || dp.z != 0) sparse.positions.push_back({static_cast<std::uint32_t>(i), dp});
+      if (dn.x != 0 || dn.y != 0 || dn.z != 0) sparse.normals.push_back({static_cast<std::uint32_t>(i), dn});
+    }
+  }
+  sparseMeshVersion_ = mesh.Version();
 }
 
 void SkinnedMeshRenderer::Deform() {
@@ -290,46 +306,63 @@ void SkinnedMeshRenderer::Deform() {
   positions_.assign(mesh.vertices.begin(), mesh.vertices.end());
   if (mesh.normals.size() == n) normals_.assign(mesh.normals.begin(), mesh.normals.end());
   else normals_.assign(n, Vector3::Up());
-  // Only the active shapes.
-  for (std::size_t s = 0; s < mesh.blendShapes.size(); ++s) {
+  // Only the active shapes, and of each only the vertices it moves.
+  if (morphed && (sparseMeshVersion_ != mesh.Version() || sparseShapes_.size() != mesh.blendShapes.size()))
+    BuildSparseShapes();
+  for (std::size_t s = 0; morphed && s < sparseShapes_.size(); ++s) {
     const float w = weights_[s] / 100.0f;
     if (w <= 0) continue;
-    const BlendShape& shape = mesh.blendShapes[s];
-    if (shape.deltaPositions.size() == n)
-      for (std::size_t i = 0; i < n; ++i) positions_[i] += shape.deltaPositions[i] * w;
-    if (shape.deltaNormals.size() == n)
-      for (std::size_t i = 0; i < n; ++i) normals_[i] += shape.deltaNormals[i] * w;
+    for (const SparseDelta& d : sparseShapes_[s].positions) positions_[d.vertex] += d.delta * w;
+    for (const SparseDelta& d : sparseShapes_[s].normals) normals_[d.vertex] += d.delta * w;
   }
+  Vector3 lo = positions_.empty() ? Vector3{} : positions_[0], hi = lo;
   if (skinned) {
-    // Bone i's matrix takes mesh space to this object's space as posed now.
+    // Bone i's matrix takes mesh space to this object's space as posed now, kept as its top three
+    // rows (column-major m[column][row]).
     const Matrix4x4 worldToSelf = transform().WorldToLocal();
-    std::vector<Matrix4x4> skin(mesh.bindposes.size());
-    for (std::size_t b = 0; b < skin.size(); ++b) {
-      if (b < bones.size() && bones[b]) skin[b] = worldToSelf * bones[b]->LocalToWorld() * mesh.bindposes[b];
-      else skin[b] = Matrix4x4::Identity();
+    skin_.resize(mesh.bindposes.size());
+    for (std::size_t b = 0; b < skin_.size(); ++b) {
+      const Matrix4x4 m = b < bones.size() && bones[b] ? worldToSelf * bones[b]->LocalToWorld() * mesh.bindposes[b]
+                                                       : Matrix4x4::Identity();
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) skin_[b][static_cast<std::size_t>(c * 3 + r)] = m.m[c][r];
     }
+    const std::size_t boneCount = skin_.size();
     for (std::size_t i = 0; i < n; ++i) {
       const BoneWeight& bw = mesh.boneWeights[i];
-      Vector3 p, nn;
+      // The weighted sum of the vertex's bone matrices: one transform for point and normal.
+      float m[12] = {};
       float total = 0;
       for (int k = 0; k < 4; ++k) {
         const float w = bw.weights[k];
-        if (w <= 0 || bw.bones[k] >= skin.size()) continue;
-        const Matrix4x4& m = skin[bw.bones[k]];
-        p += m.MultiplyPoint3x4(positions_[i]) * w;
-        nn += m.MultiplyVector(normals_[i]) * w;
+        if (w <= 0 || bw.bones[k] >= boneCount) continue;
+        const auto& bone = skin_[bw.bones[k]];
+        for (int e = 0; e < 12; ++e) m[e] += bone[static_cast<std::size_t>(e)] * w;
         total += w;
       }
       if (total > 0) {
-        positions_[i] = p / total;
-        normals_[i] = nn;
+        const Vector3 p = positions_[i], nn = normals_[i];
+        const float inv = 1 / total;
+        positions_[i] = {(m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9]) * inv,
+                         (m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10]) * inv,
+                         (m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]) * inv};
+        normals_[i] = {m[0] * nn.x + m[3] * nn.y + m[6] * nn.z, m[1] * nn.x + m[4] * nn.y + m[7] * nn.z,
+                       m[2] * nn.x + m[5] * nn.y + m[8] * nn.z};
       }
     }
     boneVersions_.resize(bones.size());
     for (std::size_t b = 0; b < bones.size(); ++b) boneVersions_[b] = bones[b] ? bones[b]->Version() : 0;
     selfVersion_ = transform().Version();
   }
-  for (Vector3& v : normals_) v = v.SqrLength() > 0 ? v.Normalized() : Vector3::Up();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector3 p = positions_[i];
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    Vector3& v = normals_[i];
+    const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
+    v = sq > 0 ? v * (1 / std::sqrt(sq)) : Vector3::Up();
+  }
+  deformedBounds_.SetMinMax(lo, hi);
   ++deformVersion_;
 }
 

@@ -4,6 +4,7 @@
 // first, and among those a lower sortingOrder first. A renderer whose world bounds lie outside
 // every camera's view is not drawn; behaviours on its object hear OnBecameVisible when any camera
 // starts to see it and OnBecameInvisible when none does any more (checked once per drawn frame).
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,6 +142,19 @@ class SkinnedMeshRenderer : public RendererComponent, public BlendShapeTarget {
  private:
   void Deform();
   bool NeedsDeform() const;
+  // The vertices each shape moves, so a frame's morph touches only those (rebuilt when the mesh changes).
+  struct SparseDelta {
+    std::uint32_t vertex;
+    Vector3 delta;
+  };
+  struct SparseShape {
+    std::vector<SparseDelta> positions, normals;
+  };
+  void BuildSparseShapes();
+  std::vector<SparseShape> sparseShapes_;
+  std::uint64_t sparseMeshVersion_ = 0;
+  std::vector<std::array<float, 12>> skin_;  // per bone, kept between frames
+  Bounds deformedBounds_;
   std::shared_ptr<Mesh> mesh_;
   std::vector<float> weights_;
   std::vector<Vector3> positions_, normals_;

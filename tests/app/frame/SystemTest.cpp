@@ -36,7 +36,8 @@ TEST_F(RootObject, StartUpAttachesTheManagersThatExistInOrder) {
   for (auto* child : system->transform().Children()) children.push_back(child->sceneObject().name);
   EXPECT_EQ(children, (std::vector<std::string>{"cThreadManager", "cRealTime", "cPreferenceManager", "cConnectionManager",
                                                 "cServerConnectManager", "cAudioManager", "cCameraManager",
-                                                "cDatabaseManager", "cLocalizeManager"}));
+                                                "cContentPackageManager", "cDatabaseManager", "cLocalizeManager",
+                                                "cObjectPoolManager"}));
   EXPECT_EQ(cSystem::CameraMgr, cCameraManager::Instance());
   EXPECT_EQ(cSystem::AudioMgr, cAudioManager::Instance());
   EXPECT_EQ(cSystem::m_LvUpPoint, (std::vector<std::int32_t>{1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000}));

@@ -155,6 +155,40 @@ TEST_F(Scene3D, BoneRotationAndBlendShapeEachMoveKnownPixels) {
   EXPECT_FALSE(Lit(-0.6f, 0.4f));
 }
 
+TEST_F(Scene3D, MorphFollowsShapesEditedAfterTheFirstDeformation) {
+  // Each shape moves only some vertices; editing a shape (then MarkChanged), or handing the renderer
+  // another mesh, must be seen by the next deformation.
+  auto mesh = Square(0, 0, 1, 1);
+  BlendShape up{"Up", std::vector<Vector3>(4), {}}, right{"Right", std::vector<Vector3>(4), {}};
+  up.deltaPositions[2] = {0, 1, 0};
+  right.deltaPositions[3] = {1, 0, 0};
+  mesh->blendShapes = {up, right};
+  auto renderer = SceneObject::Create("Face")->AddComponent<SkinnedMeshRenderer>();
+  renderer->SetSharedMesh(mesh);
+  renderer->SetBlendShapeWeight("Up", 50);
+  renderer->BakeNow();
+  const auto& v = renderer->DeformedVertices();
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[2], mesh->vertices[2] + Vector3(0, 0.5f, 0));
+  EXPECT_EQ(v[3], mesh->vertices[3]) << "a shape at weight 0 moves nothing";
+
+  mesh->blendShapes[0].deltaPositions[2] = {};
+  mesh->blendShapes[0].deltaPositions[1] = {0, 0, 2};
+  mesh->MarkChanged();
+  renderer->BakeNow();
+  EXPECT_EQ(v[2], mesh->vertices[2]);
+  EXPECT_EQ(v[1], mesh->vertices[1] + Vector3(0, 0, 1));
+
+  auto other = Square(0, 0, 1, 1);
+  other->blendShapes = {right, up};
+  renderer->SetSharedMesh(other);  // the same version number as the first mesh had
+  renderer->SetBlendShapeWeight(0, 100);
+  renderer->BakeNow();
+  EXPECT_EQ(renderer->DeformedVertices()[3], other->vertices[3] + Vector3(1, 0, 0));
+  EXPECT_EQ(renderer->DeformedVertices()[2], other->vertices[2]);
+  EXPECT_EQ(renderer->LocalBounds().Max().x, 2) << "bounds of the deformed vertices";
+}
+
 TEST_F(Scene3D, BlendShapeNamesAndWeights) {
   auto mesh = Square(0, 0, 1, 1);
   mesh->blendShapes = {{"BS.nuvia001_1_1", {}, {}}, {"BS.nuvia001_1_2", {}, {}}};

@@ -11,16 +11,16 @@ Rgba Hex(const char* hex, double alpha) {
   return {byte(0), byte(2), byte(4), alpha};
 }
 
-int AddGrid(Primitive& prim, const GridSpec& spec, const std::function<void(Vertex&, double, double)>& skin, Rgba color) {
+int AddGrid(Primitive& prim, const GridSpec& grid, const std::function<void(Vertex&, double, double)>& skin, Rgba color) {
   const int first = static_cast<int>(prim.vertices.size());
-  const int cols = spec.periodic ? spec.nu : spec.nu + 1;
-  std::vector<std::vector<int>> rows(static_cast<std::size_t>(spec.nv + 1));
-  for (int j = 0; j <= spec.nv; ++j) {
-    const double v = static_cast<double>(j) / spec.nv;
-    const bool cap = (j == 0 && spec.capStart) || (j == spec.nv && spec.capEnd);
+  const int cols = grid.periodic ? grid.nu : grid.nu + 1;
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(grid.nv + 1));
+  for (int j = 0; j <= grid.nv; ++j) {
+    const double v = static_cast<double>(j) / grid.nv;
+    const bool cap = (j == 0 && grid.capStart) || (j == grid.nv && grid.capEnd);
     if (cap) {
       V3 sum;
-      for (int i = 0; i < cols; ++i) sum += spec.point(static_cast<double>(i) / spec.nu, v);
+      for (int i = 0; i < cols; ++i) sum += grid.point(static_cast<double>(i) / grid.nu, v);
       Vertex vx;
       vx.p = sum * (1.0 / cols);
       vx.c = color;
@@ -30,9 +30,9 @@ int AddGrid(Primitive& prim, const GridSpec& spec, const std::function<void(Vert
       continue;
     }
     for (int i = 0; i < cols; ++i) {
-      const double u = static_cast<double>(i) / spec.nu;
+      const double u = static_cast<double>(i) / grid.nu;
       Vertex vx;
-      vx.p = spec.point(u, v);
+      vx.p = grid.point(u, v);
       vx.c = color;
       skin(vx, u, v);
       rows[static_cast<std::size_t>(j)].push_back(static_cast<int>(prim.vertices.size()));
@@ -41,12 +41,12 @@ int AddGrid(Primitive& prim, const GridSpec& spec, const std::function<void(Vert
   }
   const std::size_t firstIndex = prim.indices.size();
   double vote = 0;
-  for (int j = 0; j < spec.nv; ++j) {
+  for (int j = 0; j < grid.nv; ++j) {
     const auto& r0 = rows[static_cast<std::size_t>(j)];
     const auto& r1 = rows[static_cast<std::size_t>(j + 1)];
-    const V3 inside = spec.inside ? spec.inside((j + 0.5) / spec.nv) : V3{};
-    for (int i = 0; i < spec.nu; ++i) {
-      const int i1 = spec.periodic ? (i + 1) % cols : i + 1;
+    const V3 inside = grid.inside ? grid.inside((j + 0.5) / grid.nv) : V3{};
+    for (int i = 0; i < grid.nu; ++i) {
+      const int i1 = grid.periodic ? (i + 1) % cols : i + 1;
       const int a = r0[static_cast<std::size_t>(i)], b = r0[static_cast<std::size_t>(i1)];
       const int c = r1[static_cast<std::size_t>(i1)], d = r1[static_cast<std::size_t>(i)];
       auto tri = [&](int x, int y, int z) {
@@ -63,7 +63,7 @@ int AddGrid(Primitive& prim, const GridSpec& spec, const std::function<void(Vert
       tri(a, c, d);
     }
   }
-  const bool reverse = spec.inside ? (vote < 0) != spec.flip : spec.flip;
+  const bool reverse = grid.inside ? (vote < 0) != grid.flip : grid.flip;
   if (reverse)
     for (std::size_t k = firstIndex; k + 2 < prim.indices.size(); k += 3) std::swap(prim.indices[k + 1], prim.indices[k + 2]);
   return first;

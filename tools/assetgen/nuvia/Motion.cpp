@@ -99,11 +99,6 @@ Pose Life(double t, double amount, double period = 4.0) {
   return p;
 }
 
-struct Spec {
-  std::string name;
-  Keys keys;
-};
-
 // ---- The gestures ----------------------------------------------------------------------------------
 Keys Wave(int side, bool both) {
   const P rest = Rest();
