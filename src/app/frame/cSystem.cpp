@@ -26,6 +26,7 @@
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
 #include "app/scenes/cSceneController.h"
+#include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 
 ZEFRA_TYPE(cSystem, cBehaviourEx) {
@@ -133,7 +134,7 @@ void cSystem::OnCreate() {
   PrefMgr = AttachManager(cPreferenceManager::Instance());
   ConnectMgr = AttachManager(cConnectionManager::Instance());
   ServerMgr = AttachManager(cServerConnectManager::Instance());
-  // Slot 6: audio manager, AudioMgr.
+  AudioMgr = AttachManager(cAudioManager::Instance());
   SceneCtrl = AttachManager(cSceneController::Instance());
   CameraMgr = AttachManager(cCameraManager::Instance());
   ContentPackageMgr = AttachManager(cContentPackageManager::Instance());
@@ -167,8 +168,13 @@ void cSystem::OnFirstFrame() {
     auto& save = PrefMgr->SaveData;
     if (!save) return;
     save->VolumeJingle = 1;
-    // The four saved volumes go to the audio manager here once it exists; its mutes follow 0.01 s
-    // later through SetSoundMute.
+    // The four saved volumes; the saved mutes follow 0.01 s later through SetSoundMute.
+    if (AudioMgr) {
+      AudioMgr->SetVolume(cAudioManager::eSoundType::BGM, save->VolumeBGM);
+      AudioMgr->SetVolume(cAudioManager::eSoundType::SE, save->VolumeSE);
+      AudioMgr->SetVolume(cAudioManager::eSoundType::Voice, save->VolumeVoice);
+      AudioMgr->SetVolume(cAudioManager::eSoundType::Jingle, save->VolumeJingle);
+    }
     if (self) self->StartRoutine(cExtensions::DelayMethod(self.get(), 0.01f, [] {
       if (PrefMgr) PrefMgr->SetSoundMute();
     }));
@@ -376,7 +382,7 @@ void cSystem::CollectGarbage(bool) { engine::Application::CollectGarbage(); }
 
 void cSystem::ResetManager() {
   if (CameraMgr) CameraMgr->DisposeAll();
-  // DisposeAll on the audio manager follows here once it exists.
+  if (AudioMgr) AudioMgr->DisposeAll();
 }
 
 void cSystem::ContentPackageReset() {

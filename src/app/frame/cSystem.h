@@ -88,6 +88,7 @@ class cSystem : public cBehaviourEx {
   static inline engine::Ref<cThreadManager> ThreadMgr;
   static inline engine::Ref<cRealTime> RealTime;
   static inline engine::Ref<cCameraManager> CameraMgr;
+  static inline engine::Ref<cAudioManager> AudioMgr;
   static inline engine::Ref<cPreferenceManager> PrefMgr;
   static inline engine::Ref<cDatabaseManager> DatabaseMgr;
   static inline engine::Ref<cLocalizeManager> LocalizeMgr;

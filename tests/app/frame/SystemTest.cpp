@@ -11,6 +11,7 @@
 #include "app/frame/CVal.h"
 #include "app/frame/MersenneTwister.h"
 #include "app/frame/cSystem.h"
+#include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -34,10 +35,11 @@ TEST_F(RootObject, StartUpAttachesTheManagersThatExistInOrder) {
   std::vector<std::string> children;
   for (auto* child : system->transform().Children()) children.push_back(child->sceneObject().name);
   EXPECT_EQ(children, (std::vector<std::string>{"cThreadManager", "cRealTime", "cPreferenceManager", "cConnectionManager",
-                                                "cServerConnectManager", "cSceneController", "cCameraManager",
+                                                "cServerConnectManager", "cAudioManager", "cSceneController", "cCameraManager",
                                                 "cContentPackageManager", "cDatabaseManager", "cLocalizeManager",
                                                 "cObjectPoolManager"}));
   EXPECT_EQ(cSystem::CameraMgr, cCameraManager::Instance());
+  EXPECT_EQ(cSystem::AudioMgr, cAudioManager::Instance());
   EXPECT_EQ(cSystem::m_LvUpPoint, (std::vector<std::int32_t>{1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000}));
   EXPECT_EQ(cSystem::m_LvMax, 6);
   // Settings from "Settings/GlobalSetting".
