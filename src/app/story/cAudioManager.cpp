@@ -30,23 +30,6 @@ constexpr std::string_view kAutoBindType = "cAutoBind";
 
 }  // namespace
 
-// ---- Play-finish event --------------------------------------------------------------------------
-
-int cPlayFinishEvent::Add(std::function<void()> listener) {
-  if (!listener) return -1;
-  m_Listeners.emplace_back(++m_NextId, std::move(listener));
-  return m_NextId;
-}
-
-void cPlayFinishEvent::Remove(int id) {
-  std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
-}
-
-void cPlayFinishEvent::Invoke() const {
-  const auto snapshot = m_Listeners;
-  for (const auto& [id, listener] : snapshot) listener();
-}
-
 int cAudioManager::SetPlayFinishEvent(std::function<void()> callback) {
   m_pPlayFinish.Clear();
   return m_pPlayFinish.Add(std::move(callback));

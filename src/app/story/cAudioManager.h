@@ -28,26 +28,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame/cListenerList.h"
 #include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cFlyweight.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 
-// Listeners without arguments, removed by the id that Add answers. Raising calls a snapshot of the
-// list, so a listener may add, remove or clear.
-class cPlayFinishEvent {
- public:
-  int Add(std::function<void()> listener);
-  void Remove(int id);
-  void Clear() { m_Listeners.clear(); }
-  int Count() const { return static_cast<int>(m_Listeners.size()); }
-  void Invoke() const;
-
- private:
-  std::vector<std::pair<int, std::function<void()>>> m_Listeners;
-  int m_NextId = 0;
-};
+using cPlayFinishEvent = Library::Common::cListenerList;  // the play-finish listeners
 
 class cAudioManager
     : public Library::DesignPattern::cFlyweight<engine::Ref<engine::AudioSource>, std::string, cAudioManager> {

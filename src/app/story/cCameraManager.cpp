@@ -60,23 +60,6 @@ bool IsZero(engine::Vector3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
-// ---- Move-finished event ------------------------------------------------------------------------
-
-int cMoveFinishEvent::Add(std::function<void()> listener) {
-  if (!listener) return -1;
-  m_Listeners.emplace_back(++m_NextId, std::move(listener));
-  return m_NextId;
-}
-
-void cMoveFinishEvent::Remove(int id) {
-  std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
-}
-
-void cMoveFinishEvent::Invoke() const {
-  const auto snapshot = m_Listeners;
-  for (const auto& [id, listener] : snapshot) listener();
-}
-
 int cCameraManager::SetMoveFinishEvent(std::function<void()> callback) {
   m_pTargetMoveFinish.Clear();
   return m_pTargetMoveFinish.Add(std::move(callback));

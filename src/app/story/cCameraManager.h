@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame/cListenerList.h"
 #include "app/frame/cFlyweight.h"
 #include "engine/anim/Ease.h"
 #include "engine/core/Math.h"
@@ -26,20 +27,7 @@
 
 class cCameraMain;
 
-// Listeners without arguments, removed by the id that Add answers. Raising calls a snapshot of the
-// list, so a listener may add, remove or clear.
-class cMoveFinishEvent {
- public:
-  int Add(std::function<void()> listener);
-  void Remove(int id);
-  void Clear() { m_Listeners.clear(); }
-  int Count() const { return static_cast<int>(m_Listeners.size()); }
-  void Invoke() const;
-
- private:
-  std::vector<std::pair<int, std::function<void()>>> m_Listeners;
-  int m_NextId = 0;
-};
+using cMoveFinishEvent = Library::Common::cListenerList;  // the move-finished listeners
 
 class cCameraManager
     : public Library::DesignPattern::cFlyweight<engine::Ref<engine::SceneObject>, std::string, cCameraManager> {
