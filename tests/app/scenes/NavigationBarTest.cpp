@@ -1,6 +1,7 @@
 // The navigation bar in a loaded scene with its own state machine, the immediate scene load it
 // leads to, and the clipboard helper on the test host's services.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,7 +86,8 @@ objects:
 )";
 
 std::string Assets() {
-  const auto folder = std::filesystem::temp_directory_path() / "zefra-navigation-bar";
+  // One folder a process: tests run in parallel processes, and one must never read another's half-written file.
+  const auto folder = std::filesystem::temp_directory_path() / ("zefra-navigation-bar-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::ofstream(folder / "Scenes" / "Bar.yaml") << kBarScene;
   std::ofstream(folder / "Scenes" / "Main.yaml") << "objects: []\n";

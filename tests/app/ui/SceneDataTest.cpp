@@ -1,6 +1,7 @@
 // The toolkit's components placed from scene data: fields by their reflected names, enum names,
 // references, call lists on their events, and operations called by name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,7 +70,7 @@ const char* kTemplate = R"(object:
 )";
 
 TEST(SceneDataTest, ToolkitComponentsLoadAndRunByName) {
-  const auto folder = std::filesystem::temp_directory_path() / "zefra-ui-scene-data";
+  const auto folder = std::filesystem::temp_directory_path() / ("zefra-ui-scene-data-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Template");
   std::ofstream(folder / "Template" / "Toolkit.yaml") << kTemplate;
   test::TestHost host(folder.string());
