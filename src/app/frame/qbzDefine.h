@@ -151,3 +151,5 @@ inline qbzDefine::cContentPackageInfo::cContentPackageInfo(const cSubContentPack
     : ContentPackage(info.ContentPackage), Asset(info.Asset) {}
 
 }  // namespace Library::Common
+
+#include "app/frame/qbzDefineNames.h"

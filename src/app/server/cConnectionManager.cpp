@@ -243,6 +243,8 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
     while (self && !RequestDone() && (online() || m_CacheOrDownload) &&
            (TimeOutTime == TIME_OUT_NONE || elapsed < TimeOutTime) && m_ConnectType != eConnectType::Resume) {
       co_await engine::NextFrame{};
+      // The routine runs on the queue's object, so this item may have been destroyed meanwhile.
+      if (!self) break;
       if (TimeOutTime != TIME_OUT_NONE) elapsed += cRealTime::DeltaTime();
     }
     if (!self) break;

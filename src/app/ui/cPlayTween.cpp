@@ -1,7 +1,6 @@
 #include "app/ui/cPlayTween.h"
 
 #include "app/frame/cExtensions.h"
-#include "app/ui/cUiEnums.h"
 
 using Library::Common::qbzDefine;
 

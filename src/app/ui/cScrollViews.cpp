@@ -5,7 +5,6 @@
 
 #include "app/frame/SceneObjectExt.h"
 #include "app/frame/cRealTime.h"
-#include "app/ui/cUiEnums.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Names of the shared enums for scene data (numbers are accepted too).
-#include "app/frame/qbzDefine.h"
+// Names of the shared enums for scene data (numbers are accepted too). Included by qbzDefine.h, so
+// that every file that reflects a field of these enums sees the same names.
 #include "engine/core/Reflect.h"
 
 template <>
