@@ -21,23 +21,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Events.h"
 
-class cUiSound : public cBehaviourEx,
-                 public engine::IPointerEnterHandler,
-                 public engine::IPointerExitHandler,
-                 public engine::IPointerDownHandler,
-                 public engine::IPointerUpHandler,
-                 public engine::IPointerClickHandler,
-                 public engine::IBeginDragHandler,
-                 public engine::IEndDragHandler,
-                 public engine::IDragHandler,
-                 public engine::IDropHandler,
-                 public engine::IScrollHandler,
-                 public engine::IMoveHandler,
-                 public engine::ISelectHandler,
-                 public engine::IDeselectHandler,
-                 public engine::IUpdateSelectedHandler,
-                 public engine::ISubmitHandler,
-                 public engine::ICancelHandler {
+class cUiSound : public cBehaviourEx, public engine::IInterfaceEventsHandler {
   ZEFRA_OBJECT(cUiSound)
 
   using eTrigger = Library::Common::qbzDefine::eTrigger;

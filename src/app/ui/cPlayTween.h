@@ -12,23 +12,7 @@
 #include "app/ui/cTweener.h"
 #include "engine/ui/Events.h"
 
-class cPlayTween : public cBehaviourEx,
-                   public engine::IPointerEnterHandler,
-                   public engine::IPointerExitHandler,
-                   public engine::IPointerDownHandler,
-                   public engine::IPointerUpHandler,
-                   public engine::IPointerClickHandler,
-                   public engine::IBeginDragHandler,
-                   public engine::IEndDragHandler,
-                   public engine::IDragHandler,
-                   public engine::IDropHandler,
-                   public engine::IScrollHandler,
-                   public engine::IMoveHandler,
-                   public engine::ISelectHandler,
-                   public engine::IDeselectHandler,
-                   public engine::IUpdateSelectedHandler,
-                   public engine::ISubmitHandler,
-                   public engine::ICancelHandler {
+class cPlayTween : public cBehaviourEx, public engine::IInterfaceEventsHandler {
   ZEFRA_OBJECT(cPlayTween)
   using qbzDefine = Library::Common::qbzDefine;
 

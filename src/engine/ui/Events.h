@@ -146,6 +146,25 @@ ZEFRA_UI_HANDLER_(ISubmitHandler, OnSubmit, EventData);
 ZEFRA_UI_HANDLER_(ICancelHandler, OnCancel, EventData);
 #undef ZEFRA_UI_HANDLER_
 
+// Every interface event except the potential-drag one, for components that react to whichever event
+// their data names (sound and tween triggers); HandlesEvent narrows what they claim.
+class IInterfaceEventsHandler : public IPointerEnterHandler,
+                                public IPointerExitHandler,
+                                public IPointerDownHandler,
+                                public IPointerUpHandler,
+                                public IPointerClickHandler,
+                                public IBeginDragHandler,
+                                public IEndDragHandler,
+                                public IDragHandler,
+                                public IDropHandler,
+                                public IScrollHandler,
+                                public IMoveHandler,
+                                public ISelectHandler,
+                                public IDeselectHandler,
+                                public IUpdateSelectedHandler,
+                                public ISubmitHandler,
+                                public ICancelHandler {};
+
 // A component that decides whether a raycast at a screen point may hit its object's graphic. The
 // graphic raycaster asks every active and enabled filter on the hit object and its parents; one false
 // answer drops the hit. camera is the canvas's event camera, null for overlay canvases.
