@@ -259,36 +259,9 @@ struct Renderer::Impl {
     program = Program{};
     program.revision = source->revision;
     program.blend = source->blend;
-    GLuint vs = Compile(GL_VERTEX_SHADER, source->vertex, name);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, source->fragment, name);
-    if (vs && fs) {
-      GLuint id = gl.CreateProgram();
-      gl.AttachShader(id, vs);
-      gl.AttachShader(id, fs);
-      gl.BindAttribLocation(id, kPositionAttribute, "a_Position");
-      gl.BindAttribLocation(id, kColorAttribute, "a_Color");
-      gl.BindAttribLocation(id, kTexCoordAttribute, "a_TexCoord");
-      gl.BindAttribLocation(id, kNormalAttribute, "a_Normal");
-      gl.LinkProgram(id);
-      GLint ok = 0;
-      gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
-      if (ok) {
-        program.id = id;
-      } else {
-        char log[1024] = {};
-        gl.GetProgramInfoLog(id, sizeof log, nullptr, log);
-        gl.DeleteProgram(id);
-        ReportOnce("shader " + name + " does not link: " + log);
-      }
-    }
-    if (vs) gl.DeleteShader(vs);
-    if (fs) gl.DeleteShader(fs);
+    program.id = Link(source->vertex, source->fragment, name);
     if (program.id == 0) return name == "UI/Default" ? nullptr : ProgramFor("UI/Default");
-    program.viewProjection = gl.GetUniformLocation(program.id, "u_ViewProjection");
-    program.mainTex = gl.GetUniformLocation(program.id, "_MainTex");
-    program.color = gl.GetUniformLocation(program.id, "_Color");
-    program.coverage = gl.GetUniformLocation(program.id, "u_Coverage");
-    program.alphaClip = gl.GetUniformLocation(program.id, "u_AlphaClip");
+    FindUniforms(program);  // the mesh uniforms are absent (-1) in interface programs
     return &program;
   }
 
