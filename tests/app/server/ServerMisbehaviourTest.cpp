@@ -92,8 +92,14 @@ struct World {
         case Act::NotFound: response.status = 404; break;
         case Act::Fail: response.status = 500; break;
         case Act::MultiAccess:  // 2001: SERVER_MULTI_ACCESS_CODE of Settings/GlobalSetting
-          response.set_content(hit == 1 ? R"({"result":0,"code":2001,"message":"busy"})" : R"({"result":1,"code":1})",
-                               "application/json");
+          // getInfo answers normally and is not counted; only the registration is refused, once.
+          if (request.path.find("getInfo") != std::string::npos) {
+            --hits;
+            response.set_content(ok, "application/json");
+          } else {
+            response.set_content(hit == 1 ? R"({"result":0,"code":2001,"message":"busy"})" : R"({"result":1,"code":1})",
+                                 "application/json");
+          }
           break;
         case Act::ResultCode: response.set_content(R"({"resultCode":3})", "application/json"); break;
         case Act::Empty: response.set_content("", "application/json"); break;
@@ -168,11 +174,8 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
     client.SetDomain(S::eUrlType::Domain, w.Url());
     client.SetDomain(S::eUrlType::Resource, w.Url());
     if (row.act == Act::MultiAccess) {
-      // getInfo (the first call) answers normally here: only UserEntry is refused once.
-      w.act = Act::Ok;
+      // getInfo (the first call) answers normally: only UserEntry is refused once.
       ASSERT_TRUE(w.host.RunUntil([&] { return w.probe->commands.size() == 1; }, 100000));
-      w.act = Act::MultiAccess;
-      w.hits = 0;
       w.probe->commands.clear();
     }
     if (row.pauseAndResume) {
