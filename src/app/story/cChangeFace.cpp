@@ -33,15 +33,11 @@ bool IsMouthShape(eMouth m) { return static_cast<int>(m) >= static_cast<int>(eMo
 
 float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-// The fade events' Clear operations, one a name ("ClearFadeInStartEvent"); listeners are attached in code.
-template <class T>
-void DescribeFadeEvents(engine::TypeBuilder<T>& type) {
-  for (int i = 0; i < kFadeEventCount; ++i) {
-    const auto event = static_cast<eFadeEvent>(i);
-    type.Operation("Clear" + std::string(kFadeEventNames[static_cast<std::size_t>(i)]) + "Event",
-                   [event](T& self) { self.FadeEvents().Clear(event); });
-  }
-}
+// The six fade events by eFadeEvent.
+constexpr Library::UI::cEvent cChangeFace::* kFadeEvents[] = {
+    &cChangeFace::m_OnFadeInStart,  &cChangeFace::m_OnFadeInUpdate,  &cChangeFace::m_OnFadeInComplete,
+    &cChangeFace::m_OnFadeOutStart, &cChangeFace::m_OnFadeOutUpdate, &cChangeFace::m_OnFadeOutComplete,
+};
 
 }  // namespace
 
@@ -62,6 +58,12 @@ ZEFRA_TYPE(cChangeFace, cBehaviourEx) {
       .Field("m_Time", &cChangeFace::m_Time)
       .Field("m_Delay", &cChangeFace::m_Delay)
       .Field("FadeColor", &cChangeFace::FadeColor)
+      .Field("m_OnFadeInStart", &cChangeFace::m_OnFadeInStart)
+      .Field("m_OnFadeOutStart", &cChangeFace::m_OnFadeOutStart)
+      .Field("m_OnFadeInUpdate", &cChangeFace::m_OnFadeInUpdate)
+      .Field("m_OnFadeOutUpdate", &cChangeFace::m_OnFadeOutUpdate)
+      .Field("m_OnFadeInComplete", &cChangeFace::m_OnFadeInComplete)
+      .Field("m_OnFadeOutComplete", &cChangeFace::m_OnFadeOutComplete)
       .Operation("SetCangeFace", [](cChangeFace& self, int type) { self.SetCangeFace(static_cast<eFace>(type)); })
       .Operation("InitFaceAll", &cChangeFace::InitFaceAll)
       .Operation("MouthChangeStart", [](cChangeFace& self, std::string text) { self.MouthChangeStart(text); })
@@ -76,8 +78,13 @@ ZEFRA_TYPE(cChangeFace, cBehaviourEx) {
       .Operation("FadeIn_OnComplete", &cChangeFace::FadeIn_OnComplete)
       .Operation("FadeOut_OnStart", &cChangeFace::FadeOut_OnStart)
       .Operation("FadeOut_OnUpdate", &cChangeFace::FadeOut_OnUpdate)
-      .Operation("FadeOut_OnComplete", &cChangeFace::FadeOut_OnComplete);
-  DescribeFadeEvents(type);
+      .Operation("FadeOut_OnComplete", &cChangeFace::FadeOut_OnComplete)
+      .Operation("ClearFadeInStartEvent", &cChangeFace::ClearFadeInStartEvent)
+      .Operation("ClearFadeInUpdateEvent", &cChangeFace::ClearFadeInUpdateEvent)
+      .Operation("ClearFadeInCompleteEvent", &cChangeFace::ClearFadeInCompleteEvent)
+      .Operation("ClearFadeOutStartEvent", &cChangeFace::ClearFadeOutStartEvent)
+      .Operation("ClearFadeOutUpdateEvent", &cChangeFace::ClearFadeOutUpdateEvent)
+      .Operation("ClearFadeOutCompleteEvent", &cChangeFace::ClearFadeOutCompleteEvent);
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------
@@ -354,34 +361,48 @@ void cChangeFace::ResetMouth() {
 
 // ---- Fade part ---------------------------------------------------------------------------------
 
+Library::UI::cEvent& cChangeFace::Event(eFadeEvent which) { return this->*kFadeEvents[static_cast<int>(which)]; }
+
+void cChangeFace::AttachEvent(eFadeEvent which, std::function<void()> callback) {
+  if (callback) Event(which).AddListener(Library::UI::cCallback(nullptr, std::move(callback)));
+}
+
+void cChangeFace::AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target, const std::string& method) {
+  if (!target) return;
+  Event(which).AddListener(
+      Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(target->sceneObject()), method));
+}
+
+void cChangeFace::ClearEvent(eFadeEvent which) { Event(which).listeners.clear(); }
+
 float cChangeFace::Alpha() const { return m_pGraphic ? m_pGraphic->GetColor().a : 0; }
 
-void cChangeFace::FadeIn_OnStart() { m_FadeEvents.Invoke(eFadeEvent::FadeInStart); }
+void cChangeFace::FadeIn_OnStart() { m_OnFadeInStart.Invoke(); }
 
 void cChangeFace::FadeIn_OnUpdate(float value) {
-  m_FadeEvents.Invoke(eFadeEvent::FadeInUpdate);
+  m_OnFadeInUpdate.Invoke();
   m_fNow = value;
 }
 
 void cChangeFace::FadeIn_OnComplete() {
-  m_FadeEvents.Invoke(eFadeEvent::FadeInComplete);
+  m_OnFadeInComplete.Invoke();
   IsFadeInFinish = true;
   m_fNow = m_fTo;
   if (!GetComponent<cIgnoreTouch>()) sceneObject().AddComponent<cIgnoreTouch>();
 }
 
 void cChangeFace::FadeOut_OnStart() {
-  m_FadeEvents.Invoke(eFadeEvent::FadeOutStart);
+  m_OnFadeOutStart.Invoke();
   if (auto pass = GetComponent<cIgnoreTouch>()) engine::Object::Destroy(pass);
 }
 
 void cChangeFace::FadeOut_OnUpdate(float value) {
-  m_FadeEvents.Invoke(eFadeEvent::FadeOutUpdate);
+  m_OnFadeOutUpdate.Invoke();
   m_fNow = value;
 }
 
 void cChangeFace::FadeOut_OnComplete() {
-  m_FadeEvents.Invoke(eFadeEvent::FadeOutComplete);
+  m_OnFadeOutComplete.Invoke();
   IsFadeOutFinish = true;
   m_fNow = m_fTo;
 }

@@ -3,6 +3,7 @@
 
 #include "app/story/cChangeFace.h"
 #include "app/story/cCharaFade.h"
+#include "app/ui/cTouch.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Asset.h"
@@ -90,6 +91,29 @@ TEST(CharaFade, FadesThatHaveNothingToDo) {
     EXPECT_EQ(c.image->GetColor().a, k.alphaAfter);
     if (k.active) EXPECT_EQ(c.fade->FadeColor.a, k.now);
   }
+}
+
+TEST(FaceFadeEvents, TheTweenStepsRaiseTheirEventsAndTouchesPassAfterAFadeIn) {
+  test::TestHost host;
+  host.Start();
+  auto object = SceneObject::Create("Face");
+  auto face = object->AddComponent<cChangeFace>();
+  std::vector<std::string> heard;
+  face->AttachFadeInCompleteEvent([&] { heard.push_back("in done"); });
+  face->AttachFadeOutStartEvent([&] { heard.push_back("out start"); });
+  face->AttachFadeOutUpdateEvent([&] { heard.push_back("out update"); });
+  face->m_fTo = 0;
+  face->ForceFadeFinish();  // FadeMode is FadeIn
+  EXPECT_TRUE(face->IsFadeInFinish);
+  EXPECT_TRUE(object->GetComponent<cIgnoreTouch>());
+  face->FadeOut_OnStart();
+  host.Frame();
+  EXPECT_FALSE(object->GetComponent<cIgnoreTouch>());
+  face->FadeOut_OnUpdate(0.4f);
+  EXPECT_EQ(face->m_fNow, 0.4f);
+  face->ClearFadeOutUpdateEvent();
+  face->FadeOut_OnUpdate(0.6f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"in done", "out start", "out update"}));
 }
 
 TEST(AnimStateController, LeavingALongIdleBodyClearsOnlyItsFlag) {
