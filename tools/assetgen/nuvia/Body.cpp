@@ -266,10 +266,10 @@ struct Builder {
       TorsoRing(std::min(y + 0.0, 0.44), rx, rz, zc);
       const double flare = Smooth(0, 1, v);
       const double r0x = 0.081 + 0.002, r0z = 0.064;
-      const double r1x = 0.158, r1z = 0.142;
+      const double r1x = 0.167, r1z = 0.150;
       double hx = Lerpd(r0x, r1x, std::pow(v, 0.85)), hz = Lerpd(r0z, r1z, std::pow(v, 0.85));
       // Soft pleats that open toward the hem; the back a touch longer.
-      const double pleat = 1 + 0.05 * flare * std::cos(14 * a);
+      const double pleat = 1 + 0.065 * flare * flare * std::cos(14 * a);
       const double yy = y - 0.012 * v * (0.5 - 0.5 * std::cos(a));
       return V3{hx * pleat * std::sin(a), yy, 0.003 + hz * pleat * std::cos(a)};
     };
@@ -387,9 +387,9 @@ struct Builder {
         SetWeights(v, {{ul, 1 - k1}, {ll, k1 * (1 - k2)}, {ft, k2}});
       };
       Tube(Prim("Skin"), {{side * 0.047, 0.37, 0}, {side * 0.046, 0.27, 0.002}, {side * 0.045, 0.19, 0.004}, {side * 0.045, 0.15, 0.002}},
-           [](double v) { return Lerpd(0.034, 0.024, v); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
+           [](double v) { return Lerpd(0.037, 0.0265, v); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
       Tube(Prim("Socks"), {{side * 0.045, 0.165, 0.003}, {side * 0.045, 0.11, 0.0}, {side * 0.045, 0.05, 0}},
-           [](double v) { return Lerpd(0.0255, 0.021, v) + 0.002 * (1 - Smooth(0, 0.12, v)); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
+           [](double v) { return Lerpd(0.028, 0.0225, v) + 0.002 * (1 - Smooth(0, 0.12, v)); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
       // Shoe: a rounded loft from heel to toe resting on the floor.
       GridSpec g;
       g.nu = 18;
@@ -526,7 +526,9 @@ struct Builder {
     g.point = [](double u, double v) {
       const double ph = u * 2 * M_PI;
       const double front = std::cos(ph);
-      const double tmax = (104 - 34 * front - 10 * std::pow(std::abs(std::sin(ph)), 3)) * M_PI / 180;
+      // At the front the cap stops above the fringe's tips, so the locks, not a straight edge, draw the
+      // line of the fringe.
+      const double tmax = (104 - 34 * front - 8 * std::max(0.0, front - 0.6) / 0.4 - 10 * std::pow(std::abs(std::sin(ph)), 3)) * M_PI / 180;
       return HeadPoint(v * tmax, ph, 0.007 + 0.008 * v * (1 - 0.6 * std::max(0.0, front)));
     };
     g.inside = [](double) { return kHeadCenter; };
@@ -536,8 +538,8 @@ struct Builder {
     const int front = B("Hair_Front"), back = B("Hair_Back"), sideL = B("Hair_Side_L"), sideR = B("Hair_Side_R"),
               top = B("Hair_Top");
     // Fringe: locks from the crown over the forehead, the middle ones shorter, gaps between them.
-    const double fringePhi[] = {-52, -36, -22, -9, 4, 17, 31, 46};
-    const double fringeEnd[] = {88, 80, 71, 76, 69, 74, 82, 90};
+    const double fringePhi[] = {-52, -37, -23, -10, 3, 16, 30, 45};
+    const double fringeEnd[] = {89, 81, 72, 79, 70, 77, 84, 91};
     for (int i = 0; i < 8; ++i) {
       const double ph = fringePhi[i];
       Lock(ScalpPath(10, ph * 0.4, fringeEnd[i], ph * 1.08 + (ph > 0 ? 3 : -3), 0.011, 0.010, 0, 0), 0.062, 0.016, front, 0.9, "Hair", 8, 10);
