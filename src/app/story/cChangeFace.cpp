@@ -125,6 +125,13 @@ void cChangeFace::OnActivate() {
   if (m_Started) routine = StartRoutine(BlinkChooser());
 }
 
+// The engine ends the routines of an inactive object: the lips are no longer running, so the next
+// text may start them again.
+void cChangeFace::OnDeactivate() {
+  m_fMouthRoutine = false;
+  mouth_stop_flag = false;
+}
+
 void cChangeFace::OnFirstFrame() {
   timerStarted = false;
   routine = StartRoutine(BlinkChooser());

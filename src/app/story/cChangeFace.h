@@ -157,6 +157,7 @@ class cChangeFace : public cBehaviourEx {
  protected:
   void OnCreate() override;
   void OnActivate() override;
+  void OnDeactivate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
   void OnLateFrame() override;
