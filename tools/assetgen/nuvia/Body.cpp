@@ -91,7 +91,7 @@ struct Builder {
     auto add = [&](const char* name, const char* color, const char* shade, double outline = -1, bool blend = false,
                    double alpha = 1) { m.materials.push_back({name, Hex(color, alpha), Hex(shade), outline, blend}); };
     add("Skin", "#FFE6D8", "#F7D2CC");
-    add("Hair", "#8A5442", "#C9A3B2");
+    add("Hair", "#9C614C", "#C9A3B2");
     add("Jacket", "#1FA6A0", "#B7B4D6");
     add("Blouse", "#FFFFFF", "#DCD2EA");
     add("Skirt", "#22335A", "#C8BEE0");
@@ -455,6 +455,17 @@ struct Builder {
     }
   }
 
+  // Hair colour over the material's: a soft band of sheen across the crown, brightest at the front
+  // and fading round the back, on a base a little darker than the material; `shade` darkens a lock.
+  static Rgba HairTint(V3 p, double shade) {
+    const V3 d = Norm(p - kHeadCenter);
+    const double theta = std::acos(std::clamp(d.y, -1.0, 1.0)) * 180 / M_PI;
+    const double ring = std::exp(-std::pow((theta - 40) / 8, 2)) * Smooth(-0.7, 0.3, d.z);
+    const double k = 0.86 - shade + 0.14 * ring;
+    return {k, k, std::min(1.0, k * 1.02), 1};
+  }
+  int m_LockCount = 0;
+
   // A lock of hair: a lens-shaped section swept along a path that hugs the head, tapering to a tip.
   void Lock(const std::vector<V3>& path, double width, double thick, int bone, double taperPower = 0.8,
             const char* material = "Hair", int nu = 8, int nv = 12) {
@@ -484,9 +495,12 @@ struct Builder {
     };
     g.inside = [path](double v) { return Spline(path, v) - Norm(Spline(path, v) - kHeadCenter) * 0.01; };
     const int head = B("Head");
+    const double shade = (m_LockCount++ % 3) * 0.025;  // neighbouring locks differ a touch
+    const bool hair = std::string(material) == "Hair";
     const int f = AddGrid(p, g, [&](Vertex& vx, double, double v) {
       const double k = bone == head ? 0 : Smooth(0.1, 0.9, v);
       SetWeights(vx, {{head, 1 - k}, {bone, k}});
+      if (hair) vx.c = HairTint(vx.p, shade);
     });
     ComputeNormals(p, f);
   }
@@ -532,7 +546,10 @@ struct Builder {
       return HeadPoint(v * tmax, ph, 0.007 + 0.008 * v * (1 - 0.6 * std::max(0.0, front)));
     };
     g.inside = [](double) { return kHeadCenter; };
-    const int f = AddGrid(p, g, [&](Vertex& v, double, double) { SetWeights(v, {{B("Head"), 1}}); });
+    const int f = AddGrid(p, g, [&](Vertex& v, double, double) {
+      SetWeights(v, {{B("Head"), 1}});
+      v.c = HairTint(v.p, 0);
+    });
     ComputeNormals(p, f);
 
     const int front = B("Hair_Front"), back = B("Hair_Back"), sideL = B("Hair_Side_L"), sideR = B("Hair_Side_R"),
