@@ -252,7 +252,11 @@ void cChangeFace::InitFaceAll() {
 
 void cChangeFace::OnEndAnimation() {
   if (!goHome) return;
-  // The home scene lives in a later folder: reached by name, as the scene data reaches it.
+  if (Links.EndAnimation) {
+    Links.EndAnimation(*goHome);
+    return;
+  }
+  // Without the link, by name, as the scene data reaches the home.
   if (auto home = goHome->GetComponent("cSceneHome")) engine::CallByName(*home, "OnEndAnimation");
 }
 

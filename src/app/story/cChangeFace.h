@@ -5,8 +5,8 @@
 // skipped by every operation. Weights are 0..100.
 //
 // It sits on the character model's root object beside its animator. The home scene changes the
-// expression and receives the end of one-shot animations through OnEndAnimation (by name, on the
-// cSceneHome of goHome); the scenario player starts the lips with MouthChangeStart, stops them with
+// expression and receives the end of one-shot animations through OnEndAnimation (Links.EndAnimation,
+// else the operation of that name on goHome's cSceneHome); the scenario player starts the lips with MouthChangeStart, stops them with
 // mouth_stop_flag and clears the face with InitFaceAll.
 //
 // Per frame: OnFrame runs the mouth pulse, the fade colour, the arming of the blink timer, the
@@ -102,6 +102,13 @@ class cChangeFace : public cBehaviourEx {
   bool IsFadeOutFinish = false;
   eFadeMode FadeMode = eFadeMode::FadeIn;
   engine::Color FadeColor = engine::Color::White();
+
+  // Calls into the home, which lives in a later folder and sets them at its start-up.
+  struct cLinks {
+    // The end of a one-shot animation, told to the home scene on `home` (goHome).
+    std::function<void(engine::SceneObject& home)> EndAnimation;
+  };
+  static inline cLinks Links;
 
   void SetCangeFace(eFaceType type);
   void InitFaceAll();
