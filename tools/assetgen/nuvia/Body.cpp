@@ -580,12 +580,14 @@ struct Builder {
     {
       std::vector<V3> path;
       const V3 base = HeadPoint(0.12, -0.3, 0.008);
+      // One open arc up and over to the side, like a sprout: a curl that folded back on itself
+      // would read as a knot.
       path.push_back(base);
-      path.push_back(base + V3{-0.006, 0.026, 0.004});
-      path.push_back(base + V3{-0.01, 0.045, 0.022});
-      path.push_back(base + V3{-0.01, 0.042, 0.044});
-      path.push_back(base + V3{-0.008, 0.028, 0.05});
-      Lock(path, 0.03, 0.007, top, 1.2, "Hair", 8, 10);
+      path.push_back(base + V3{-0.003, 0.020, 0.001});
+      path.push_back(base + V3{-0.010, 0.037, 0.004});
+      path.push_back(base + V3{-0.022, 0.046, 0.008});
+      path.push_back(base + V3{-0.035, 0.043, 0.012});
+      Lock(path, 0.024, 0.0065, top, 1.1, "Hair", 8, 12);
     }
     // Leaf clip above the left side of the fringe: two leaves and a small gold bead.
     {
