@@ -6,8 +6,12 @@
 //
 // It sits on the character model's root object beside its animator. The home scene changes the
 // expression and receives the end of one-shot animations through OnEndAnimation (Links.EndAnimation,
-// else the operation of that name on goHome's cSceneHome); the scenario player starts the lips with MouthChangeStart, stops them with
-// mouth_stop_flag and clears the face with InitFaceAll.
+// else the operation of that name on goHome's cSceneHome); the scenario player starts the lips with
+// MouthChangeStart, stops them with mouth_stop_flag and clears the face with InitFaceAll.
+//
+// Shapes add up: an expression's base (m 1) and closed-eyes (m 2) shapes are whole faces that the
+// blink cross-fades; the vowels and the closed mouth (m 3..8) move only the mouth and lie over
+// either, so the lips never fade the expression out beneath them.
 //
 // Per frame: OnFrame runs the mouth pulse, the fade colour, the arming of the blink timer, the
 // expression cross-fade and the lip weights (by frame, not by time: a vowel rises 30 a frame to its
