@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/frame/qbzDefine.h"
+#include "app/server/ApiRecordsHeader.h"
 #include "base/Record.h"
 
 // Device language codes. Only these two are ever stored: every other language becomes Japanese.
@@ -17,14 +18,6 @@ enum class eSystemLanguage : std::int32_t { English = 10, Japanese = 22 };
 std::string LanguageName(eSystemLanguage language);
 // The running device's language, as the save stores it.
 eSystemLanguage DeviceLanguage();
-
-namespace cPreferenceManager_detail {
-// The save's slot for the API's version reply record. Nothing in the app fills it, so it is always
-// nil on disk; the reply record takes this place once the API records are part of the build.
-struct cNoRecord {
-  ZEFRA_RECORD_MEMBERS(cNoRecord)
-};
-}  // namespace cPreferenceManager_detail
 
 class cSaveDataInfo {
  public:
@@ -51,7 +44,9 @@ class cSaveDataInfo {
   std::int32_t UserID = 0;
   std::string UUID;
   std::string UserName;
-  std::optional<cPreferenceManager_detail::cNoRecord> AppVersion;
+  // The app-version reply, when one was kept: the API client compares a reply's master-data version
+  // with its latest. Nothing in the app sets it, so it is nil on disk.
+  std::optional<api::cReceiveVersions> AppVersion;
   std::string ResourceVersion;
   bool IsFinishedInit = false;
   std::string StartDate;
