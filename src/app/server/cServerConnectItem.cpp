@@ -209,12 +209,14 @@ engine::Task cServerConnectItem::Action_Convert(engine::Ref<cServerConnectItem> 
   // Worker: the shape test and the JSON pre-checks on the raw text.
   std::optional<base::JsonDocument> json;
   std::optional<std::vector<std::any>> serverError;
+  bool masterUpdate = false;
   if (!text.empty() && text.front() == '{' && text.back() == '}') {
     base::JsonReadOptions options;
     auto parsed = base::JsonDocument::Parse(text, options);
     if (parsed && parsed->Root().GetKind() == base::JsonValue::Kind::Object) {
       json.emplace(std::move(*parsed));
       if (checkServerError) serverError = checkServerError(json->Root());
+      if (!serverError && checkMasterUpdate) masterUpdate = checkMasterUpdate(json->Root());
     }
   }
   co_await engine::ToMainThread{};
@@ -224,16 +226,14 @@ engine::Task cServerConnectItem::Action_Convert(engine::Ref<cServerConnectItem> 
     self->Report(eSendType::ConnectFinished, {std::any("serror_" + std::any_cast<std::string>((*serverError)[2]))});
     co_return;
   }
+  if (masterUpdate) {
+    self->m_ConnectionFinished = true;
+    self->Report(eSendType::MasterUpdate, {std::any(kind), std::any(true)});
+    co_return;
+  }
   cServerConnectManager::cConverted converted;
   try {
-    if (json) {
-      if (checkMasterUpdate && checkMasterUpdate(json->Root())) {
-        self->m_ConnectionFinished = true;
-        self->Report(eSendType::MasterUpdate, {std::any(kind), std::any(true)});
-        co_return;
-      }
-      if (setServerDate) setServerDate(json->Root());
-    }
+    if (json && setServerDate) setServerDate(json->Root());
     converted = self->m_Convert ? self->m_Convert(kind, &text, &bytes) : cServerConnectManager::cConverted{};
     if (converted.header && converted.header->Time && !converted.header->Time->empty())
       cSystem::SetServerTime(*converted.header->Time);

@@ -4,6 +4,7 @@
 
 #include "app/frame/Debug.h"
 #include "app/frame/cThreadManager.h"
+#include "app/server/ApiRecordsMaster.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cIOManager.h"
 #include "engine/core/Math.h"
@@ -95,11 +96,66 @@ std::uint64_t cDatabaseManager::GetContentPackageManifestVersion() const {
 
 namespace {
 template <class T>
-const T* Find(const std::map<std::int32_t, T>& table, std::int32_t id) {
+const T* Find(const cDatabaseManager::Table<T>& table, std::int32_t id) {
   auto it = table.find(id);
-  return it == table.end() ? nullptr : &it->second;
+  return it == table.end() ? nullptr : it->second.get();
 }
 }  // namespace
+
+template <class T1, class T2>
+engine::Task cDatabaseManager::InitDatabase(engine::Ref<cDatabaseManager> self,
+                                            std::shared_ptr<const std::vector<T1>> data,
+                                            std::map<T2, std::shared_ptr<const T1>>* target, std::vector<T2> ids,
+                                            std::string label) {
+  if (!self || !target) co_return;
+  target->clear();
+  if (!data) {
+    WarnNoRows(label);
+    co_await engine::ToWorker{};
+    co_return;
+  }
+  float before = 0;
+  const std::size_t n = std::min(data->size(), ids.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    (*target)[ids[i]] = std::shared_ptr<const T1>(data, &(*data)[i]);
+    if (Advance(*self, before, data->size())) co_await engine::ToWorker{};
+  }
+  co_await engine::ToWorker{};
+}
+
+template <class T1>
+engine::Task cDatabaseManager::InitDatabase(engine::Ref<cDatabaseManager> self,
+                                            std::shared_ptr<const std::vector<T1>> data,
+                                            std::vector<std::shared_ptr<const T1>>* target, std::string label) {
+  if (!self || !target) co_return;
+  target->clear();
+  if (!data) {
+    WarnNoRows(label);
+    co_await engine::ToWorker{};
+    co_return;
+  }
+  target->reserve(data->size());
+  float before = 0;
+  for (const auto& row : *data) {
+    target->push_back(std::shared_ptr<const T1>(data, &row));
+    if (Advance(*self, before, data->size())) co_await engine::ToWorker{};
+  }
+  co_await engine::ToWorker{};
+}
+
+// The list form, for each master row.
+template engine::Task cDatabaseManager::InitDatabase<api::cItemData>(
+    engine::Ref<cDatabaseManager>, std::shared_ptr<const std::vector<api::cItemData>>,
+    std::vector<std::shared_ptr<const api::cItemData>>*, std::string);
+template engine::Task cDatabaseManager::InitDatabase<api::cLoginBonusData>(
+    engine::Ref<cDatabaseManager>, std::shared_ptr<const std::vector<api::cLoginBonusData>>,
+    std::vector<std::shared_ptr<const api::cLoginBonusData>>*, std::string);
+template engine::Task cDatabaseManager::InitDatabase<api::cPresentData>(
+    engine::Ref<cDatabaseManager>, std::shared_ptr<const std::vector<api::cPresentData>>,
+    std::vector<std::shared_ptr<const api::cPresentData>>*, std::string);
+template engine::Task cDatabaseManager::InitDatabase<api::cPresentMessageData>(
+    engine::Ref<cDatabaseManager>, std::shared_ptr<const std::vector<api::cPresentMessageData>>,
+    std::vector<std::shared_ptr<const api::cPresentMessageData>>*, std::string);
 
 const api::cItemData* cDatabaseManager::GetItemInfo(std::int32_t id) const { return Find(m_ItemData, id); }
 const api::cLoginBonusData* cDatabaseManager::GetLoginBonus(std::int32_t id) const { return Find(m_LoginBonusData, id); }
@@ -111,20 +167,21 @@ const api::cPresentMessageData* cDatabaseManager::GetPresentMessageInfo(std::int
 const api::cLoginBonusData* cDatabaseManager::GetLoginBonus(std::int32_t os_type, std::int32_t bonus_id,
                                                             std::int32_t bonus_type) const {
   for (const auto& [id, row] : m_LoginBonusData)
-    if (row.login_bonus_type == bonus_type && row.login_bonus_id == bonus_id && row.os_type == os_type) return &row;
+    if (row->login_bonus_type == bonus_type && row->login_bonus_id == bonus_id && row->os_type == os_type)
+      return row.get();
   return nullptr;
 }
 
 api::cPresentData cDatabaseManager::GetPresentGroup(std::int32_t group_id) const {
   for (const auto& [id, row] : m_PresentData)
-    if (row.group_id == group_id) return row;
+    if (row->group_id == group_id) return *row;
   return {};
 }
 
 std::vector<api::cPresentData> cDatabaseManager::GetPresentGroups(std::int32_t group_id) const {
   std::vector<api::cPresentData> out;
   for (const auto& [id, row] : m_PresentData)
-    if (row.group_id == group_id) out.push_back(row);
+    if (row->group_id == group_id) out.push_back(*row);
   return out;
 }
 
@@ -148,8 +205,7 @@ void cDatabaseManager::WarnNoRows(const std::string& label) {
 }
 
 template <class Row, class Reply>
-engine::Routine cDatabaseManager::Fill(std::shared_ptr<const Reply> reply, std::map<std::int32_t, Row>* target,
-                                       std::string label) {
+engine::Routine cDatabaseManager::Fill(std::shared_ptr<const Reply> reply, Table<Row>* target, std::string label) {
   InitProgress = 0;
   std::shared_ptr<const std::vector<Row>> rows;
   std::vector<std::int32_t> ids;

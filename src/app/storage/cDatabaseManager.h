@@ -16,10 +16,22 @@
 #include <vector>
 
 #include "app/frame/cSingleton.h"
-#include "app/server/ApiRecordsMaster.h"
 #include "app/storage/cContentCatalogue.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Task.h"
+
+namespace api {  // app/server/ApiRecordsMaster.h: the master rows and their list replies
+struct cItemData;
+struct cLoginBonusData;
+struct cPresentData;
+struct cPresentMessageData;
+template <class Row>
+struct cMasterList;
+using cReceiveGetMasterItemData = cMasterList<cItemData>;
+using cReceiveGetMasterLoginBonusData = cMasterList<cLoginBonusData>;
+using cReceiveGetMasterPresentData = cMasterList<cPresentData>;
+using cReceiveGetMasterPresentMessageData = cMasterList<cPresentMessageData>;
+}  // namespace api
 
 class cDatabaseManager : public Library::DesignPattern::cSingleton<cDatabaseManager> {
   ZEFRA_OBJECT(cDatabaseManager)
@@ -30,11 +42,13 @@ class cDatabaseManager : public Library::DesignPattern::cSingleton<cDatabaseMana
   std::shared_ptr<cContentPackageManifestInfo> m_ContentPackageManifestInfo;  // the last registered
   // By file name; never cleared, so an earlier catalogue's names stay findable.
   std::map<std::string, std::shared_ptr<cContentPackageDataInfo>> m_ContentPackageInfo;
-  // The master tables by id, walked in id order.
-  std::map<std::int32_t, api::cItemData> m_ItemData;
-  std::map<std::int32_t, api::cLoginBonusData> m_LoginBonusData;
-  std::map<std::int32_t, api::cPresentData> m_PresentData;
-  std::map<std::int32_t, api::cPresentMessageData> m_PresentMessageData;
+  // The master tables by id, walked in id order. The rows stay in their reply, which they keep.
+  template <class Row>
+  using Table = std::map<std::int32_t, std::shared_ptr<const Row>>;
+  Table<api::cItemData> m_ItemData;
+  Table<api::cLoginBonusData> m_LoginBonusData;
+  Table<api::cPresentData> m_PresentData;
+  Table<api::cPresentMessageData> m_PresentMessageData;
   // Progress of the master-table fill running now, 0 to 1; shared by the four fills.
   std::atomic<float> InitProgress = 0;
 
@@ -77,13 +91,14 @@ class cDatabaseManager : public Library::DesignPattern::cSingleton<cDatabaseMana
   // The fill job bodies: the table (cleared first) gets the i-th record under the i-th id (a repeated
   // id keeps the last record), or the list gets every record appended. InitProgress grows by 1/n a
   // record; the job hands its worker back each time it has grown by more than 0.05. `label` names
-  // the table in the warning for missing rows.
+  // the table in the warning for missing rows. Defined for the four master rows.
   template <class T1, class T2>
   static engine::Task InitDatabase(engine::Ref<cDatabaseManager> self, std::shared_ptr<const std::vector<T1>> data,
-                                   std::map<T2, T1>* target, std::vector<T2> ids, std::string label);
+                                   std::map<T2, std::shared_ptr<const T1>>* target, std::vector<T2> ids,
+                                   std::string label);
   template <class T1>
   static engine::Task InitDatabase(engine::Ref<cDatabaseManager> self, std::shared_ptr<const std::vector<T1>> data,
-                                   std::vector<T1>* target, std::string label);
+                                   std::vector<std::shared_ptr<const T1>>* target, std::string label);
 
  protected:
   void OnCreate() override;
@@ -91,48 +106,8 @@ class cDatabaseManager : public Library::DesignPattern::cSingleton<cDatabaseMana
 
  private:
   template <class Row, class Reply>
-  engine::Routine Fill(std::shared_ptr<const Reply> reply, std::map<std::int32_t, Row>* target, std::string label);
+  engine::Routine Fill(std::shared_ptr<const Reply> reply, Table<Row>* target, std::string label);
   // True once per 0.05 of progress; adds 1/n.
   static bool Advance(cDatabaseManager& self, float& before, std::size_t count);
   static void WarnNoRows(const std::string& label);
 };
-
-template <class T1, class T2>
-engine::Task cDatabaseManager::InitDatabase(engine::Ref<cDatabaseManager> self,
-                                            std::shared_ptr<const std::vector<T1>> data, std::map<T2, T1>* target,
-                                            std::vector<T2> ids, std::string label) {
-  if (!self || !target) co_return;
-  target->clear();
-  if (!data) {
-    WarnNoRows(label);
-    co_await engine::ToWorker{};
-    co_return;
-  }
-  float before = 0;
-  const std::size_t n = std::min(data->size(), ids.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    (*target)[ids[i]] = (*data)[i];
-    if (Advance(*self, before, data->size())) co_await engine::ToWorker{};
-  }
-  co_await engine::ToWorker{};
-}
-
-template <class T1>
-engine::Task cDatabaseManager::InitDatabase(engine::Ref<cDatabaseManager> self,
-                                            std::shared_ptr<const std::vector<T1>> data, std::vector<T1>* target,
-                                            std::string label) {
-  if (!self || !target) co_return;
-  target->clear();
-  if (!data) {
-    WarnNoRows(label);
-    co_await engine::ToWorker{};
-    co_return;
-  }
-  target->reserve(data->size());
-  float before = 0;
-  for (const auto& row : *data) {
-    target->push_back(row);
-    if (Advance(*self, before, data->size())) co_await engine::ToWorker{};
-  }
-  co_await engine::ToWorker{};
-}

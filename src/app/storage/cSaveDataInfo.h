@@ -8,8 +8,11 @@
 #include <string>
 
 #include "app/frame/qbzDefine.h"
-#include "app/server/ApiRecordsHeader.h"
 #include "base/Record.h"
+
+namespace api {
+struct cReceiveVersions;  // app/server/ApiRecordsHeader.h: needed where the record is packed or read
+}
 
 // Device language codes. Only these two are ever stored: every other language becomes Japanese.
 enum class eSystemLanguage : std::int32_t { English = 10, Japanese = 22 };
@@ -46,7 +49,7 @@ class cSaveDataInfo {
   std::string UserName;
   // The app-version reply, when one was kept: the API client compares a reply's master-data version
   // with its latest. Nothing in the app sets it, so it is nil on disk.
-  std::optional<api::cReceiveVersions> AppVersion;
+  std::shared_ptr<api::cReceiveVersions> AppVersion;
   std::string ResourceVersion;
   bool IsFinishedInit = false;
   std::string StartDate;

@@ -9,9 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "app/server/ApiRecordsAccount.h"
-#include "app/server/ApiRecordsNews.h"
-#include "app/server/ApiRecordsUser.h"
+namespace api {  // app/server: the reply records these are built from
+template <class Body>
+struct cNewStyleReply;
+struct cRegistrationData;
+struct cAuthenticationData;
+struct cReceiveUserLogin;
+struct cReceiveGetPresentInfo;
+struct cPresentSaveData;
+struct cReceiveGetNewsInfo;
+struct cNewsSaveData;
+struct cReceiveGetItem;
+struct cReceiveGetItemRow;
+using cReceiveRegistration = cNewStyleReply<cRegistrationData>;
+using cReceiveAuthentication = cNewStyleReply<cAuthenticationData>;
+}  // namespace api
 
 class cUserDataInfo {
  public:
@@ -21,9 +33,7 @@ class cUserDataInfo {
   class cLoginInfo {
    public:
     cLoginInfo() = default;
-    explicit cLoginInfo(const api::cReceiveUserLogin& reply)
-        : Result(reply.result), UserId(reply.user_id), UserState(reply.user_state), ReadFlag(reply.read_flag),
-          ProgressNum(reply.progress_num), MessageIdx(reply.notice_id), Message(reply.notice) {}
+    explicit cLoginInfo(const api::cReceiveUserLogin& reply);
     int Result = 0;
     int UserId = 0;
     int UserState = 0;
@@ -65,10 +75,8 @@ class cUserDataInfo {
   class cPresentInfo {
    public:
     cPresentInfo() = default;
-    explicit cPresentInfo(const std::shared_ptr<const api::cReceiveGetPresentInfo>& reply)
-        : Result(reply->result), PresentDataNum(reply->present_num), PresentData(Share(reply, reply->present_data)) {}
-    explicit cPresentInfo(Rows<api::cPresentSaveData> rows)
-        : PresentDataNum(rows ? static_cast<int>(rows->size()) : 0), PresentData(std::move(rows)) {}
+    explicit cPresentInfo(const std::shared_ptr<const api::cReceiveGetPresentInfo>& reply);
+    explicit cPresentInfo(Rows<api::cPresentSaveData> rows);
     int Result = 0;
     int PresentDataNum = 0;
     Rows<api::cPresentSaveData> PresentData;
@@ -77,8 +85,7 @@ class cUserDataInfo {
   class cNewsInfo {
    public:
     cNewsInfo() = default;
-    explicit cNewsInfo(const std::shared_ptr<const api::cReceiveGetNewsInfo>& reply)
-        : Result(reply->result), NewsDataNum(reply->news_num), NewsData(Share(reply, reply->news_data)) {}
+    explicit cNewsInfo(const std::shared_ptr<const api::cReceiveGetNewsInfo>& reply);
     int Result = 0;
     int NewsDataNum = 0;
     Rows<api::cNewsSaveData> NewsData;
@@ -86,10 +93,9 @@ class cUserDataInfo {
 
   class cUserItem {
    public:
-    using Row = api::cReceiveGetItem::cGetItemData;
+    using Row = api::cReceiveGetItemRow;  // cReceiveGetItem::cGetItemData
     cUserItem() = default;
-    explicit cUserItem(const std::shared_ptr<const api::cReceiveGetItem>& reply)
-        : Result(reply->result), Num(reply->item_num), Data(Share(reply, reply->item_data)) {}
+    explicit cUserItem(const std::shared_ptr<const api::cReceiveGetItem>& reply);
     cUserItem(Rows<Row> rows, int count) : Num(count), Data(std::move(rows)) {}
     int Result = 0;
     int Num = 0;
@@ -104,56 +110,17 @@ class cUserDataInfo {
   int GameResultRanking = 0;
 
   // Registration: the user id (as decimal text), UUID and status.
-  void InitUserData(const std::shared_ptr<const api::cReceiveRegistration>& reply) {
-    if (!reply || !reply->resultData) return;
-    if (!Basic) Basic = std::make_shared<cUserInfo>();
-    Basic->UserId = std::to_string(reply->resultData->userId);
-    Basic->UUID = reply->resultData->uuid;
-    Basic->UserStatus = reply->resultData->userStatus;
-  }
+  void InitUserData(const std::shared_ptr<const api::cReceiveRegistration>& reply);
   // Authentication: name, gender, age, status and contact id; the registered values stay.
-  void SetUserData(const std::shared_ptr<const api::cReceiveAuthentication>& reply) {
-    if (!reply || !reply->resultData) return;
-    if (!Basic) Basic = std::make_shared<cUserInfo>();
-    const auto& body = *reply->resultData;
-    Basic->UserName = body.userName;
-    Basic->Gender = body.gender;
-    Basic->Age = body.age;
-    Basic->UserStatus = body.userStatus;
-    Basic->ContactID = body.contactId;
-  }
-  void InitLoginData(const std::shared_ptr<const api::cReceiveUserLogin>& reply) {
-    if (reply) Login = std::make_shared<cLoginInfo>(*reply);
-  }
-  void InitPresentData(const std::shared_ptr<const api::cReceiveGetPresentInfo>& reply) {
-    if (reply) Present = std::make_shared<cPresentInfo>(reply);
-  }
-  void InitPresentData(Rows<api::cPresentSaveData> rows) {
-    if (rows) Present = std::make_shared<cPresentInfo>(std::move(rows));
-  }
-  void InitNewsData(const std::shared_ptr<const api::cReceiveGetNewsInfo>& reply) {
-    if (reply) News = std::make_shared<cNewsInfo>(reply);
-  }
-  void InitUserItem(const std::shared_ptr<const api::cReceiveGetItem>& reply) {
-    if (reply) UserItem = std::make_shared<cUserItem>(reply);
-  }
-  void InitUserItem(Rows<cUserItem::Row> rows, int count) {
-    if (rows) UserItem = std::make_shared<cUserItem>(std::move(rows), count);
-  }
+  void SetUserData(const std::shared_ptr<const api::cReceiveAuthentication>& reply);
+  void InitLoginData(const std::shared_ptr<const api::cReceiveUserLogin>& reply);
+  void InitPresentData(const std::shared_ptr<const api::cReceiveGetPresentInfo>& reply);
+  void InitPresentData(Rows<api::cPresentSaveData> rows);
+  void InitNewsData(const std::shared_ptr<const api::cReceiveGetNewsInfo>& reply);
+  void InitUserItem(const std::shared_ptr<const api::cReceiveGetItem>& reply);
+  void InitUserItem(Rows<cUserItem::Row> rows, int count);
   // The first item row of that id; null without items or without such a row.
-  const cUserItem::Row* GetUserItemInfo(int item_id) const {
-    if (!UserItem || !UserItem->Data) return nullptr;
-    for (const auto& row : *UserItem->Data)
-      if (row.item_id == item_id) return &row;
-    return nullptr;
-  }
-
- private:
-  // The reply's row array, kept alive by the reply itself; null when the reply has none.
-  template <class Reply, class Row>
-  static Rows<Row> Share(const std::shared_ptr<const Reply>& reply, const std::optional<std::vector<Row>>& rows) {
-    return rows ? Rows<Row>(reply, &*rows) : nullptr;
-  }
+  const cUserItem::Row* GetUserItemInfo(int item_id) const;
 };
 
 // A game-data record that nothing reads or writes; kept for the shape of the manager.

@@ -9,6 +9,7 @@
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
 #include "app/frame/cUtility.h"
+#include "app/server/ApiRecordsHeader.h"  // the save record packs the versions record
 #include "app/storage/cIOManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "base/Files.h"

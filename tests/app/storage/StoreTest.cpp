@@ -9,6 +9,7 @@
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cUserDataInfo.h"
+#include "app/server/ApiRecords.h"
 #include "app/storage/cTemplateFactory.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
