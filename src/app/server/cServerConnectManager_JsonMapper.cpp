@@ -1,6 +1,6 @@
 // The JSON forms of engine value types. API records hold none of them (their members are numbers,
-// strings, records and arrays), so the record writer never meets one; these forms serve values
-// written outside a record, such as request diagnostics, through WriteJsonValue.
+// strings, records and arrays), so the record writer never meets one; these forms are for a value
+// written on its own through WriteJsonValue (nothing in the app writes one yet).
 #include <cmath>
 #include <typeindex>
 

@@ -191,7 +191,7 @@ int cDatabaseManager::GetItemDataCount() {
 }
 
 bool cDatabaseManager::Advance(cDatabaseManager& self, float& before, std::size_t count) {
-  // The step is one twentieth of the whole, computed as the original did (n * 0.05 / n).
+  // The step is one twentieth of the whole (n * 0.05 / n, which rounds like the progress does).
   const float step = static_cast<float>(count) * 0.05f / static_cast<float>(count);
   const float now = self.InitProgress.load() + 1.0f / static_cast<float>(count);
   self.InitProgress.store(now);
