@@ -102,6 +102,7 @@ class cSystem : public cBehaviourEx {
   static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue
   static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
   static inline engine::Ref<cSceneController> SceneCtrl;
+  static inline engine::Ref<cDebugManager> DebugMgr;
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.
