@@ -240,7 +240,8 @@ void cDebugManager::RequestConnect(std::shared_ptr<cConnectInfo> info) {
 engine::Routine cDebugManager::Action_RequestLoop() {
   for (;;) {
     while (cSystem::ConnectMgr && !m_ConnectInfo.empty() && m_MoveNext) {
-      if (!(m_ConnectInfo.front()->StartTime < cUnixTimeUtility::GetDateTimeNow())) {
+      // Due from its start time on (not only after it), so that posts queued together keep their order.
+      if (cUnixTimeUtility::GetDateTimeNow() < m_ConnectInfo.front()->StartTime) {
         // Not due yet: the others go first.
         co_await engine::NextFrame{};
         if (m_ConnectInfo.empty() || !m_MoveNext) break;
