@@ -12,8 +12,8 @@
 //      localisation manager, object-pool manager, debug manager;
 //   9. deactivate the debug manager's object;  10. the transfer queue's silent retries;
 //  11. the localisation table;  12.-14. counters, banner lines, the closeness level table.
-// A manager that is not built yet has its slot marked in cSystem.cpp and no accessor here; its
-// work adds both. A missing settings asset or key never stops the start-up.
+// The start-up (OnCreate) is defined in app/debug/cSystem_Startup.cpp, the last app folder, because
+// it names every manager. A missing settings asset or key never stops the start-up.
 //
 // Nearly all state is static (one per process, never saved). Main thread only.
 #include <cstdint>
