@@ -250,9 +250,17 @@ engine::Routine cDebugManager::Action_RequestLoop() {
       }
       m_MoveNext = false;
       m_InFlight = m_ConnectInfo.front();
-      cSystem::ConnectMgr->ReserveRequest(engine::Ref<cBehaviourEx>(this), cConnectionManager::tagConnectConfig::Create());
+      engine::Ref<cBehaviourEx> self(this);
+      cSystem::ConnectMgr->ReserveRequest(self, cConnectionManager::tagConnectConfig::Create());
+      m_InFlightItem = {};
+      for (const auto& item : cSystem::ConnectMgr->m_ConnectInfo)
+        if (item && std::find(item->m_lpObserver.begin(), item->m_lpObserver.end(), self) != item->m_lpObserver.end())
+          m_InFlightItem = item;
     }
     co_await engine::NextFrame{};
+    // A transfer cleared from the queue before it reported (the queue's ClearRequest) must not
+    // stop this queue: the post counts as failed.
+    if (!m_MoveNext && m_InFlight && !m_InFlightItem) FinishInFlight(false);
   }
 }
 

@@ -40,6 +40,8 @@ class SceneObject;
 enum class Reachability;
 }  // namespace engine
 
+class cConnectionItem;
+
 class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
   ZEFRA_OBJECT(cDebugManager)
  public:
@@ -275,6 +277,7 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
   void FinishInFlight(bool success);
   void BuildScreen();
   std::shared_ptr<cConnectInfo> m_InFlight;
+  engine::Ref<cConnectionItem> m_InFlightItem;  // the transfer that carries it
   engine::Ref<engine::SceneObject> m_Menu;
   engine::Ref<engine::SceneObject> m_EntryButton;
 };

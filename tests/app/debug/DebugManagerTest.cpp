@@ -160,6 +160,23 @@ TEST_F(DebugFixture, AHeadNotYetDueLetsTheOthersGoFirst) {
   EXPECT_TRUE(manager->m_MoveNext);
 }
 
+TEST_F(DebugFixture, ATransferClearedBeforeItReportsDoesNotStopTheQueue) {
+  cSystem::ConnectMgr = cConnectionManager::Instance();
+  cSystem::ConnectMgr->PauseNetwork = true;  // the transfer waits in the queue
+  auto manager = cDebugManager::Instance();
+  auto entry = std::make_shared<cDebugManager::cConnectInfo>();
+  entry->StartTime = base::DateTime::FromUnixMilliseconds(0).ToLocal();
+  manager->RequestConnect(entry);
+  host.Frame(2);
+  ASSERT_FALSE(manager->m_MoveNext);
+  cSystem::ConnectMgr->ClearRequest();
+  host.Frame(2);
+  EXPECT_TRUE(manager->m_MoveNext);
+  ASSERT_EQ(manager->m_ConnectInfo.size(), 1u);
+  EXPECT_EQ(entry->Attempts, 1);
+  EXPECT_TRUE(cUnixTimeUtility::GetDateTimeNow() < entry->StartTime);  // tried again later
+}
+
 TEST(DebugTexts, FormValuesAndMaskedIds) {
   EXPECT_EQ(FormEncode("a&b=c+d e*-._~ゼ\n"), "a%26b%3Dc%2Bd+e*-._%7E%E3%82%BC%0A");
   const std::string uuid = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
