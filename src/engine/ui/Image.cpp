@@ -12,6 +12,8 @@ namespace engine {
 ZEFRA_TYPE(Image, Graphic) {
   type.Field("sprite", &Image::sprite)
       .Field("type", &Image::type)
+      // A component's own key "type" names its class in scene data, so the data writes this one.
+      .Field("imageType", &Image::type)
       .Field("preserveAspect", &Image::preserveAspect)
       .Field("fillCenter", &Image::fillCenter)
       .Field("fillMethod", &Image::fillMethod)
