@@ -10,7 +10,8 @@
 //   (engine/anim/Tween.h), set up paused on reset and resumed by Play; the base's stepping does nothing.
 //
 // Times are seconds. The delay is stretched by 60 / frame rate (1 s waits 2 s at 30 frames per
-// second); the frame rate comes from SceneFrameRate, 60 when that is unset or answers 0 or less.
+// second); the frame rate is the scene controller's (SceneFrameRate), 60 without a controller or
+// before the controller's first frame, when it reports 0.
 // Main thread only.
 #include <functional>
 #include <vector>
@@ -42,8 +43,9 @@ class cTweener : public cBehaviourEx {
   float m_fFactor = 0;
   bool m_bForwardPlay = true;
 
-  // The scene controller's frame rate, installed by the scene flow; unset means none exists.
-  static inline std::function<int()> SceneFrameRate;
+  // The scene controller's frame rate (cSystem::SceneCtrl); 60 when there is no controller. Defined
+  // with the scenes (scenes/cTweener_SceneFrameRate.cpp), which own the controller.
+  static int SceneFrameRate();
 
   // Factor per second; recomputed (positive) whenever m_fDuration changed since the last read.
   float AmountPerDelta();
