@@ -125,10 +125,9 @@ TEST(SceneDataTest, ToolkitComponentsLoadAndRunByName) {
   Value read;
   ASSERT_TRUE(CallByName(*alpha, "alpha", {}, &read));
   ASSERT_TRUE(CallByName(*trigger, "PlayForward"));
-  EXPECT_TRUE(CallByName(*o->GetComponent<cSpriteFont>(), "SetText", Value("12")));
-
   // The binders: names and options from the data, operations by name; waiting, nothing is requested.
-  auto& icon = o->transform().GetChild(1)->sceneObject();
+  ASSERT_TRUE(o->transform().Find("Icon"));
+  auto& icon = o->transform().Find("Icon")->sceneObject();
   auto binder = icon.GetComponent<cGraphicAutoBind>();
   ASSERT_TRUE(binder);
   EXPECT_EQ(binder->ContentPackageName(), "ui/art");
@@ -143,6 +142,8 @@ TEST(SceneDataTest, ToolkitComponentsLoadAndRunByName) {
   EXPECT_TRUE(pooled->m_LoadEnd) << "one attempt, failed without a pool";
   EXPECT_EQ(icon.GetComponents<cGraphicAutoBind>().size(), 1u) << "no fallback was added";
   EXPECT_TRUE(CallByName(*pooled, "Restore"));
+  EXPECT_TRUE(CallByName(*o->GetComponent<cSpriteFont>(), "SetText", Value("12")));
+
   std::filesystem::remove_all(folder);
 }
 
