@@ -58,7 +58,7 @@ void cTweener::Step() {
   const float dt = cRealTime::DeltaTime();
   const float t = cRealTime::Time();
   if (!m_bStart) {
-    int fps = SceneFrameRate();
+    int fps = SceneFrameRate ? SceneFrameRate() : 60;
     if (fps <= 0) fps = 60;  // the controller has not run a frame yet
     m_bStart = true;
     m_fStartTime = t + m_fDelay * 60.0f / static_cast<float>(fps);

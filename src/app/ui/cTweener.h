@@ -11,7 +11,7 @@
 //
 // Times are seconds. The delay is stretched by 60 / frame rate (1 s waits 2 s at 30 frames per
 // second); the frame rate is the scene controller's (SceneFrameRate), 60 without a controller or
-// before the controller's first frame, when it reports 0.
+// before the controller's first frame, when it reports 0 or less.
 // Main thread only.
 #include <functional>
 #include <vector>
@@ -43,9 +43,9 @@ class cTweener : public cBehaviourEx {
   float m_fFactor = 0;
   bool m_bForwardPlay = true;
 
-  // The scene controller's frame rate (cSystem::SceneCtrl); 60 when there is no controller. Defined
-  // with the scenes (scenes/cTweener_SceneFrameRate.cpp), which own the controller.
-  static int SceneFrameRate();
+  // The scene controller's measured frame rate; installed by the controller when it is created
+  // (scenes/cSceneController.cpp), which the scenes own. Unset: no controller, 60 is used.
+  static inline std::function<int()> SceneFrameRate;
 
   // Factor per second; recomputed (positive) whenever m_fDuration changed since the last read.
   float AmountPerDelta();
