@@ -429,6 +429,14 @@ struct Builder {
     g.inside = [](double) { return kHeadCenter; };
     const int f = AddGrid(p, g, [&](Vertex& v, double, double) { SetWeights(v, {{B("Head"), 1}}); });
     ComputeNormals(p, f);
+    // The face's normals lean forward, as a drawn face is shaded: the two-tone light then falls on
+    // the whole face, and the shade keeps to its rim instead of cutting across a cheek.
+    for (std::size_t i = static_cast<std::size_t>(f); i < p.vertices.size(); ++i) {
+      Vertex& v = p.vertices[i];
+      const V3 d = Norm(v.p - kHeadCenter);
+      const double front = Smooth(0.0, 0.6, d.z) * Smooth(-1.0, -0.6, d.y) * Smooth(0.6, 0.15, d.y);
+      v.n = Norm(Lerp(v.n, Norm(V3{d.x * 0.3, d.y * 0.3 + 0.1, 1}), 0.9 * front));
+    }
     // Ears: small soft ovals at the sides, mostly under the hair.
     for (int s = 0; s < 2; ++s) {
       const double side = s == 0 ? 1 : -1;
