@@ -139,7 +139,7 @@ void ApplyPose(const engine::Ref<engine::SceneObject>& camera, const CameraPose&
 void cSceneHome::ChangeCameraRect(int index) {
   m_ChangeCameraTimer.Reset();
   m_ChangeCameraTimer.Set(0.5f);
-  if (m_CameraRoutine) StopRoutine(m_CameraRoutine);
+  if (m_CameraRoutine) engine::Behaviour::StopRoutine(m_CameraRoutine);
   m_CameraRoutine = StartRoutine(CameraMove(index));
 }
 

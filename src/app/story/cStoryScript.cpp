@@ -131,7 +131,8 @@ void cStoryScript::OnFirstFrame() {
     if (m_AllocateValue) SetValueFSM("AllocationSwitcher", static_cast<int>(eAllocationType::Home));
   }
   ClearBackLog();
-  if (cSystem::ObjPoolMgr) cSystem::ObjPoolMgr->ReleaseAll();
+  // The pool is emptied once in the component's life, before the first talk stores its table.
+  if (!m_FirstFrameDone && cSystem::ObjPoolMgr) cSystem::ObjPoolMgr->ReleaseAll();
   m_FirstFrameDone = true;
 }
 
@@ -142,6 +143,12 @@ void cStoryScript::ClearBackLog() {
 }
 
 void cStoryScript::OnStoryLoad() {
+  // A load that comes before the first frame empties the pool itself, so that the first frame
+  // cannot drop the table this load stores.
+  if (!m_FirstFrameDone) {
+    if (cSystem::ObjPoolMgr) cSystem::ObjPoolMgr->ReleaseAll();
+    m_FirstFrameDone = true;
+  }
   Home_ResetTriggers();
   m_TalkFailed = false;
   m_RowPending = false;

@@ -189,6 +189,11 @@ class cStoryScript : public cActor {
   static inline std::function<std::shared_ptr<engine::Template>(const std::string& package, const std::string& asset)>
       s_LoadTemplate;
 
+  // Resource paths of a character's and a background's template inside their packages
+  // ("story/chara/" + name, "story/bg/" + name): each package keeps its files in a folder of its own.
+  static std::string CharaAssetPath(const std::string& name);
+  static std::string BackgroundAssetPath(const std::string& name);
+
   // Numbers of script fields: decimal, and 0 for anything that is not wholly a number.
   static std::int32_t ToInt(std::string_view text);
   static float ToFloat(std::string_view text);

@@ -88,6 +88,9 @@ class cStoryTemplateLoad : public cBehaviourEx {
 
 ZEFRA_TYPE(cStoryTemplateLoad, cBehaviourEx) {}
 
+std::string cStoryScript::CharaAssetPath(const std::string& name) { return "Story/Chara/" + name + "/" + name; }
+std::string cStoryScript::BackgroundAssetPath(const std::string& name) { return "Story/BG/" + name + "/" + name; }
+
 void cStoryScript::BindFromPackage(const engine::Ref<engine::SceneObject>& holder, const std::string& package,
                                    const std::string& asset, std::function<void(bool)> onLoaded) {
   auto loader = holder->AddComponent<cStoryTemplateLoad>();
@@ -163,7 +166,7 @@ void cStoryScript::DeclareChara(const ScriptRow& row) {
   const float x = cStoryScript::ToFloat(row[4]), y = cStoryScript::ToFloat(row[5]);
   const bool visible = row[6] == "表示";
   engine::Ref<cStoryScript> self(this);
-  BindFromPackage(holder, "story/chara/" + name, name, [self, holder, chara, key, name, x, y, visible](bool) mutable {
+  BindFromPackage(holder, "story/chara/" + name, CharaAssetPath(name), [self, holder, chara, key, name, x, y, visible](bool) mutable {
     if (!self || !holder) return;
     if (auto* parent = self->transform().Find("Canvas/Chara")) holder->transform().SetParent(parent, false);
     if (auto* instance = holder->transform().Find(name + "(Clone)")) {
@@ -201,7 +204,7 @@ void cStoryScript::DeclareBackground(const ScriptRow& row) {
   const float x = cStoryScript::ToFloat(row[3]), y = cStoryScript::ToFloat(row[4]);
   const bool visible = row[5] == "表示";
   engine::Ref<cStoryScript> self(this);
-  BindFromPackage(holder, "story/bg/" + name, name, [self, holder, bg, key, name, x, y, visible](bool) mutable {
+  BindFromPackage(holder, "story/bg/" + name, BackgroundAssetPath(name), [self, holder, bg, key, name, x, y, visible](bool) mutable {
     if (!self || !holder) return;
     if (auto* parent = self->transform().Find("Canvas/BG")) holder->transform().SetParent(parent, false);
     if (auto* instance = holder->transform().Find(name + "(Clone)")) instance->sceneObject().name = name;
