@@ -49,7 +49,7 @@ struct cUtility {
   static bool CheckNotifyContentPackageConnectError(const engine::Ref<cBehaviourEx>& subject);
   // For the API client's notification: every failure message opens its popup (network, time-out,
   // system error, server error; the session and update popups only when not already showing); the
-  // maintenance code fades the scene out (black, 0.1 s) and loads "Maintenance", unless this is the
+  // maintenance code fades the scene out (navy, 0.1 s) and loads "Maintenance", unless this is the
   // maintenance scene. Always true.
   static bool CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,
                                             const engine::Ref<cFade>& fade_object, bool is_maintenance);

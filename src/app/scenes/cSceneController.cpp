@@ -7,6 +7,9 @@
 #include "app/frame/cSystem.h"
 #include "app/scenes/cLoad.h"
 #include "app/scenes/cScene.h"
+#include "app/server/cServerConnectManager.h"
+#include "app/storage/cContentPackageManager.h"
+#include "app/ui/cTweener.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -48,6 +51,25 @@ constexpr std::string_view kTransitionScene = "Transition";
 }  // namespace
 
 void cSceneController::OnCreate() {
+  // What the lower folders ask of the scene flow: the measured frame rate (tween delays), the kind
+  // of the current scene (version checks run outside the start-up scenes only) and the scene itself.
+  cTweener::SceneFrameRate = [] {
+    auto controller = m_pInstance;
+    return controller ? controller->Fps() : 0;
+  };
+  cServerConnectManager::Links.CurrentScene = [] {
+    using eSceneKind = cServerConnectManager::eSceneKind;
+    auto controller = m_pInstance;
+    if (!controller || !controller->Scene) return eSceneKind::None;
+    if (controller->Scene->IsSceneOf("cSceneTransition")) return eSceneKind::Transition;
+    if (controller->Scene->IsSceneOf("cSceneTitle")) return eSceneKind::Title;
+    return eSceneKind::Other;
+  };
+  // Package failures that no requester waits for go to the current scene.
+  cContentPackageManager::s_CurrentScene = [] {
+    auto controller = m_pInstance;
+    return controller ? engine::Ref<cBehaviourEx>(controller->Scene) : engine::Ref<cBehaviourEx>();
+  };
   NextSceneName = "Logo";
   if (!Scene) {
     for (std::string_view file : kSceneFiles) {

@@ -27,6 +27,8 @@ constexpr std::string_view kQuitButton = "終了";
 constexpr std::string_view kSystemErrorBody = "システムエラーが発生しました\n\nアプリケーションを終了します。";
 constexpr std::string_view kSessionBody = "セッションが切れました\n再ログインします";
 constexpr float kSystemErrorHeight = 600;
+// The cover before the maintenance scene: the palette's navy (#22335A), the app's dark colour.
+constexpr engine::Color kMaintenanceFadeColor{0x22 / 255.0f, 0x33 / 255.0f, 0x5A / 255.0f, 1};
 
 std::string Localize(const std::string& key) { return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize(key) : ""; }
 
@@ -193,7 +195,7 @@ void HandleServerError(const Message& message, const engine::Ref<cFade>& fade, b
     cSystem::MaintenanceText = text ? *text : std::string();
     // A fade that cannot run (its object inactive) would never reach its end: load at once then.
     if (fade && fade->sceneObject().ActiveInHierarchy()) {
-      fade->SetFadeColor(engine::Color::Black());
+      fade->SetFadeColor(kMaintenanceFadeColor);
       fade->Set_fTime(0.1f);
       fade->SetDelay(0);
       fade->SetEaseType(engine::EaseType::Linear);
