@@ -125,6 +125,13 @@ void cChangeFace::OnActivate() {
   if (m_Started) routine = StartRoutine(BlinkChooser());
 }
 
+// The engine ends the routines of an inactive object: the lips are no longer running, so the next
+// text may start them again.
+void cChangeFace::OnDeactivate() {
+  m_fMouthRoutine = false;
+  mouth_stop_flag = false;
+}
+
 void cChangeFace::OnFirstFrame() {
   timerStarted = false;
   routine = StartRoutine(BlinkChooser());
@@ -245,7 +252,11 @@ void cChangeFace::InitFaceAll() {
 
 void cChangeFace::OnEndAnimation() {
   if (!goHome) return;
-  // The home scene lives in a later folder: reached by name, as the scene data reaches it.
+  if (Links.EndAnimation) {
+    Links.EndAnimation(*goHome);
+    return;
+  }
+  // Without the link, by name, as the scene data reaches the home.
   if (auto home = goHome->GetComponent("cSceneHome")) engine::CallByName(*home, "OnEndAnimation");
 }
 

@@ -5,9 +5,13 @@
 // skipped by every operation. Weights are 0..100.
 //
 // It sits on the character model's root object beside its animator. The home scene changes the
-// expression and receives the end of one-shot animations through OnEndAnimation (by name, on the
-// cSceneHome of goHome); the scenario player starts the lips with MouthChangeStart, stops them with
-// mouth_stop_flag and clears the face with InitFaceAll.
+// expression and receives the end of one-shot animations through OnEndAnimation (Links.EndAnimation,
+// else the operation of that name on goHome's cSceneHome); the scenario player starts the lips with
+// MouthChangeStart, stops them with mouth_stop_flag and clears the face with InitFaceAll.
+//
+// Shapes add up: an expression's base (m 1) and closed-eyes (m 2) shapes are whole faces that the
+// blink cross-fades; the vowels and the closed mouth (m 3..8) move only the mouth and lie over
+// either, so the lips never fade the expression out beneath them.
 //
 // Per frame: OnFrame runs the mouth pulse, the fade colour, the arming of the blink timer, the
 // expression cross-fade and the lip weights (by frame, not by time: a vowel rises 30 a frame to its
@@ -103,6 +107,13 @@ class cChangeFace : public cBehaviourEx {
   eFadeMode FadeMode = eFadeMode::FadeIn;
   engine::Color FadeColor = engine::Color::White();
 
+  // Calls into the home, which lives in a later folder and sets them at its start-up.
+  struct cLinks {
+    // The end of a one-shot animation, told to the home scene on `home` (goHome).
+    std::function<void(engine::SceneObject& home)> EndAnimation;
+  };
+  static inline cLinks Links;
+
   void SetCangeFace(eFaceType type);
   void InitFaceAll();
   void MouthChangeStart(const std::string& text);
@@ -157,6 +168,7 @@ class cChangeFace : public cBehaviourEx {
  protected:
   void OnCreate() override;
   void OnActivate() override;
+  void OnDeactivate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
   void OnLateFrame() override;

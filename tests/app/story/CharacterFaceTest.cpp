@@ -179,6 +179,17 @@ TEST_F(NuviaFace, LipsMoveVowelsOverTheBaseFaceAndRestOnTheClosedMouth) {
 
   face->InitFaceAll();
   for (float w : renderer.BlendShapeWeights()) EXPECT_EQ(w, 0);
+
+  // Hidden while talking (the engine ends the routine): the next text moves the lips again.
+  face->MouthChangeStart("もういちど");
+  nuvia->SetActive(false);
+  nuvia->SetActive(true);
+  face->MouthChangeStart("はい");
+  host.Frame(2);
+  face->mouth_stop_flag = true;  // a running routine sees it at its next tick
+  host.Frame(5);
+  EXPECT_FALSE(face->m_fMouthRoutine);
+  EXPECT_EQ(W(Face::Surprised, Mouth::x), 100);
 }
 
 TEST_F(NuviaFace, TheFastestMessageSpeedLeavesTheLipsStill) {

@@ -122,7 +122,11 @@ TEST(AnimStateController, LeavingALongIdleBodyClearsOnlyItsFlag) {
   auto nuvia = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Model/Nuvia_Model"));
   auto animator = nuvia->AddComponent<engine::Animator>();
   animator->SetController(engine::Resources::Load<engine::AnimatorController>("Model/Nuvia_Animator"));
-  nuvia->AddComponent<cChangeFace>();
+  auto face = nuvia->AddComponent<cChangeFace>();
+  auto home = SceneObject::Create("Home");
+  face->goHome = home;
+  std::vector<SceneObject*> told;
+  cChangeFace::Links.EndAnimation = [&](SceneObject& o) { told.push_back(&o); };
   host.Frame();
   auto state = [&] { return animator->GetCurrentAnimatorStateInfo().name; };
   ASSERT_EQ(state(), "ACTION001");
@@ -136,11 +140,15 @@ TEST(AnimStateController, LeavingALongIdleBodyClearsOnlyItsFlag) {
   EXPECT_FALSE(animator->GetBool("Wait4flag"));
   EXPECT_TRUE(animator->GetBool("Wait3flag"));
 
-  // A one-shot's end goes to the face controller, which has no home to tell here: flags stay.
+  EXPECT_TRUE(told.empty());
+
+  // A one-shot's end goes through the face controller to the home; the flags stay.
   animator->SetBool("Wait4flag", true);
   animator->CrossFade("ACTION023", 0);
   ASSERT_TRUE(host.RunUntil([&] { return state() == "ACTION001"; }, 900));
   EXPECT_TRUE(animator->GetBool("Wait4flag"));
+  EXPECT_EQ(told, std::vector<SceneObject*>{home.get()});
+  cChangeFace::Links.EndAnimation = nullptr;
 }
 
 }  // namespace
