@@ -84,6 +84,7 @@ struct Story : ::testing::Test {
   // Frames until the talk waits in a phase that needs the reader (or has ended).
   void Settle() {
     host.RunUntil([&] { return !message->ActiveSelf() || State() == "Message" || State() == "Choice"; });
+    host.Frame();  // the typing step's first frame
   }
   std::string State() const { return fsm->IsRunning() ? fsm->ActiveStateName() : ""; }
   engine::Text& Window() const {
@@ -162,7 +163,7 @@ TEST_F(Story, VariablesConditionsAndRoutes) {
   Tap();
   EXPECT_EQ(Window().text, "after a missing route");
   Tap();
-  EXPECT_FALSE(message->ActiveSelf()) << "終了 ends the talk";
+  EXPECT_FALSE(message->ActiveSelf()) << "終了 ends the talk\n" << fsm->DebugText();
   EXPECT_EQ(host.ErrorsSoFar(), 0);
 
   // Variables outlive the talk: a second declaration keeps the raised value.
@@ -224,6 +225,7 @@ TEST_F(Story, TypingFollowsTheSpeedAndATapCompletesFirst) {
   EXPECT_EQ(Window().text, "next") << "a tap while typing completes the text";
   EXPECT_EQ(State(), "Message") << "and does not move on";
 
+  message->SetActive(false);
   cSystem::PrefMgr->SaveData->MessageSpeed = 5;
   Play("typing5", std::string(kHeader) + "テキスト,all at once😀\n終了\n");
   host.RunUntil([&] { return State() == "Message"; });
@@ -271,6 +273,7 @@ TEST_F(Story, StagingOnThePhysicsClock) {
   EXPECT_NEAR(host.clock().now - start, 2.0, 0.1);
   EXPECT_NEAR(data.go->transform().LocalPosition().x, 200, 1e-3) << "two moves add up";
 
+  message->SetActive(false);
   Play("stage2", "設定完了\n表示,p\nキャラフェードアウト,p,0\n移動,p,-50,0,0\nテキスト,x\n終了\n");
   Settle();
   host.Frame(2);
