@@ -44,6 +44,8 @@ const std::string& ScriptFolder() {
 struct Story : ::testing::Test {
   Story() : host(ScriptFolder()) {
     host.Start();
+    cSystem::LoadGlobalSetting();  // the save's cipher settings
+    cSystem::m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
     cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
     cSystem::PrefMgr = cPreferenceManager::Instance();
     cSystem::AudioMgr = cAudioManager::Instance();
@@ -334,6 +336,45 @@ TEST_F(Story, SkipEndsWithTheTalk) {
   Play("after", std::string(kHeader) + "テキスト,read me\n終了\n");
   host.RunUntil([&] { return State() == "Message"; }, 20);
   EXPECT_FALSE(story->m_SkipOn) << "the next talk is read, not skipped";
+}
+
+TEST_F(Story, ClosenessRisesAtMostOneLevelAPoint) {
+  struct Case {
+    int level, points, gain, levelAfter, pointsAfter;
+  } cases[] = {{1, 700, 600, 2, 300}, {0, 0, 2500, 1, 500}, {5, 4900, 200, 6, 0}, {6, 0, 500, 6, 0}};
+  int talk = 0;
+  for (const auto& c : cases) {
+    auto& save = *cSystem::PrefMgr->SaveData;
+    save.ClosenessLv = c.level;
+    save.ClosenessPoint = c.points;
+    Play("closeness" + std::to_string(talk++), "設定完了\n親密度アップ," + std::to_string(c.gain) + "\n終了\n");
+    host.RunUntil([&] { return !message->ActiveSelf(); });
+    EXPECT_EQ(save.ClosenessLv, c.levelAfter) << c.level << " " << c.points << " +" << c.gain;
+    EXPECT_EQ(save.ClosenessPoint, c.pointsAfter) << c.level << " " << c.points << " +" << c.gain;
+  }
+}
+
+TEST_F(Story, TheSampleTalkPlaysToItsEnd) {
+  cSystem::PrefMgr->SaveData->ClosenessLv = 1;
+  cSystem::PrefMgr->SaveData->ClosenessPoint = 0;
+  story->m_StoryScriptFileName = "story1_1";
+  message->SetActive(true);
+  for (int step = 0; step < 40 && message->ActiveSelf(); ++step) {
+    host.RunUntil([&] { return !message->ActiveSelf() || State() == "Message" || State() == "Choice"; }, 600);
+    if (State() == "Choice") {
+      host.Frame();
+      Choices().at(0)->GetComponent<engine::Button>()->Press();
+    } else if (State() == "Message") {
+      host.Frame();
+      story->OnMessageCheck();
+    }
+  }
+  EXPECT_FALSE(message->ActiveSelf());
+  EXPECT_EQ(story->m_ScriptVariable["understand"], 1);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ClosenessPoint, 100);
+  EXPECT_NE(story->GetDrawLogMsg(-1).find("ミナさん。\n今日は"), std::string::npos);
+  EXPECT_NE(story->GetDrawLogMsg(-1).find("さすがです"), std::string::npos) << "the route of the first choice";
+  EXPECT_FALSE(story->m_CharaData.at("poco").go->transform().Find("poco")->sceneObject().ActiveSelf());
 }
 
 TEST(StoryScripts, EveryShippedScriptChecksOut) {
