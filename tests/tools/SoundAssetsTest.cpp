@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/DataNode.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "support/TestHost.h"
 
 namespace {
 
@@ -176,6 +181,22 @@ TEST(SoundAssets, TemplatesNameGeneratedClipsAndLoopTheLoops) {
     EXPECT_EQ(loops, expected) << file;
   }
   EXPECT_EQ(templates, static_cast<int>(std::size(kSounds)));
+
+  // And the engine reads them so: a copy of a template carries its clip on the mixer's group.
+  test::TestHost host;
+  host.Start();
+  for (const auto& [path, group] : {std::pair{"Template/Audio/SE/se7", "SE"}, std::pair{"Template/Audio/BGM/bgm2", "BGM"},
+                                    std::pair{"Template/Audio/Voice/voice03", "Voice"}}) {
+    auto original = engine::Resources::Load<engine::Template>(path);
+    ASSERT_TRUE(original) << path;
+    auto copy = engine::SceneObject::Instantiate(*original);
+    auto source = copy->GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(source) << path;
+    ASSERT_TRUE(source->clip) << path;
+    EXPECT_GT(source->clip->Length(), 0.05) << path;
+    ASSERT_TRUE(source->outputAudioMixerGroup) << path;
+    EXPECT_EQ(source->outputAudioMixerGroup->name, group) << path;
+  }
 }
 
 }  // namespace
