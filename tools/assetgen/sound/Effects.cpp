@@ -155,6 +155,7 @@ struct Syllable {
   Vowel vowel;
   double semitones;  // from the line's base pitch
   double seconds;
+  bool consonant = true;  // a short breath of noise before the vowel, like k, t or s
 };
 
 // Resonances of a small voice (Hz): first and second formant per vowel.
@@ -177,6 +178,23 @@ Buffer Speak(double baseHz, const std::vector<Syllable>& line) {
     double f1 = 0, f2 = 0;
     Formants(s.vowel, f1, f2);
     const double hz = baseHz * std::pow(2.0, s.semitones / 12);
+    if (s.consonant) {
+      // 12 ms of noise through a band-pass near 3.5 kHz, under a smooth hump, ending where the vowel starts.
+      std::uint32_t seed = 0x9E3779B9u ^ static_cast<std::uint32_t>(at * 1000);
+      double low = 0, band = 0;
+      const double f = 2 * std::sin(std::numbers::pi * 3500 / kRate);
+      const auto start = static_cast<std::size_t>(std::max(0.0, at - 0.008) * kRate);
+      const auto length = static_cast<std::size_t>(0.012 * kRate);
+      for (std::size_t j = 0; j < length && start + j < out.size(); ++j) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+        const double high = noise - low - 0.5 * band;
+        band += f * high;
+        low += f * band;
+        const double hump = std::sin(std::numbers::pi * static_cast<double>(j) / static_cast<double>(length));
+        out[start + j] += static_cast<float>(0.35 * hump * hump * band);
+      }
+    }
     const auto first = static_cast<std::size_t>(at * kRate);
     const auto count = static_cast<std::size_t>(s.seconds * kRate);
     double phase = 0;
@@ -215,17 +233,17 @@ std::vector<Track> VoiceTracks() {
   using V = Vowel;
   return {
       // A greeting, gently falling at the end.
-      {"Audio/Voice/voice01", Speak(440, {{V::O, 0, 0.10}, {V::A, 2, 0.10}, {V::I, 4, 0.09}, {V::O, -1, 0.16}})},
+      {"Audio/Voice/voice01", Speak(440, {{V::O, 0, 0.10, false}, {V::A, 2, 0.10}, {V::I, 4, 0.09}, {V::O, -1, 0.16}})},
       // A question, rising.
       {"Audio/Voice/voice02", Speak(430, {{V::E, 0, 0.09}, {V::U, 1, 0.09}, {V::A, 5, 0.17}})},
       // An explanation, longer and calm.
       {"Audio/Voice/voice03",
-       Speak(420, {{V::A, 2, 0.09}, {V::I, 4, 0.08}, {V::U, 2, 0.09}, {V::E, 0, 0.09}, {V::O, -3, 0.15}})},
+       Speak(420, {{V::A, 2, 0.09, false}, {V::I, 4, 0.08}, {V::U, 2, 0.09}, {V::E, 0, 0.09}, {V::O, -3, 0.15}})},
       // A short "ne!".
       {"Audio/Voice/voice04", Speak(470, {{V::E, 4, 0.09}, {V::E, 0, 0.13}})},
       // A thoughtful line.
       {"Audio/Voice/voice05",
-       Speak(410, {{V::U, 0, 0.1}, {V::U, 0, 0.1}, {V::A, 2, 0.09}, {V::O, 4, 0.09}, {V::I, 2, 0.09}, {V::A, -2, 0.16}})},
+       Speak(410, {{V::U, 0, 0.1, false}, {V::U, 0, 0.1, false}, {V::A, 2, 0.09}, {V::O, 4, 0.09}, {V::I, 2, 0.09}, {V::A, -2, 0.16}})},
       // Delight, high.
       {"Audio/Voice/voice06", Speak(480, {{V::A, 5, 0.08}, {V::I, 7, 0.08}, {V::A, 9, 0.1}, {V::E, 5, 0.15}})},
   };
