@@ -129,13 +129,16 @@ void VQX_PlaySound::OnEnter() {
 }
 
 std::optional<std::string> VQX_PlaySound::ErrorCheck() {
+  // A field bound to a variable counts as given: its value arrives at run time.
+  auto givenObject = [](const engine::FsmObject& f) { return f.IsVariable() || f.Get(); };
+  auto givenText = [](const engine::FsmString& f) { return f.IsVariable() || !f.Get().empty(); };
   std::string text;
   switch (playType) {
     case eSoundType::Resources:
-      if (!sceneObject.Get()) text += "サウンドデータを設定してください。\n";
+      if (!givenObject(sceneObject)) text += "サウンドデータを設定してください。\n";
       break;
     case eSoundType::ContentPackage:
-      if (contentPackageName.Get().empty() || assetName.Get().empty()) text += "サウンドデータを設定してください。\n";
+      if (!givenText(contentPackageName) || !givenText(assetName)) text += "サウンドデータを設定してください。\n";
       break;
     default: text += "不明なサウンドタイプです。\n"; break;
   }

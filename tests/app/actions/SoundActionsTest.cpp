@@ -219,8 +219,10 @@ TEST_F(SoundActions, EditTimeChecksListEveryProblemInOrder) {
   VQX_PlaySound play;
   play.Reset();
   EXPECT_EQ(play.ErrorCheck(), "サウンドデータを設定してください。\n") << "Resources without a template";
-  auto templ = Object("t");
-  play.sceneObject = templ;
+  engine::FsmVariable runTime("Template", engine::FsmVariableKind::SceneObject);
+  play.sceneObject.BindVariable(runTime);
+  EXPECT_EQ(play.ErrorCheck(), std::nullopt) << "bound to a variable: given at run time";
+  play.sceneObject = Object("t");
   EXPECT_EQ(play.ErrorCheck(), std::nullopt);
   play.pitch = 4.0f;
   play.delay = -1.0f;
