@@ -97,6 +97,8 @@ class cSystem : public cBehaviourEx {
   static inline std::shared_ptr<cTemplateFactory> TemplateFty;
   // "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed.
   static inline std::shared_ptr<cStringSetting> GlobalDefine;
+  // The current scene's own settings asset, published by the scene base; nothing reads it back.
+  static inline std::shared_ptr<cStringSetting> SceneDefine;
   // The catalogue of a content update in progress (the title and transition scenes).
   static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
   static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue

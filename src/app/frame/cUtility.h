@@ -21,11 +21,38 @@ class Renderer;
 class Graphic;
 }  // namespace engine
 
+class cBehaviourEx;
+class cFade;
+
 namespace Library::Common {
 
 struct cUtility {
   // Frames of the scroll deceleration curve.
   static constexpr int SCROLL_BASE_FRAME = 30;
+
+  // ---- Shared connection-error popups (defined with the scenes, in scenes/cUtility_Connect.cpp) ----
+  // UniqueKey of the expired-session and the update-required popups, each shown once at a time.
+  static constexpr std::string_view POPUP_SESSION_ERROR_KEY = "POPUP_SESSION_ERROR";
+  static constexpr std::string_view POPUP_UPGRADE_ERROR_KEY = "POPUP_UPGRADE_ERROR";
+  // Called inside an observer callback with the notifying subject; they read its queued messages
+  // and keep no state of their own. The popups come from the current scene's general-purpose
+  // factory; buttons: retry re-sends (API client or package manager) and resumes the transfer queue,
+  // title clears the requests, resumes the queue and sends "TO_TITLE" / "SERVER_ERROR" to the current
+  // scene's machine, OK sends "BACK", quit quits.
+  //
+  // The package check, then the API check. False when the package check opened its retry popup:
+  // the caller stops handling the notification.
+  static bool CheckNotifyConnectError(const engine::Ref<cBehaviourEx>& subject, const engine::Ref<cFade>& fade_object,
+                                      bool is_maintenance);
+  // For a content-package manager's notification: the first network or time-out failure opens the
+  // content retry popup and answers false; anything else answers true.
+  static bool CheckNotifyContentPackageConnectError(const engine::Ref<cBehaviourEx>& subject);
+  // For the API client's notification: every failure message opens its popup (network, time-out,
+  // system error, server error; the session and update popups only when not already showing); the
+  // maintenance code fades the scene out (navy, 0.1 s) and loads "Maintenance", unless this is the
+  // maintenance scene. Always true.
+  static bool CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,
+                                            const engine::Ref<cFade>& fade_object, bool is_maintenance);
 
   // ---- Integrity hash ----
   // Key of the hash in "Settings/GlobalSetting".

@@ -1,0 +1,297 @@
+// The shared connection-error popups of cUtility (declared with the frame; they open scene popups,
+// so they are defined here with the scenes).
+#include "app/frame/cSystem.h"
+#include "app/frame/cUtility.h"
+#include "app/scenes/cFade.h"
+#include "app/scenes/cPopup.h"
+#include "app/scenes/cScene.h"
+#include "app/scenes/cSceneController.h"
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
+#include "app/storage/cContentPackageManager.h"
+#include "app/storage/cLocalizeManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Scene.h"
+
+namespace Library::Common {
+
+namespace {
+
+using eSendType = qbzDefine::eSendType;
+using Message = Library::DesignPattern::cSubjectData::cData;
+
+constexpr std::string_view kMaintenanceScene = "Maintenance";
+constexpr std::string_view kErrorCaption = "エラー";
+constexpr std::string_view kQuitButton = "終了";
+constexpr std::string_view kSystemErrorBody = "システムエラーが発生しました\n\nアプリケーションを終了します。";
+constexpr std::string_view kSessionBody = "セッションが切れました\n再ログインします";
+constexpr float kSystemErrorHeight = 600;
+// The cover before the maintenance scene: the palette's navy (#22335A), the app's dark colour.
+constexpr engine::Color kMaintenanceFadeColor{0x22 / 255.0f, 0x33 / 255.0f, 0x5A / 255.0f, 1};
+
+std::string Localize(const std::string& key) { return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize(key) : ""; }
+
+engine::Ref<cScene> CurrentScene() { return cSystem::SceneCtrl ? cSystem::SceneCtrl->Scene : engine::Ref<cScene>(); }
+
+void ClearConnecting() {
+  if (auto scene = CurrentScene()) scene->InvisibleConnect();
+}
+
+// Sent to the scene that is current when the button is pressed.
+void SendToCurrentScene(const std::string& event) {
+  if (auto scene = CurrentScene()) scene->TransitionFSM(event);
+}
+
+bool OnTitleScene() { return cSystem::SceneCtrl && cSystem::SceneCtrl->NextSceneName == "Title"; }
+
+// One button of a popup: shown or hidden, and when shown its label and action.
+struct Button {
+  enum class Kind { NotSet, Hidden, Shown } kind = Kind::NotSet;
+  std::string label;
+  std::function<void()> action;
+  static Button Show(std::string label, std::function<void()> action) {
+    return {Kind::Shown, std::move(label), std::move(action)};
+  }
+  static Button Hide() { return {Kind::Hidden, {}, {}}; }
+  // Shown with its action only when `visible`; hidden otherwise.
+  static Button ShowIf(bool visible, std::string label, std::function<void()> action) {
+    return visible ? Show(std::move(label), std::move(action)) : Hide();
+  }
+};
+
+struct PopupSpec {
+  std::string caption;
+  std::string body;
+  Button left, right, close;
+  std::string key;
+  float manualHeight = 0;  // 0: the popup's standard height
+};
+
+// Opens a general-purpose popup of the current scene filled from `spec`; nothing when the scene has
+// no template.
+void OpenPopup(const PopupSpec& spec) {
+  ClearConnecting();
+  auto scene = CurrentScene();
+  if (!scene) return;
+  auto popup = scene->CreateGeneralPurposePopup();
+  if (!popup) return;
+  popup->IsManualHeightChange = spec.manualHeight > 0;
+  if (spec.manualHeight > 0) popup->SetFrameHeight(spec.manualHeight);
+  popup->PopType = cPopup::ePopType::ScaleFade;
+  popup->ActivateCaption(true);
+  popup->SetCaptionMessage(spec.caption);
+  popup->ActivateBody(true);
+  popup->SetBodyMessage(spec.body);
+  const auto apply = [](const Button& b, auto setVisible) {
+    if (b.kind != Button::Kind::NotSet) setVisible(b.kind == Button::Kind::Shown);
+  };
+  apply(spec.left, [&](bool v) { popup->SetVisibleLeftButton(v); });
+  apply(spec.right, [&](bool v) { popup->SetVisibleRightButton(v); });
+  apply(spec.close, [&](bool v) { popup->SetVisibleCloseButton(v); });
+  popup->ClearLeftButtonEvent();
+  popup->ClearRightButtonEvent();
+  popup->ClearCloseButtonEvent();
+  if (spec.left.kind == Button::Kind::Shown) {
+    popup->SetLeftButtonMessage(spec.left.label);
+    popup->SetLeftButtonEvent(spec.left.action);
+  }
+  if (spec.right.kind == Button::Kind::Shown) {
+    popup->SetRightButtonMessage(spec.right.label);
+    popup->SetRightButtonEvent(spec.right.action);
+  }
+  if (!spec.key.empty()) popup->UniqueKey = spec.key;
+  popup->Open();
+}
+
+// ---- Button actions ----
+
+void ContentRetry() {
+  if (cSystem::ContentPackageMgr) cSystem::ContentPackageMgr->RetryLastConnect();
+}
+
+void ApiRetry() {
+  if (cSystem::ServerMgr) cSystem::ServerMgr->RetryLastConnect();
+}
+
+// Drops every request in flight and queued, and lets the queue run again.
+void ClearAllRequests() {
+  if (cSystem::ServerMgr) cSystem::ServerMgr->ClearRequest();
+  if (cSystem::ConnectMgr) {
+    cSystem::ConnectMgr->ClearRequest();
+    cSystem::ConnectMgr->PauseNetwork = false;
+  }
+}
+
+void ContentTitle() {
+  ClearAllRequests();
+  SendToCurrentScene("TO_TITLE");
+}
+
+void ApiTitle() {
+  ClearAllRequests();
+  SendToCurrentScene("SERVER_ERROR");
+}
+
+// Keeps the queued transfers: the scene goes back to where it was before the request.
+void ServerErrorOk() {
+  if (cSystem::ServerMgr) cSystem::ServerMgr->ClearRequest();
+  if (cSystem::ConnectMgr) cSystem::ConnectMgr->PauseNetwork = false;
+  SendToCurrentScene("BACK");
+}
+
+void MasterUpdateAction() {
+  ApiTitle();
+  if (cSystem::PrefMgr && cSystem::PrefMgr->SaveData) cSystem::PrefMgr->SaveData->IsFinishedInit = false;
+}
+
+void Quit() { engine::Application::Quit(); }
+
+// ---- Popups ----
+
+PopupSpec NetworkPopup(bool timeout, std::string body, std::function<void()> retry, std::function<void()> title) {
+  PopupSpec spec;
+  spec.caption = Localize(timeout ? "popup_network_timeout_caption" : "popup_network_error_caption");
+  spec.body = std::move(body);
+  spec.left = Button::Show(Localize("button_retry"), std::move(retry));
+  spec.right = Button::ShowIf(!OnTitleScene(), Localize("button_title"), std::move(title));
+  return spec;
+}
+
+std::string DefaultNetworkBody(bool timeout) {
+  return Localize(timeout ? "popup_network_timeout_body" : "popup_network_error_body");
+}
+
+void OpenUpdatePopup(bool master) {
+  ClearConnecting();
+  auto scene = CurrentScene();
+  if (scene && scene->IsShowingPopup(std::string(cUtility::POPUP_UPGRADE_ERROR_KEY))) return;
+  PopupSpec spec;
+  spec.caption = Localize("popup_network_update_caption");
+  spec.body = Localize("popup_network_update_body");
+  spec.left = Button::Hide();
+  spec.right = Button::Show(Localize("button_title"), master ? MasterUpdateAction : ApiTitle);
+  spec.close = Button::Hide();
+  spec.key = std::string(cUtility::POPUP_UPGRADE_ERROR_KEY);
+  OpenPopup(spec);
+}
+
+void LoadMaintenance() {
+  if (cSystem::SceneCtrl)
+    cSystem::SceneCtrl->LoadLevel(std::string(kMaintenanceScene), true);
+  else
+    engine::SceneManager::Load(kMaintenanceScene, engine::LoadSceneMode::Single);
+}
+
+void HandleServerError(const Message& message, const engine::Ref<cFade>& fade, bool is_maintenance) {
+  ClearConnecting();
+  // A code missing from the settings, or not a number there, matches no server code.
+  const auto maintenanceCode = cSystem::GlobalInt("MAINTENANCE_SERVER_CODE");
+  const auto sessionCode = cSystem::GlobalInt("SESSION_ERROR_CODE");
+  const int* code = message.Get<int>(3);
+  const std::string* text = message.Get<std::string>(1);
+  if (code && maintenanceCode && *code == *maintenanceCode) {
+    if (is_maintenance) return;
+    cSystem::MaintenanceText = text ? *text : std::string();
+    // A fade that cannot run (its object inactive) would never reach its end: load at once then.
+    if (fade && fade->sceneObject().ActiveInHierarchy()) {
+      fade->SetFadeColor(kMaintenanceFadeColor);
+      fade->Set_fTime(0.1f);
+      fade->SetDelay(0);
+      fade->SetEaseType(engine::EaseType::Linear);
+      fade->ClearFadeOutCompleteEvent();
+      fade->AttachFadeOutCompleteEvent(LoadMaintenance);
+      fade->FadeOut();
+    } else {
+      LoadMaintenance();
+    }
+    return;
+  }
+  if (code && sessionCode && *code == *sessionCode) {
+    ClearConnecting();
+    auto scene = CurrentScene();
+    if (scene && scene->IsShowingPopup(std::string(cUtility::POPUP_SESSION_ERROR_KEY))) return;
+    PopupSpec spec;
+    spec.caption = Localize("popup_network_update_caption");
+    spec.body = std::string(kSessionBody);
+    spec.left = Button::Hide();
+    spec.right = Button::Show(Localize("button_title"), ApiTitle);
+    spec.close = Button::Hide();
+    spec.key = std::string(cUtility::POPUP_SESSION_ERROR_KEY);
+    OpenPopup(spec);
+    return;
+  }
+  PopupSpec spec;
+  spec.caption = Localize("popup_network_error_caption");
+  spec.body = text ? *text : std::string();
+  spec.left = Button::Hide();
+  spec.right = Button::Show(Localize("button_ok"), ServerErrorOk);
+  OpenPopup(spec);
+}
+
+}  // namespace
+
+bool cUtility::CheckNotifyConnectError(const engine::Ref<cBehaviourEx>& subject, const engine::Ref<cFade>& fade_object,
+                                       bool is_maintenance) {
+  if (!CheckNotifyContentPackageConnectError(subject)) return false;
+  CheckNotifyServerConnectError(subject, fade_object, is_maintenance);
+  return true;
+}
+
+bool cUtility::CheckNotifyContentPackageConnectError(const engine::Ref<cBehaviourEx>& subject) {
+  if (!subject || !dynamic_cast<cContentPackageManager*>(subject.get())) return true;
+  const auto& queue = subject->SubjectData();
+  for (int i = 0; i < queue.Count(); ++i) {
+    const eSendType command = queue.Item(i).Command;
+    if (command != eSendType::ConnectError && command != eSendType::ConnectSystemError &&
+        command != eSendType::ConnectTimeOut)
+      continue;
+    const bool timeout = command == eSendType::ConnectTimeOut;
+    OpenPopup(NetworkPopup(timeout, DefaultNetworkBody(timeout), ContentRetry, ContentTitle));
+    return false;
+  }
+  return true;
+}
+
+bool cUtility::CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,
+                                             const engine::Ref<cFade>& fade_object, bool is_maintenance) {
+  if (!subject || !dynamic_cast<cServerConnectManager*>(subject.get())) return true;
+  // A copy: a popup's or a fade's work may queue on the client while this walks.
+  const auto& live = subject->SubjectData().m_pData;
+  const std::vector<Message> messages(live.begin(), live.end());
+  for (const Message& message : messages) {
+    switch (message.Command) {
+      case eSendType::ConnectError:
+      case eSendType::ConnectTimeOut: {
+        const bool timeout = message.Command == eSendType::ConnectTimeOut;
+        const std::string* body = message.Get<std::string>(2);
+        OpenPopup(NetworkPopup(timeout, body ? *body : DefaultNetworkBody(timeout), ApiRetry, ApiTitle));
+        break;
+      }
+      case eSendType::ConnectSystemError: {
+        PopupSpec spec;
+        spec.caption = std::string(kErrorCaption);
+        spec.body = std::string(kSystemErrorBody);
+        spec.left = Button::Show(std::string(kQuitButton), Quit);
+        spec.right = Button::Hide();
+        spec.manualHeight = kSystemErrorHeight;
+        OpenPopup(spec);
+        break;
+      }
+      case eSendType::ServerError:
+        HandleServerError(message, fade_object, is_maintenance);
+        break;
+      case eSendType::MasterUpdate:
+        OpenUpdatePopup(true);
+        break;
+      case eSendType::AppUpdate:
+        OpenUpdatePopup(false);
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace Library::Common
