@@ -40,7 +40,8 @@ class BoxGlyphs : public engine::GlyphRasterizer {
   float Kerning(char32_t, char32_t, float) override { return 0; }
 };
 
-// Clipboard in memory; opened links are recorded; work for the UI thread runs at once; no web view.
+// Clipboard in memory; opened links are recorded; work for the UI thread runs at once; web views
+// only from a test's own factory.
 class FakeServices : public engine::Services {
  public:
   void SetClipboard(const std::string& text) override { clipboard = text; }
@@ -49,12 +50,13 @@ class FakeServices : public engine::Services {
   void RunOnUiThread(std::function<void()> work) override {
     if (work) work();
   }
-  std::unique_ptr<engine::WebView> CreateWebView() override { return nullptr; }
+  std::unique_ptr<engine::WebView> CreateWebView() override { return webViews ? webViews() : nullptr; }
   std::optional<std::string> PlatformCall(std::string_view, std::string_view, const std::vector<std::string>&) override {
     return std::nullopt;
   }
   std::string clipboard;
   std::vector<std::string> openedUrls;
+  std::function<std::unique_ptr<engine::WebView>()> webViews;  // none: no web view
 };
 
 class TestHost {

@@ -18,6 +18,7 @@ std::string WebViewPage() {
 <div class="sample">これは見本の画面です。ファンドや数値はすべて架空のものです。</div>
 <header id="title">Zefra</header><main id="view"><p>読み込み中…</p></main>
 <script>
+const options = new URLSearchParams(location.search);
 function send(m){ if (window.AppBridge && AppBridge.call) AppBridge.call(m); }
 const views = {
  simulator:["シミュレーション",`<div class="card">毎月 10,000 円を 10 年間つみたてた場合（年率 3% と仮定）<div class="num">約 1,397,000 円</div></div><div class="card">元本 1,200,000 円／運用益 約 197,000 円</div>`],
@@ -37,9 +38,13 @@ window.openView = function(o){
   const v = views[o && o.viewName] || ["Zefra","<div class='card'>表示できる画面がありません。</div>"];
   document.getElementById("title").textContent = v[0];
   document.getElementById("view").innerHTML = v[1] + `<button onclick="send('close')">閉じる</button>`;
+  // For trying the app's page handling: "?then=onChangeDate" or "?then=close" answers the opened view so.
+  const then = options.get("then");
+  if (then === "onChangeDate" || then === "close") setTimeout(function(){ send(then); }, 0);
 };
 window.closeView = function(){ send("acceptClose"); };
-window.addEventListener("load", function(){ send("initialized"); });
+// "?ready=never" stands for a page that never gets ready, which the app gives up on after 5 s.
+window.addEventListener("load", function(){ if (options.get("ready") !== "never") send("initialized"); });
 </script></body></html>
 )HTML";
 }

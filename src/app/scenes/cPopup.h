@@ -36,6 +36,17 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 
+// Carries run-time listeners for interface controls whose own call lists name operations only: a
+// popup puts one on a button or slider object and binds the control's list to Raise / RaiseClick.
+class cPopupEventRelay : public engine::Behaviour {
+  ZEFRA_OBJECT(cPopupEventRelay)
+  std::vector<std::function<void(float)>> m_Listeners;
+  void Raise(float value);
+  void RaiseClick() { Raise(0); }
+  // The object's relay, added when it has none.
+  static engine::Ref<cPopupEventRelay> On(engine::SceneObject& object);
+};
+
 class cPopup : public cActor {
   ZEFRA_OBJECT(cPopup)
 

@@ -77,6 +77,7 @@ class cWebViewObject : public engine::Behaviour {
   void SetVisibility(bool visible);
   bool GetVisibility() const { return m_Visible; }
   bool HasView() const { return m_View != nullptr; }  // false without a host web view
+  engine::WebView* View() const { return m_View.get(); }  // the platform view, or null; owned here
 
   std::string m_LastUrl;  // the last URL asked for
 

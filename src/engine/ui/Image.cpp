@@ -12,6 +12,8 @@ namespace engine {
 ZEFRA_TYPE(Image, Graphic) {
   type.Field("sprite", &Image::sprite)
       .Field("type", &Image::type)
+      // Scene data names a component's kind with "type", so the image type is also "imageType".
+      .Field("imageType", &Image::type)
       .Field("preserveAspect", &Image::preserveAspect)
       .Field("fillCenter", &Image::fillCenter)
       .Field("fillMethod", &Image::fillMethod)

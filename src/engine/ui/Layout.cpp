@@ -346,7 +346,13 @@ int LayoutSystem::Run() {
     roots_.clear();
     for (const Ref<RectTransform>& ref : running_) {
       RectTransform* rect = ref.get();
-      if (!rect || !rect->sceneObject().ActiveInHierarchy()) continue;
+      if (!rect) continue;
+      if (!rect->sceneObject().ActiveInHierarchy()) {
+        // A child that has just gone inactive leaves a gap in its parent's group: lay that out again.
+        auto* parent = dynamic_cast<RectTransform*>(rect->Parent());
+        if (!parent || !parent->sceneObject().ActiveInHierarchy() || !Enabled<LayoutGroup>(parent->sceneObject())) continue;
+        rect = parent;
+      }
       RectTransform* root = IsController(rect->sceneObject()) ? rect : nullptr;
       // A child whose parent sizes with it: the fitter on its own parent matters too.
       for (Transform* t = rect->Parent(); t; t = t->Parent()) {

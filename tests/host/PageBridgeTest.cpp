@@ -1,0 +1,185 @@
+// A real page in a popup: the stand-in server's page on the browser engine, under an X server of
+// the test's own, driven by the app's popup and web-view controller on the test host's clock.
+// Each case checks the shared flags as the popup and the scene take them over.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Pages.h"
+#include "app/frame/SceneObjectExt.h"
+#include "app/frame/cSystem.h"
+#include "app/scenes/cPopup.h"
+#include "app/scenes/cWebViewController.h"
+#include "engine/core/Asset.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/ui/Canvas.h"
+#include "host/HostPlatform.h"
+#include "host/QtTestApp.h"
+#include "support/TestHost.h"
+#include "support/TestTls.h"
+
+using engine::Ref;
+using engine::SceneObject;
+
+namespace {
+
+void ResetFlags() {
+  cSystem::m_WebViewEnable = cSystem::m_WebViewOpenOk = cSystem::m_WebViewCloseOk = false;
+  cSystem::m_WebViewCloseNext = cSystem::m_WebViewError = 0;
+  cSystem::m_OnChangeDate = false;
+  cSystem::m_WavViewObj = nullptr;
+  cSystem::m_WebViewType = cSystem::eWebViewlType::news;
+}
+
+class PageBridge : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!hosttest::DisplayApp(why)) GTEST_SKIP() << why;
+    ResetFlags();
+    window_ = std::make_unique<QOpenGLWidget>();
+    window_->resize(540, 960);
+    window_->show();
+    ASSERT_TRUE(Wait([&] { return window_->windowHandle() && window_->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(folder_.isValid());
+    engine::DeviceDescription device;
+    device.extraCaFile = (folder_.path() + "/ca.pem").toStdString();
+    ASSERT_TRUE(authority_.WritePem(device.extraCaFile));
+    services_.Configure(device);
+    services_.SetWindow(window_.get());
+    server_.Route("/webview/", [](const test::TestRequest&) {
+      return test::TestReply{200, "text/html; charset=utf-8", WebViewPage()};
+    });
+    ASSERT_TRUE(server_.Start());
+
+    host_ = std::make_unique<test::TestHost>();
+    host_->services().webViews = [this] { return services_.CreateWebView(); };
+    host_->Start();
+    canvas_ = SceneObject::Create("Canvas");
+    canvas_->AddComponent<engine::RectTransform>();
+    canvas_->AddComponent<engine::Canvas>();
+    canvas_->AddComponent<engine::CanvasScaler>();
+  }
+  void TearDown() override {
+    host_.reset();  // the views go with their objects, before the window
+    window_.reset();
+    ResetFlags();
+  }
+
+  // Browser events only: the app's clock stands still, so a slow browser start cannot look like a
+  // page that never got ready. False after `seconds` (a limit for a hung browser).
+  static bool Wait(const std::function<bool()>& condition, int seconds = 60) {
+    QDeadlineTimer limit(seconds * 1000);
+    while (!condition()) {
+      if (limit.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+  // App frames with the browser's events between them.
+  bool Frames(const std::function<bool()>& condition, int maxFrames = 300) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      host_->Frame();
+    }
+    return condition();
+  }
+
+  // A page popup, open, with the page shown over its page area.
+  Ref<cPopup> ShowInPopup(const std::string& query) {
+    auto copy = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/UI/WebViewPopup"),
+                                         &canvas_->transform());
+    auto popup = copy->GetComponent<cPopup>();
+    popup->IsManualHeightChange = true;
+    popup->SetFrameHeight(1500);
+    popup->SetIsAutoClose(false);
+    popup->SetWavViewURL(server_.Url("/webview/") + query);
+    host_->Frame();
+    popup->Open();
+    EXPECT_TRUE(popup->IsOpen());
+    host_->Frame(12);
+    popup->OnShowWebView(Area(popup));
+    return popup;
+  }
+  static Ref<SceneObject> Area(const Ref<cPopup>& popup) {
+    return SceneObjectExt::Child(Ref<SceneObject>(&popup->sceneObject()), "Frame/Mask/WabView");
+  }
+  engine::WebView* View() {
+    if (!cSystem::m_WavViewObj) return nullptr;
+    auto object = cSystem::m_WavViewObj->GetComponent<cWebViewObject>();
+    return object ? object->View() : nullptr;
+  }
+  std::string Evaluate(const std::string& script) {
+    std::string result;
+    bool done = false;
+    View()->RunScript(script, [&](const std::string& r) { result = r, done = true; });
+    EXPECT_TRUE(Wait([&] { return done; })) << script;
+    return result;
+  }
+
+  std::unique_ptr<QOpenGLWidget> window_;
+  QTemporaryDir folder_;
+  host::QtServices services_;
+  test::TestAuthority authority_;
+  test::TestTlsServer server_{authority_.Issue({"127.0.0.1"})};
+  std::unique_ptr<test::TestHost> host_;
+  Ref<SceneObject> canvas_;
+};
+
+TEST_F(PageBridge, APageOpensItsViewInAPopupAndClosesWhenAsked) {
+  cSystem::m_WebViewType = cSystem::eWebViewlType::help;
+  auto popup = ShowInPopup("");
+  ASSERT_TRUE(Wait([] { return cSystem::m_WebViewOpenOk; }));
+  EXPECT_TRUE(cSystem::m_WebViewEnable);
+  ASSERT_NE(View(), nullptr);
+  EXPECT_TRUE(View()->Visible());
+  EXPECT_EQ(Evaluate("document.getElementById('title').textContent"), "\"ヘルプ\"");
+
+  // A popup asked for meanwhile stays away from the page.
+  auto other = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/UI/GeneralPurposePopup"),
+                                        &canvas_->transform())
+                   ->GetComponent<cPopup>();
+  host_->Frame();
+  other->Open();
+  host_->Frame();
+  EXPECT_FALSE(other);
+
+  popup->OnHideWabViewPopUp(Area(popup));
+  ASSERT_TRUE(Frames([&] { return !popup; }));
+  EXPECT_FALSE(View()->Visible());
+  EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);  // the scene's turn
+  EXPECT_EQ(cSystem::m_WebViewError, 0);
+}
+
+TEST_F(PageBridge, APageThatNeverGetsReadyTimesOutAndThePopupCloses) {
+  auto popup = ShowInPopup("?ready=never");
+  // The page has arrived, and still says nothing.
+  ASSERT_TRUE(Wait([&] { return !server_.Requests().empty(); }));
+  ASSERT_TRUE(Frames([&] { return !popup; }, 200));
+  EXPECT_FALSE(cSystem::m_WebViewOpenOk);
+  EXPECT_EQ(cSystem::m_WebViewError, 2);
+  EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);
+  EXPECT_FALSE(View()->Visible());
+}
+
+TEST_F(PageBridge, ADateChangeFromThePageClosesThePopupAndDropsTheHost) {
+  auto popup = ShowInPopup("?then=onChangeDate");
+  ASSERT_TRUE(Wait([] { return cSystem::m_OnChangeDate; }));
+  EXPECT_TRUE(cSystem::m_WebViewOpenOk);
+  ASSERT_TRUE(Frames([&] { return !popup; }));
+  EXPECT_FALSE(cSystem::m_WavViewObj);  // the next page gets a new host
+  EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);
+  EXPECT_EQ(cSystem::m_WebViewError, 0);
+}
+
+}  // namespace
