@@ -97,7 +97,8 @@ class cSystem : public cBehaviourEx {
   static inline std::shared_ptr<cTemplateFactory> TemplateFty;
   // "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed.
   static inline std::shared_ptr<cStringSetting> GlobalDefine;
-  // The current scene's own settings asset, published by the scene base; nothing reads it back.
+  // The current scene's own settings asset, published by each scene base when it is created; null
+  // for a scene without one. Nothing in the app reads a key of it.
   static inline std::shared_ptr<cStringSetting> SceneDefine;
   // The catalogue of a content update in progress (the title and transition scenes).
   static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
