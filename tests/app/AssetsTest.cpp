@@ -1,11 +1,14 @@
 // In the app test program, so that every component and action type that assets name is registered.
 // Every asset under assets/ is usable: scenes build, templates and other YAML files parse, settings
-// are flat maps. New assets are covered without changing this test.
+// are flat maps; and every animator controller the build generates loads with its clips and state
+// behaviours. New assets are covered without changing this test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Asset.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Template.h"
 #include "engine/core/SceneBuild.h"
@@ -54,6 +57,28 @@ TEST(Assets, EveryAssetLoads) {
         for (const auto& [key, value] : data.entries)
           EXPECT_TRUE(value.IsScalar() || value.IsNull()) << value.where.ToString() << ": " << key << " is not a plain value";
       }
+      ++checked;
+    } catch (const DataError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(Assets, EveryGeneratedControllerLoads) {
+  test::TestHost host(ZEFRA_GENERATED_ASSETS);
+  host.Start();
+  const fs::path root = ZEFRA_GENERATED_ASSETS;
+  const std::string suffix = ".controller.yaml";
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).generic_string();
+    if (!entry.is_regular_file() || !relative.ends_with(suffix)) continue;
+    SCOPED_TRACE(relative);
+    try {
+      auto controller = Resources::Load<AnimatorController>(relative.substr(0, relative.size() - suffix.size()));
+      ASSERT_TRUE(controller);
+      EXPECT_FALSE(controller->layers.empty());
       ++checked;
     } catch (const DataError& e) {
       ADD_FAILURE() << e.what();

@@ -7,6 +7,7 @@
 #include "app/frame/cExtensions.h"
 #include "app/frame/cThreadManager.h"
 #include "app/storage/cContentCatalogue.h"
+#include "app/storage/cIOManager.h"
 #include "engine/assets/PackageManifest.h"
 #include "engine/core/DataNode.h"
 #include "engine/core/Template.h"
@@ -59,6 +60,11 @@ void cContentPackageManager::OnCreate() {
   };
   links.SetResourceVersion = [](std::int64_t version) {
     if (auto manager = m_pInstance) manager->ResourceVersion = version;
+  };
+  // Offline, a call item still fetches what lies in these folders.
+  links.LocalDirectories = [] {
+    return std::vector<std::string>{cIOManager::GetDirectory(cIOManager::eDirectory::Cache),
+                                    cIOManager::GetDirectory(cIOManager::eDirectory::StreamingAssets)};
   };
 }
 

@@ -91,7 +91,7 @@ struct Builder {
     auto add = [&](const char* name, const char* color, const char* shade, double outline = -1, bool blend = false,
                    double alpha = 1) { m.materials.push_back({name, Hex(color, alpha), Hex(shade), outline, blend}); };
     add("Skin", "#FFE6D8", "#F7D2CC");
-    add("Hair", "#8A5442", "#C9A3B2");
+    add("Hair", "#9C614C", "#C9A3B2", 0.0028);  // thinner, so a lock's outline hides behind its neighbours
     add("Jacket", "#1FA6A0", "#B7B4D6");
     add("Blouse", "#FFFFFF", "#DCD2EA");
     add("Skirt", "#22335A", "#C8BEE0");
@@ -266,10 +266,10 @@ struct Builder {
       TorsoRing(std::min(y + 0.0, 0.44), rx, rz, zc);
       const double flare = Smooth(0, 1, v);
       const double r0x = 0.081 + 0.002, r0z = 0.064;
-      const double r1x = 0.158, r1z = 0.142;
+      const double r1x = 0.167, r1z = 0.150;
       double hx = Lerpd(r0x, r1x, std::pow(v, 0.85)), hz = Lerpd(r0z, r1z, std::pow(v, 0.85));
       // Soft pleats that open toward the hem; the back a touch longer.
-      const double pleat = 1 + 0.05 * flare * std::cos(14 * a);
+      const double pleat = 1 + 0.065 * flare * flare * std::cos(14 * a);
       const double yy = y - 0.012 * v * (0.5 - 0.5 * std::cos(a));
       return V3{hx * pleat * std::sin(a), yy, 0.003 + hz * pleat * std::cos(a)};
     };
@@ -387,9 +387,9 @@ struct Builder {
         SetWeights(v, {{ul, 1 - k1}, {ll, k1 * (1 - k2)}, {ft, k2}});
       };
       Tube(Prim("Skin"), {{side * 0.047, 0.37, 0}, {side * 0.046, 0.27, 0.002}, {side * 0.045, 0.19, 0.004}, {side * 0.045, 0.15, 0.002}},
-           [](double v) { return Lerpd(0.034, 0.024, v); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
+           [](double v) { return Lerpd(0.037, 0.0265, v); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
       Tube(Prim("Socks"), {{side * 0.045, 0.165, 0.003}, {side * 0.045, 0.11, 0.0}, {side * 0.045, 0.05, 0}},
-           [](double v) { return Lerpd(0.0255, 0.021, v) + 0.002 * (1 - Smooth(0, 0.12, v)); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
+           [](double v) { return Lerpd(0.028, 0.0225, v) + 0.002 * (1 - Smooth(0, 0.12, v)); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
       // Shoe: a rounded loft from heel to toe resting on the floor.
       GridSpec g;
       g.nu = 18;
@@ -429,6 +429,14 @@ struct Builder {
     g.inside = [](double) { return kHeadCenter; };
     const int f = AddGrid(p, g, [&](Vertex& v, double, double) { SetWeights(v, {{B("Head"), 1}}); });
     ComputeNormals(p, f);
+    // The face's normals lean forward, as a drawn face is shaded: the two-tone light then falls on
+    // the whole face, and the shade keeps to its rim instead of cutting across a cheek.
+    for (std::size_t i = static_cast<std::size_t>(f); i < p.vertices.size(); ++i) {
+      Vertex& v = p.vertices[i];
+      const V3 d = Norm(v.p - kHeadCenter);
+      const double front = Smooth(0.0, 0.6, d.z) * Smooth(-1.0, -0.6, d.y) * Smooth(0.6, 0.15, d.y);
+      v.n = Norm(Lerp(v.n, Norm(V3{d.x * 0.3, d.y * 0.3 + 0.1, 1}), 0.9 * front));
+    }
     // Ears: small soft ovals at the sides, mostly under the hair.
     for (int s = 0; s < 2; ++s) {
       const double side = s == 0 ? 1 : -1;
@@ -446,6 +454,17 @@ struct Builder {
       ComputeNormals(p, ef);
     }
   }
+
+  // Hair colour over the material's: a soft band of sheen across the crown, brightest at the front
+  // and fading round the back, on a base a little darker than the material; `shade` darkens a lock.
+  static Rgba HairTint(V3 p, double shade) {
+    const V3 d = Norm(p - kHeadCenter);
+    const double theta = std::acos(std::clamp(d.y, -1.0, 1.0)) * 180 / M_PI;
+    const double ring = std::exp(-std::pow((theta - 40) / 8, 2)) * Smooth(-0.7, 0.3, d.z);
+    const double k = 0.86 - shade + 0.14 * ring;
+    return {k, k, std::min(1.0, k * 1.02), 1};
+  }
+  int m_LockCount = 0;
 
   // A lock of hair: a lens-shaped section swept along a path that hugs the head, tapering to a tip.
   void Lock(const std::vector<V3>& path, double width, double thick, int bone, double taperPower = 0.8,
@@ -476,9 +495,12 @@ struct Builder {
     };
     g.inside = [path](double v) { return Spline(path, v) - Norm(Spline(path, v) - kHeadCenter) * 0.01; };
     const int head = B("Head");
+    const double shade = (m_LockCount++ % 3) * 0.025;  // neighbouring locks differ a touch
+    const bool hair = std::string(material) == "Hair";
     const int f = AddGrid(p, g, [&](Vertex& vx, double, double v) {
       const double k = bone == head ? 0 : Smooth(0.1, 0.9, v);
       SetWeights(vx, {{head, 1 - k}, {bone, k}});
+      if (hair) vx.c = HairTint(vx.p, shade);
     });
     ComputeNormals(p, f);
   }
@@ -518,18 +540,23 @@ struct Builder {
     g.point = [](double u, double v) {
       const double ph = u * 2 * M_PI;
       const double front = std::cos(ph);
-      const double tmax = (104 - 34 * front - 10 * std::pow(std::abs(std::sin(ph)), 3)) * M_PI / 180;
+      // At the front the cap stops above the fringe's tips, so the locks, not a straight edge, draw the
+      // line of the fringe.
+      const double tmax = (104 - 34 * front - 8 * std::max(0.0, front - 0.6) / 0.4 - 10 * std::pow(std::abs(std::sin(ph)), 3)) * M_PI / 180;
       return HeadPoint(v * tmax, ph, 0.007 + 0.008 * v * (1 - 0.6 * std::max(0.0, front)));
     };
     g.inside = [](double) { return kHeadCenter; };
-    const int f = AddGrid(p, g, [&](Vertex& v, double, double) { SetWeights(v, {{B("Head"), 1}}); });
+    const int f = AddGrid(p, g, [&](Vertex& v, double, double) {
+      SetWeights(v, {{B("Head"), 1}});
+      v.c = HairTint(v.p, 0);
+    });
     ComputeNormals(p, f);
 
     const int front = B("Hair_Front"), back = B("Hair_Back"), sideL = B("Hair_Side_L"), sideR = B("Hair_Side_R"),
               top = B("Hair_Top");
     // Fringe: locks from the crown over the forehead, the middle ones shorter, gaps between them.
-    const double fringePhi[] = {-52, -36, -22, -9, 4, 17, 31, 46};
-    const double fringeEnd[] = {88, 80, 71, 76, 69, 74, 82, 90};
+    const double fringePhi[] = {-52, -37, -23, -10, 3, 16, 30, 45};
+    const double fringeEnd[] = {89, 81, 72, 79, 70, 77, 84, 91};
     for (int i = 0; i < 8; ++i) {
       const double ph = fringePhi[i];
       Lock(ScalpPath(10, ph * 0.4, fringeEnd[i], ph * 1.08 + (ph > 0 ? 3 : -3), 0.011, 0.010, 0, 0), 0.062, 0.016, front, 0.9, "Hair", 8, 10);
@@ -553,12 +580,14 @@ struct Builder {
     {
       std::vector<V3> path;
       const V3 base = HeadPoint(0.12, -0.3, 0.008);
+      // One open arc up and over to the side, like a sprout: a curl that folded back on itself
+      // would read as a knot.
       path.push_back(base);
-      path.push_back(base + V3{-0.006, 0.026, 0.004});
-      path.push_back(base + V3{-0.01, 0.045, 0.022});
-      path.push_back(base + V3{-0.01, 0.042, 0.044});
-      path.push_back(base + V3{-0.008, 0.028, 0.05});
-      Lock(path, 0.03, 0.007, top, 1.2, "Hair", 8, 10);
+      path.push_back(base + V3{-0.003, 0.020, 0.001});
+      path.push_back(base + V3{-0.010, 0.037, 0.004});
+      path.push_back(base + V3{-0.022, 0.046, 0.008});
+      path.push_back(base + V3{-0.035, 0.043, 0.012});
+      Lock(path, 0.024, 0.0065, top, 1.1, "Hair", 8, 12);
     }
     // Leaf clip above the left side of the fringe: two leaves and a small gold bead.
     {

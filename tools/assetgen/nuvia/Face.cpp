@@ -180,7 +180,13 @@ struct Layers {
 
   void Mouth(const MouthP& m) {
     const Rgba inside = Hex("#9E3446"), tongue = Hex("#F08A98");
-    Sheet("MouthInside", 14, 5, 0.0013, [&](double s, double t) { return Lerp(MouthLower(m, s), MouthUpper(m, s), t); },
+    // The inside reaches a hair beyond the lip lines, so that even a closed mouth gives its sheet an
+    // area (its triangles' facing is decided on the rest face) and the lines cover the edge.
+    Sheet("MouthInside", 14, 5, 0.0013,
+          [&](double s, double t) {
+            const double x = 2 * s - 1, rim = 0.0004 * std::sqrt(std::max(0.0, 1 - x * x));
+            return Lerp(MouthLower(m, s) - V3{0, rim, 0}, MouthUpper(m, s) + V3{0, rim, 0}, t);
+          },
           [&](double s, double t) {
             const double x = 2 * s - 1;
             const double k = Smooth(0.45, 0.15, t) * Smooth(0.9, 0.4, std::abs(x));
@@ -238,8 +244,10 @@ struct Layers {
 
 MouthP Vowel(const MouthP& base, int mouth) {
   MouthP m = base;
-  struct { double w, up, down; } v[] = {{0.0135, 0.0032, 0.016}, {0.0165, 0.0018, 0.0055}, {0.0075, 0.0038, 0.0062},
-                                         {0.0145, 0.0028, 0.0095}, {0.0098, 0.0048, 0.0125}};
+  // Half width, rise of the upper lip and drop of the lower, in metres: open enough to read at the
+  // home camera's distance, where a talking mouth is a few pixels tall.
+  struct { double w, up, down; } v[] = {{0.0165, 0.0040, 0.0205}, {0.0195, 0.0022, 0.0072}, {0.0095, 0.0046, 0.0085},
+                                         {0.0175, 0.0034, 0.0125}, {0.0120, 0.0058, 0.0160}};
   const auto& s = v[mouth - 3];
   m.w = s.w * (0.75 + 0.25 * base.w / 0.0105);
   m.up = s.up;
