@@ -21,6 +21,7 @@
 #include "app/ui/cTouch.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "support/TestHost.h"
@@ -116,9 +117,9 @@ objects:
           globalTransitions: {BACK: Back, SERVER_ERROR: ServerError, TO_TITLE: ToTitle}
           states:
             Idle: {}
-            Back: {actions: [{type: SetVariable, variable: last, value: BACK}]}
-            ServerError: {actions: [{type: SetVariable, variable: last, value: SERVER_ERROR}]}
-            ToTitle: {actions: [{type: SetVariable, variable: last, value: TO_TITLE}]}
+            Back: {actions: [{type: SetVariable, variable: {var: last}, value: BACK}]}
+            ServerError: {actions: [{type: SetVariable, variable: {var: last}, value: SERVER_ERROR}]}
+            ToTitle: {actions: [{type: SetVariable, variable: {var: last}, value: TO_TITLE}]}
     children:
       - name: Fade
         template: Template/UI/Fade
@@ -203,13 +204,20 @@ TEST_F(SceneFlow, BackgroundLoadsChooseTheirRoadAndResetTheManagers) {
   auto& controller = *cSystem::SceneCtrl;
   auto loader = [&] { return controller.sceneObject().GetComponent<cLoad>(); };
   EXPECT_EQ(controller.Progress(), 1.0f);  // no loader
-  // An immediate load keeps the sounds and cameras.
-  cSystem::AudioMgr->GetValue("held sound");
-  cSystem::CameraMgr->GetValue("held camera");
-  ASSERT_EQ(cSystem::AudioMgr->Count(), 1);
+  // A registered sound and a cached camera, kept across scenes as the managers' own are.
+  auto hold = [](const char* name) {
+    auto object = SceneObject::Create(name);
+    object->KeepAcrossScenes();
+    auto source = object->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    cSystem::AudioMgr->RegisterDirect(source);
+    cSystem::CameraMgr->GetValue(name);
+  };
+  // An immediate load keeps them.
+  hold("held");
   ASSERT_EQ(cSystem::CameraMgr->Count(), 1);
   ASSERT_TRUE(controller.LoadLevel("Lobby", false));
-  EXPECT_EQ(cSystem::AudioMgr->Count(), 1);
+  EXPECT_TRUE(cSystem::AudioMgr->IsRegister("held"));
   EXPECT_EQ(cSystem::CameraMgr->Count(), 1);
   ASSERT_TRUE(host.RunUntil([&] { return ActiveScene() == "Lobby"; }));
   controller.m_PrevSceneNameList.clear();
@@ -228,10 +236,10 @@ TEST_F(SceneFlow, BackgroundLoadsChooseTheirRoadAndResetTheManagers) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    cSystem::AudioMgr->GetValue("sound");
-    cSystem::CameraMgr->GetValue("camera");
+    hold(s.name);
     controller.LoadScene(s.name, true, true, s.sameScene);
-    EXPECT_EQ(cSystem::AudioMgr->Count(), 0);
+    EXPECT_FALSE(cSystem::AudioMgr->IsRegister(s.name));
+    EXPECT_FALSE(cSystem::AudioMgr->IsRegister("held"));
     EXPECT_EQ(cSystem::CameraMgr->Count(), 0);
     EXPECT_EQ(controller.NextSceneName, s.name);
     ASSERT_TRUE(loader());
