@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/CrashReports.h"
 #include "engine/core/Runtime.h"
 #include "host/GameWidget.h"
 #include "host/HostPlatform.h"
@@ -101,6 +102,8 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
   Host* self = host.get();
   platform.quit = [self] { QMetaObject::invokeMethod(self->application_.get(), [self] { self->Quit(0); }, Qt::QueuedConnection); };
   host->runtime_ = std::make_unique<engine::Runtime>(platform);
+  // A crash from here on leaves a report in the data folder for the next run's debug tools.
+  engine::CrashReports::InstallFatalHandlers();
   host->widget_ = std::make_unique<GameWidget>(*host->runtime_);
   host->platform_->services().SetWindow(host->widget_.get());
   host->widget_->setWindowTitle("Zefra");

@@ -110,55 +110,8 @@ cSystem::cTextureInfo::cTextureInfo(std::string_view resourcePath)
 
 // ---- Start-up -------------------------------------------------------------------------------------
 
-void cSystem::OnCreate() {
-  // 1., 2.
-  sceneObject().KeepAcrossScenes();
-  m_eScreenSizeType = eScreenSizeType::Type1080x1920;
-  // 3.
-  TemplateFty = std::make_shared<cTemplateFactory>();
-  // 4.
-  if (CheckAndCreateRandomPtr()) m_pRandMT->SetSeed(TickSeed());
-  // 5., 6. (GlobalDefine, the settings asset object, joins with the settings-asset work; the
-  // values are read through GlobalValue meanwhile.)
-  LoadGlobalSetting();
-  m_GabageCollectionInterval = GlobalInt("GABAGE_COLLECTION_INTERVAL").value_or(0);
-  // 7.
-  if (auto path = GlobalValue("TRANSPARENT_TEXTURE_PATH"))
-    TransparencyImage = cTextureInfo(*path);
-  else
-    TransparencyImage = cTextureInfo();
-
-  // 8. The managers, in their fixed order.
-  ThreadMgr = AttachManager(cThreadManager::Instance());
-  RealTime = AttachManager(cRealTime::Instance());
-  PrefMgr = AttachManager(cPreferenceManager::Instance());
-  ConnectMgr = AttachManager(cConnectionManager::Instance());
-  ServerMgr = AttachManager(cServerConnectManager::Instance());
-  AudioMgr = AttachManager(cAudioManager::Instance());
-  SceneCtrl = AttachManager(cSceneController::Instance());
-  CameraMgr = AttachManager(cCameraManager::Instance());
-  ContentPackageMgr = AttachManager(cContentPackageManager::Instance());
-  DatabaseMgr = AttachManager(cDatabaseManager::Instance());
-  LocalizeMgr = AttachManager(cLocalizeManager::Instance());
-  ObjPoolMgr = AttachManager(cObjectPoolManager::Instance());
-  // Slot 13: debug manager, DebugMgr.
-
-  // 9. The debug manager's object is deactivated here once it is attached.
-  // 10.
-  if (auto count = GlobalInt("NETWORK_HIDE_RETRY_COUNT")) ConnectMgr->AutoRetryCount = *count;
-  if (auto interval = GlobalNumber("NETWORK_HIDE_RETRY_INTERVAL")) ConnectMgr->AutoRetryInterval = static_cast<float>(*interval);
-  // 11.
-  if (auto table = cExcelData_Localize::Load("Settings/Localize"))
-    LocalizeMgr->InitDefineData(table);
-  else
-    Debug::LogError(
-        "[ERROR] System => Localizeの設定データがありません。以下のフォルダにDataAssetを設置してください(Resource/Settings/)");
-
-  // 12. - 14.
-  m_NotifiTime = 0;
-  for (int i = 0; i < 6; ++i) Debug::LogWarning("----***********------");
-  m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
-}
+// OnCreate, the start-up that names every manager, is in app/debug/cSystem_Startup.cpp: the
+// debug folder is the last one, so it sees them all.
 
 void cSystem::OnFirstFrame() {
   if (!PrefMgr) return;

@@ -12,8 +12,8 @@
 //      localisation manager, object-pool manager, debug manager;
 //   9. deactivate the debug manager's object;  10. the transfer queue's silent retries;
 //  11. the localisation table;  12.-14. counters, banner lines, the closeness level table.
-// A manager that is not built yet has its slot marked in cSystem.cpp and no accessor here; its
-// work adds both. A missing settings asset or key never stops the start-up.
+// The start-up (OnCreate) is defined in app/debug/cSystem_Startup.cpp, the last app folder, because
+// it names every manager. A missing settings asset or key never stops the start-up.
 //
 // Nearly all state is static (one per process, never saved). Main thread only.
 #include <cstdint>
@@ -97,13 +97,15 @@ class cSystem : public cBehaviourEx {
   static inline std::shared_ptr<cTemplateFactory> TemplateFty;
   // "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed.
   static inline std::shared_ptr<cStringSetting> GlobalDefine;
-  // The current scene's own settings asset, published by the scene base; nothing reads it back.
+  // The current scene's own settings asset, published by each scene base when it is created; null
+  // for a scene without one. Nothing in the app reads a key of it.
   static inline std::shared_ptr<cStringSetting> SceneDefine;
   // The catalogue of a content update in progress (the title and transition scenes).
   static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
   static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue
   static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
   static inline engine::Ref<cSceneController> SceneCtrl;
+  static inline engine::Ref<cDebugManager> DebugMgr;
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.

@@ -181,3 +181,9 @@ const ApiKind& ApiKindOf(eConnectType kind) {
 }
 
 std::string_view cServerConnectManager::ConnectTypeName(eConnectType kind) { return ApiKindOf(kind).name; }
+
+std::string cServerConnectManager::RecordName(std::string_view prefix, eConnectType kind) {
+  std::string name(ConnectTypeName(kind));
+  if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return std::string(prefix) + name;
+}

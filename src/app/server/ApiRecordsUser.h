@@ -94,12 +94,15 @@ struct cLogin_Bonus_Data {
   Arr<cGetItemData> item_data;
   ZEFRA_RECORD(cLogin_Bonus_Data, item_data)
 };
+// One row of the user's items; named cReceiveGetItem::cGetItemData. Declared on its own so that the
+// login-user data can name it without the whole record set.
+struct cReceiveGetItemRow {
+  std::int32_t item_type = 0, item_id = 0, item_num = 0;
+  Str expired_date;
+  ZEFRA_RECORD(cReceiveGetItemRow, item_type, item_id, item_num, expired_date)
+};
 struct cReceiveGetItem : cOldHeader {
-  struct cGetItemData {
-    std::int32_t item_type = 0, item_id = 0, item_num = 0;
-    Str expired_date;
-    ZEFRA_RECORD(cGetItemData, item_type, item_id, item_num, expired_date)
-  };
+  using cGetItemData = cReceiveGetItemRow;
   std::int32_t item_num = 0;
   Arr<cGetItemData> item_data;
   ZEFRA_RECORD_DERIVED(cReceiveGetItem, cOldHeader, item_num, item_data)

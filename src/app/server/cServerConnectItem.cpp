@@ -77,7 +77,7 @@ cServerConnectManager::cConverted cServerConnectManager::ConvertByJson(eConnectT
   const std::string prepared = kind == eConnectType::GlobalDomain ? *text : Decrypt(*text);
   out = info.read(prepared, error);
   if (!error.empty()) {
-    Debug::LogWarning("[WARNING] " + error);
+    Debug::LogWarning("[WARNING] " + RecordName(cReceive, kind) + ": " + error);
     Debug::LogWarning("JsonMapperエラー " + error);
     return {};
   }
@@ -110,12 +110,15 @@ cServerConnectManager::cConverted cServerConnectManager::ConvertByMessagePack(eC
 
 engine::Task cServerConnectItem::Action_Connect(engine::Ref<cServerConnectItem> self, engine::Ref<cBehaviourEx> observer,
                                                 eConnectType kind, std::optional<std::vector<std::uint8_t>> body,
-                                                std::string url, float timeout, Converter convert, bool isConnect,
+                                                std::string url, float timeout, cHooks hooks, bool isConnect,
                                                 bool interrupt) {
   co_await engine::ToMainThread{};
   if (!self) co_return;
   self->m_Url = std::move(url);
-  self->m_Convert = std::move(convert);
+  self->m_CheckServerError = std::move(hooks.CheckServerError);
+  self->m_CheckMasterUpdate = std::move(hooks.CheckMasterUpdate);
+  self->m_SetServerDate = std::move(hooks.SetServerDate);
+  self->m_Convert = std::move(hooks.Convert);
   self->m_Type = kind;
   self->m_SendData = std::move(body);
   self->m_Timeout = timeout;
@@ -187,7 +190,8 @@ bool cServerConnectItem::Notify(engine::Ref<cBehaviourEx> subject) {
           bytes = request->Bytes();
         }
         cSystem::ThreadMgr->Play(Action_Convert(engine::Ref<cServerConnectItem>(this), m_Type, std::move(text),
-                                                std::move(bytes)),
+                                                std::move(bytes), m_CheckServerError, m_CheckMasterUpdate,
+                                                m_SetServerDate),
                                  nullptr, false, "cServerConnectItem.Action_Convert");
         break;
       }
@@ -199,16 +203,20 @@ bool cServerConnectItem::Notify(engine::Ref<cBehaviourEx> subject) {
 }
 
 engine::Task cServerConnectItem::Action_Convert(engine::Ref<cServerConnectItem> self, eConnectType kind,
-                                                std::string text, std::vector<std::uint8_t> bytes) {
+                                                std::string text, std::vector<std::uint8_t> bytes,
+                                                ErrorCheck checkServerError, JsonCheck checkMasterUpdate,
+                                                JsonCheck setServerDate) {
   // Worker: the shape test and the JSON pre-checks on the raw text.
   std::optional<base::JsonDocument> json;
   std::optional<std::vector<std::any>> serverError;
+  bool masterUpdate = false;
   if (!text.empty() && text.front() == '{' && text.back() == '}') {
     base::JsonReadOptions options;
     auto parsed = base::JsonDocument::Parse(text, options);
     if (parsed && parsed->Root().GetKind() == base::JsonValue::Kind::Object) {
       json.emplace(std::move(*parsed));
-      serverError = cServerConnectManager::CheckServerError(json->Root());
+      if (checkServerError) serverError = checkServerError(json->Root());
+      if (!serverError && checkMasterUpdate) masterUpdate = checkMasterUpdate(json->Root());
     }
   }
   co_await engine::ToMainThread{};
@@ -218,16 +226,14 @@ engine::Task cServerConnectItem::Action_Convert(engine::Ref<cServerConnectItem> 
     self->Report(eSendType::ConnectFinished, {std::any("serror_" + std::any_cast<std::string>((*serverError)[2]))});
     co_return;
   }
+  if (masterUpdate) {
+    self->m_ConnectionFinished = true;
+    self->Report(eSendType::MasterUpdate, {std::any(kind), std::any(true)});
+    co_return;
+  }
   cServerConnectManager::cConverted converted;
   try {
-    if (json) {
-      if (cServerConnectManager::CheckMasterUpdate(json->Root())) {
-        self->m_ConnectionFinished = true;
-        self->Report(eSendType::MasterUpdate, {std::any(kind), std::any(true)});
-        co_return;
-      }
-      cServerConnectManager::SetServerDate(json->Root());
-    }
+    if (json && setServerDate) setServerDate(json->Root());
     converted = self->m_Convert ? self->m_Convert(kind, &text, &bytes) : cServerConnectManager::cConverted{};
     if (converted.header && converted.header->Time && !converted.header->Time->empty())
       cSystem::SetServerTime(*converted.header->Time);

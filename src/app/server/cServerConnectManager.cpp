@@ -12,6 +12,7 @@
 #include "engine/core/DataNode.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Transform.h"
+#include "engine/net/Network.h"
 
 using Library::Common::qbzDefine;
 using eSendType = qbzDefine::eSendType;
@@ -187,8 +188,7 @@ void cServerConnectManager::OnCreate() {
     if (error == std::errc() && end == v->data() + v->size()) m_MultiAccessErrorCode = code;
   }
   if (auto v = cSystem::GlobalNumber("SERVER_TIME_OUT_TIME")) m_TimeoutTime = static_cast<float>(*v);
-  // The JSON conversions of engine value types are not needed: no record has such a member, and the
-  // record mapping (base/Record.h) refuses one at compile time.
+  JsonMapperInitialize();
 }
 
 void cServerConnectManager::Connect_GlobalDomain() {
@@ -201,6 +201,8 @@ void cServerConnectManager::Connect_GlobalDomain() {
 
 void cServerConnectManager::SetDomain(eUrlType slot, const std::string& url) {
   m_DomainURL[static_cast<int>(slot)] = url;
+  // The engine judges reachability against the API server (one on this machine needs no network).
+  if (slot == eUrlType::Domain) engine::Network::SetServerUrl(url);
   IsInitDomain = !m_DomainURL[0].empty() && !m_DomainURL[1].empty();
   Debug::Log(std::string("[SetDomain] =") + (IsInitDomain ? "True" : "False"));
 }
@@ -252,6 +254,14 @@ void cServerConnectManager::RetryLastConnect() {
 
 // ---- Starting a call --------------------------------------------------------------------------------
 
+namespace {
+// The client's pre-check hooks with the given conversion.
+cServerConnectItem::cHooks JsonHooks(cServerConnectItem::Converter convert) {
+  return {&cServerConnectManager::CheckServerError, &cServerConnectManager::CheckMasterUpdate,
+          &cServerConnectManager::SetServerDate, std::move(convert)};
+}
+}  // namespace
+
 void cServerConnectManager::RequestConnectJson(engine::Ref<cBehaviourEx> requester, eConnectType kind,
                                                const std::string& url, std::optional<std::string> json,
                                                bool interrupt, bool noTimeout, float timeout) {
@@ -276,8 +286,8 @@ void cServerConnectManager::RequestConnectJson(engine::Ref<cBehaviourEx> request
   const float t = noTimeout ? -1.0f : (timeout == -1 ? m_TimeoutTime : timeout);
   const bool isConnect = m_Setting->IsPermissionConnect(kind);
   cSystem::ThreadMgr->Play(cServerConnectItem::Action_Connect(item, engine::Ref<cBehaviourEx>(this), kind,
-                                                              std::move(body), url, t, &ConvertByJson, isConnect,
-                                                              interrupt),
+                                                              std::move(body), url, t, JsonHooks(&ConvertByJson),
+                                                              isConnect, interrupt),
                            nullptr, false, "cServerConnectItem.Action_Connect");
 }
 
@@ -292,7 +302,7 @@ void cServerConnectManager::RequestConnectMessagePack(engine::Ref<cBehaviourEx> 
     return ConvertByMessagePack(k, bytes);
   };
   cSystem::ThreadMgr->Play(cServerConnectItem::Action_Connect(item, engine::Ref<cBehaviourEx>(this), kind,
-                                                              std::nullopt, url, t, convert,
+                                                              std::nullopt, url, t, JsonHooks(convert),
                                                               m_Setting->IsPermissionConnect(kind), interrupt),
                            nullptr, false, "cServerConnectItem.Action_Connect");
 }

@@ -181,6 +181,21 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
   };
   static cConverted ConvertByJson(eConnectType kind, const std::string* text, const std::vector<std::uint8_t>* bytes);
   static cConverted ConvertByMessagePack(eConnectType kind, const std::vector<std::uint8_t>* bytes);
+  // [Body, header] of a MessagePack-header record (members Result, Code, Request, Message,
+  // DebugMessage, Version, Time and Body; Day when it has one, else -1). The body is a
+  // std::shared_ptr of the record's body type, empty when the record has none.
+  template <class T>
+  static cConverted CheckServerErrorByMessagePack(const T& record);
+  // Registers the JSON forms of engine value types (vectors, quaternions, colours, rectangles,
+  // bounds, dates, types, engine objects as null); run once at creation.
+  static void JsonMapperInitialize();
+  // A value in its registered JSON form; "null" for an empty any; nothing for an unregistered type.
+  static std::optional<std::string> WriteJsonValue(const std::any& value);
+  // The record names of a kind: "cSend" or "cReceive" and the kind's name with its first letter
+  // upper-cased ("cReceiveGetInfo"); used to name the record in conversion warnings.
+  static constexpr std::string_view cSend = "cSend";
+  static constexpr std::string_view cReceive = "cReceive";
+  static std::string RecordName(std::string_view prefix, eConnectType kind);
   // Logs the text (secrets masked) and answers it unchanged: the wire carries plain JSON.
   static std::string Encrypt(const std::string& text);
   // Logs the reply (secrets masked) and answers it unchanged. The null-as-zero rule is applied by the
@@ -293,7 +308,20 @@ class cServerConnectItem : public cBehaviourEx {
   using eConnectType = cServerConnectManager::eConnectType;
   using Converter = std::function<cServerConnectManager::cConverted(eConnectType, const std::string*,
                                                                     const std::vector<std::uint8_t>*)>;
+  // The pre-checks on the parsed reply: an error answer stops the call as "serror_" + its third
+  // element; a master-update answer stops it as MasterUpdate; the date hook takes the server time.
+  using ErrorCheck = std::function<std::optional<std::vector<std::any>>(const base::JsonValue&)>;
+  using JsonCheck = std::function<bool(const base::JsonValue&)>;
+  struct cHooks {
+    ErrorCheck CheckServerError;
+    JsonCheck CheckMasterUpdate;
+    JsonCheck SetServerDate;
+    Converter Convert;
+  };
   std::string m_Url;
+  ErrorCheck m_CheckServerError;
+  JsonCheck m_CheckMasterUpdate;
+  JsonCheck m_SetServerDate;
   Converter m_Convert;
   eConnectType m_Type{};
   std::optional<std::vector<std::uint8_t>> m_SendData;  // nothing: GET
@@ -307,7 +335,7 @@ class cServerConnectItem : public cBehaviourEx {
   // The sending job (a task of the job scheduler).
   static engine::Task Action_Connect(engine::Ref<cServerConnectItem> self, engine::Ref<cBehaviourEx> observer,
                                      eConnectType kind, std::optional<std::vector<std::uint8_t>> body,
-                                     std::string url, float timeout, Converter convert, bool isConnect,
+                                     std::string url, float timeout, cHooks hooks, bool isConnect,
                                      bool interrupt);
   void Connect(bool interrupt);
   void RetryConnect();
@@ -317,12 +345,31 @@ class cServerConnectItem : public cBehaviourEx {
   void OnFrame() override;
 
  private:
+  // The hooks are copies taken on the main thread, so the worker part never reads the item.
   static engine::Task Action_Convert(engine::Ref<cServerConnectItem> self, eConnectType kind, std::string text,
-                                     std::vector<std::uint8_t> bytes);
+                                     std::vector<std::uint8_t> bytes, ErrorCheck checkServerError,
+                                     JsonCheck checkMasterUpdate, JsonCheck setServerDate);
   // Queues `command` with `arguments` and sends it to the client.
   void Report(Library::Common::qbzDefine::eSendType command, std::vector<std::any> arguments);
   void Finish(const cServerConnectManager::cConverted& converted);
 };
+
+template <class T>
+cServerConnectManager::cConverted cServerConnectManager::CheckServerErrorByMessagePack(const T& record) {
+  cConverted out;
+  out.header = cReceiveItem{};
+  cReceiveItem& h = *out.header;
+  h.Code = static_cast<int>(record.Code);
+  h.Result = h.Code == 1;
+  h.Request = static_cast<int>(record.Request);
+  h.Message = record.Message;
+  h.DebugMessage = record.DebugMessage;
+  h.Version = static_cast<std::int64_t>(record.Version);
+  h.Time = record.Time;
+  if constexpr (requires { record.Day; }) h.Day = static_cast<int>(record.Day);
+  if (record.Body) out.record = std::make_shared<std::remove_cvref_t<decltype(*record.Body)>>(*record.Body);
+  return out;
+}
 
 template <class UserInfo>
 void cServerConnectManager::Connect_SaveUserInfo(Req requester, std::shared_ptr<const UserInfo> info) {

@@ -7,6 +7,7 @@
 #include "app/frame/cExtensions.h"
 #include "app/frame/cThreadManager.h"
 #include "app/storage/cContentCatalogue.h"
+#include "app/storage/cIOManager.h"
 #include "engine/assets/PackageManifest.h"
 #include "engine/core/DataNode.h"
 #include "engine/core/Template.h"
@@ -59,6 +60,11 @@ void cContentPackageManager::OnCreate() {
   };
   links.SetResourceVersion = [](std::int64_t version) {
     if (auto manager = m_pInstance) manager->ResourceVersion = version;
+  };
+  // Offline, a call item still fetches what lies in these folders.
+  links.LocalDirectories = [] {
+    return std::vector<std::string>{cIOManager::GetDirectory(cIOManager::eDirectory::Cache),
+                                    cIOManager::GetDirectory(cIOManager::eDirectory::StreamingAssets)};
   };
 }
 
@@ -371,6 +377,8 @@ engine::Routine cContentPackageManager::Action_CacheDelivery(engine::Ref<cBehavi
       if (found) break;
       if (settledEmpty()) {
         found = AssetList{nullptr};  // told, as a first load tells, with a missing asset
+        // Requesters give one reference back per delivery they receive, this one included.
+        if (auto item = Find(package)) item->SetRefCounter(item->RefCounter() + 1);
         break;
       }
       co_await engine::NextFrame{};

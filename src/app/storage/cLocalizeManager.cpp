@@ -1,6 +1,7 @@
 #include "app/storage/cLocalizeManager.h"
 
 #include "app/frame/cThreadManager.h"
+#include "app/server/cServerConnectManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 
@@ -23,6 +24,21 @@ constexpr int kEnglish = static_cast<int>(eSystemLanguage::English);
 constexpr std::string_view kGraphicBinderType = "cGraphicAutoBind";
 constexpr std::string_view kPackageNameField = "ContentPackageName";
 }  // namespace
+
+void cLocalizeManager::OnCreate() {
+  cBehaviourEx::OnCreate();
+  // The API client's popup bodies; a key the table lacks stays the key, so the popup is never blank.
+  cServerConnectManager::Links.Localize = [](std::string_view key) {
+    auto manager = m_pInstance;
+    std::string text = manager ? manager->Localize(std::string(key)) : std::string();
+    return text.empty() ? std::string(key) : text;
+  };
+}
+
+void cLocalizeManager::OnRemove() {
+  cServerConnectManager::Links.Localize = nullptr;
+  cBehaviourEx::OnRemove();
+}
 
 void cLocalizeManager::InitDefineData(const std::shared_ptr<cExcelData_Localize>& table) {
   if (!cThreadManager::m_pInstance) return;

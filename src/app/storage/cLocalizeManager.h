@@ -55,6 +55,10 @@ class cLocalizeManager : public Library::DesignPattern::cSingleton<cLocalizeMana
   void RegisterObserver(const engine::Ref<cLocalizeItem>& item, const std::string& property, const std::string& value);
   // Sends every cached value to its items again, from a job.
   void Reflesh();
+
+ protected:
+  void OnCreate() override;
+  void OnRemove() override;
 };
 
 class cLocalizeItem : public cBehaviourEx {

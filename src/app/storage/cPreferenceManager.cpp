@@ -7,6 +7,8 @@
 #include "app/frame/Debug.h"
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
+#include "app/server/cServerConnectManager.h"
+#include "app/storage/PreferencesWrapper.h"
 #include "app/storage/cIOManager.h"
 #include "base/Files.h"
 #include "engine/core/Application.h"
@@ -271,6 +273,32 @@ void cPreferenceManager::SetSoundMute() {
   if (SaveData->MuteVoice) s_SetMute(3);
 }
 
+void cPreferenceManager::OnCreate() {
+  cBehaviourEx::OnCreate();
+  // The API client's old-style requests read the login user from here, and its reply checks the
+  // kept app-version record's master-data version.
+  auto& links = cServerConnectManager::Links;
+  links.SavedUser = [] {
+    cServerConnectManager::cSavedUser user;
+    auto manager = m_pInstance;
+    if (!manager || !manager->UserData) return user;
+    const auto& data = *manager->UserData;
+    if (data.Basic) {
+      if (data.Basic->UserId) user.UserId = *data.Basic->UserId;
+      user.OsType = data.Basic->OsType;
+      user.TermId = data.Basic->TermId;
+    }
+    if (data.Login) user.LoginUserId = data.Login->UserId;
+    user.PreferenceUuid = PreferencesWrapper::GetString("uuid", "");
+    return user;
+  };
+  links.SavedMasterVersion = [] {
+    auto manager = m_pInstance;
+    if (!manager || !manager->SaveData || !manager->SaveData->AppVersion) return std::int64_t{0};
+    return manager->SaveData->AppVersion->LatestMasterVersion();
+  };
+}
+
 void cPreferenceManager::OnFirstFrame() { StartRoutine(QueueRoutine()); }
 
 engine::Routine cPreferenceManager::QueueRoutine() {
@@ -299,6 +327,8 @@ void cPreferenceManager::StartNext() {
 
 void cPreferenceManager::OnRemove() {
   RunPendingSavesNow();
+  cServerConnectManager::Links.SavedUser = nullptr;
+  cServerConnectManager::Links.SavedMasterVersion = nullptr;
   cBehaviourEx::OnRemove();
 }
 

@@ -61,6 +61,7 @@ class cPreferenceManager : public Library::DesignPattern::cSingleton<cPreference
   static std::string SavePath();
 
  protected:
+  void OnCreate() override;
   void OnFirstFrame() override;
   void OnRemove() override;
 

@@ -10,6 +10,10 @@
 #include "app/frame/qbzDefine.h"
 #include "base/Record.h"
 
+namespace api {
+struct cReceiveVersions;  // app/server/ApiRecordsHeader.h: needed where the record is packed or read
+}
+
 // Device language codes. Only these two are ever stored: every other language becomes Japanese.
 enum class eSystemLanguage : std::int32_t { English = 10, Japanese = 22 };
 
@@ -17,14 +21,6 @@ enum class eSystemLanguage : std::int32_t { English = 10, Japanese = 22 };
 std::string LanguageName(eSystemLanguage language);
 // The running device's language, as the save stores it.
 eSystemLanguage DeviceLanguage();
-
-namespace cPreferenceManager_detail {
-// The save's slot for the API's version reply record. Nothing in the app fills it, so it is always
-// nil on disk; the reply record takes this place once the API records are part of the build.
-struct cNoRecord {
-  ZEFRA_RECORD_MEMBERS(cNoRecord)
-};
-}  // namespace cPreferenceManager_detail
 
 class cSaveDataInfo {
  public:
@@ -51,7 +47,9 @@ class cSaveDataInfo {
   std::int32_t UserID = 0;
   std::string UUID;
   std::string UserName;
-  std::optional<cPreferenceManager_detail::cNoRecord> AppVersion;
+  // The app-version reply, when one was kept: the API client compares a reply's master-data version
+  // with its latest. Nothing in the app sets it, so it is nil on disk.
+  std::shared_ptr<api::cReceiveVersions> AppVersion;
   std::string ResourceVersion;
   bool IsFinishedInit = false;
   std::string StartDate;

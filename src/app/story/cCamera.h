@@ -132,10 +132,11 @@ class cCameraMain : public cCamera, public engine::IPointerDownHandler, public e
   float zoomLimitMin = 0;
   float zoomLimitMax = 0;
   bool CameraFarstMove = false;
+  engine::Ref<engine::SceneObject> m_pCursor;  // the engine's cursor object; this platform has none, so it stays empty
 
   engine::Camera* pCamera();
   engine::Vector3 PosOffset() const { return m_PositionOffset; }
-  engine::Ref<engine::SceneObject> pCursor() const { return {}; }  // the platform has no cursor object
+  engine::Ref<engine::SceneObject> pCursor() const { return m_pCursor; }
 
   void SetCameraZoom(float zoom);
   // One step of the three-step zoom: 1 -> middle -> closest -> back to the widest.

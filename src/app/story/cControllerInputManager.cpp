@@ -21,11 +21,27 @@ ZEFRA_TYPE(cControllerInputManager, cBehaviourEx) {
       .Operation("IsControllerOn", [](cControllerInputManager& self, int id) { return self.IsControllerOn(Id(id)); })
       .Operation("IsHandheldMode", &cControllerInputManager::IsHandheldMode)
       .Operation("GetInputStickL", [](cControllerInputManager& self, int id) { return self.GetInputStickL(Id(id)); })
-      .Operation("GetInputButtonOK", [](cControllerInputManager& self, int id) { return self.GetInputButtonOK(Id(id)); })
-      .Operation("GetInputButtonCancel",
-                 [](cControllerInputManager& self, int id) { return self.GetInputButtonCancel(Id(id)); })
       .Operation("CallControllerApplet", &cControllerInputManager::CallControllerApplet)
       .Operation("CallControllerAppletSolo", &cControllerInputManager::CallControllerAppletSolo);
+  // Every button query by name: held, released this frame (Up) and pressed this frame (Down).
+#define ZEFRA_CONTROLLER_BUTTON_OPS_(Name)                                                                         \
+  type.Operation("GetInputButton" #Name,                                                                           \
+                 [](cControllerInputManager& self, int id) { return self.GetInputButton##Name(Id(id)); })          \
+      .Operation("GetInputButton" #Name "Up",                                                                      \
+                 [](cControllerInputManager& self, int id) { return self.GetInputButton##Name##Up(Id(id)); })      \
+      .Operation("GetInputButton" #Name "Down",                                                                    \
+                 [](cControllerInputManager& self, int id) { return self.GetInputButton##Name##Down(Id(id)); });
+  ZEFRA_CONTROLLER_BUTTON_OPS_(OK)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(Cancel)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(X)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(Y)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(L)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(R)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(Up)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(Right)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(Down)
+  ZEFRA_CONTROLLER_BUTTON_OPS_(Left)
+#undef ZEFRA_CONTROLLER_BUTTON_OPS_
 }
 
 ZEFRA_TYPE(cControllerExclusiveButton, engine::Behaviour) {

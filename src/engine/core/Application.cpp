@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,7 +66,14 @@ void Application::OpenURL(std::string_view url) {
   if (impl && impl->platform.services) impl->platform.services->OpenUrl(std::string(url));
 }
 
+namespace {
+std::atomic<long long> gCollections{0};
+}  // namespace
+
+long long Application::CollectionCount() { return gCollections.load(); }
+
 void Application::CollectGarbage() {
+  ++gCollections;
   Runtime::Impl* impl = CurrentImpl();
   // Inside a frame the graveyard holds only what died in this frame; its memory goes at the frame's end.
   if (impl && !impl->inFrame) impl->FreeDead();

@@ -23,6 +23,7 @@ struct Application {
   static bool IsQuitting();
   static void OpenURL(std::string_view url);  // external browser or mail program
   static void CollectGarbage();              // frees dead objects' memory and unreferenced assets now
+  static long long CollectionCount();        // CollectGarbage calls since the process started
   static void RunOnUiThread(std::function<void()> work);
 };
 

@@ -16,6 +16,11 @@ struct CrashReports {
   static std::vector<CrashReport> List();  // oldest first
   static void Add(const std::string& text);
   static void RemoveAll();
+  // For the host, once the runtime (and so the data folder) exists: a fatal signal (segmentation
+  // fault, bus error, illegal instruction, arithmetic fault, abort) or an exception that nothing
+  // catches appends a report to the store's file before the process ends as it would have. The
+  // signal path only appends prepared bytes with write(2); the next run reads the report.
+  static void InstallFatalHandlers();
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 ZEFRA_TYPE(Image, Graphic) {
   type.Field("sprite", &Image::sprite)
       .Field("type", &Image::type)
-      // Scene data names a component's kind with "type", so the image type is also "imageType".
+      // A component's own key "type" names its class in scene data, so the data writes this one.
       .Field("imageType", &Image::type)
       .Field("preserveAspect", &Image::preserveAspect)
       .Field("fillCenter", &Image::fillCenter)

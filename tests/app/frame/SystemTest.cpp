@@ -11,6 +11,7 @@
 #include "app/frame/CVal.h"
 #include "app/frame/MersenneTwister.h"
 #include "app/frame/cSystem.h"
+#include "app/debug/cDebugManager.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 #include "engine/core/SceneObject.h"
@@ -37,7 +38,10 @@ TEST_F(RootObject, StartUpAttachesTheManagersThatExistInOrder) {
   EXPECT_EQ(children, (std::vector<std::string>{"cThreadManager", "cRealTime", "cPreferenceManager", "cConnectionManager",
                                                 "cServerConnectManager", "cAudioManager", "cSceneController", "cCameraManager",
                                                 "cContentPackageManager", "cDatabaseManager", "cLocalizeManager",
-                                                "cObjectPoolManager"}));
+                                                "cObjectPoolManager", "cDebugManager"}));
+  // The debug manager waits, inactive, until its screen is opened.
+  ASSERT_TRUE(cSystem::DebugMgr);
+  EXPECT_FALSE(cSystem::DebugMgr->sceneObject().ActiveSelf());
   EXPECT_EQ(cSystem::CameraMgr, cCameraManager::Instance());
   EXPECT_EQ(cSystem::AudioMgr, cAudioManager::Instance());
   EXPECT_EQ(cSystem::m_LvUpPoint, (std::vector<std::int32_t>{1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000}));

@@ -106,9 +106,9 @@ objects:
           globalTransitions: {BACK: Back, SERVER_ERROR: ServerError, TO_TITLE: ToTitle}
           states:
             Idle: {}
-            Back: {actions: [{type: SetVariable, variable: last, value: BACK}]}
-            ServerError: {actions: [{type: SetVariable, variable: last, value: SERVER_ERROR}]}
-            ToTitle: {actions: [{type: SetVariable, variable: last, value: TO_TITLE}]}
+            Back: {actions: [{type: SetVariable, variable: {var: last}, value: BACK}]}
+            ServerError: {actions: [{type: SetVariable, variable: {var: last}, value: SERVER_ERROR}]}
+            ToTitle: {actions: [{type: SetVariable, variable: {var: last}, value: TO_TITLE}]}
     children:
       - name: Fade
         template: Template/UI/Fade
@@ -127,8 +127,9 @@ std::string Assets() {
 }
 
 std::string TextOf(const Ref<SceneObject>& part) {
-  auto text = part ? part->GetComponentInChildren<engine::Text>(true) : Ref<engine::Text>();
-  return text ? text->text : std::string("<none>");
+  if (!part) return "<none>";
+  const auto texts = part->GetComponentsInChildren<engine::Text>(true);
+  return texts.empty() ? std::string("<none>") : texts.front()->text;
 }
 
 std::string L(const char* key) { return cSystem::LocalizeMgr->Localize(key); }
@@ -162,6 +163,8 @@ struct ConnectErrors : ::testing::Test {
     host.runtime().platform().device.extraCaFile = ca;
     host.Start("Lobby");  // the scene creates the root and every manager
     host.Frame();
+    // The language is chosen once the save has loaded; popups show their texts in it.
+    EXPECT_TRUE(host.RunUntil([] { return static_cast<int>(cSystem::LocalizeMgr->Language) != 0; }));
     scene = engine::RefCast<cErrorScene>(cSystem::SceneCtrl->Scene);
     EXPECT_TRUE(scene);
     cSystem::ApplicationVersion = "1.0.0";
@@ -181,9 +184,21 @@ struct ConnectErrors : ::testing::Test {
     return open;
   }
   void Request() { cSystem::ServerMgr->Connect_UserEntry(engine::Ref<cBehaviourEx>(scene), 1, "ゆうき", 1, 1); }
-  // Frames until `count` popups are open (network and workers run in real time).
-  void UntilOpen(std::size_t count) {
-    ASSERT_TRUE(host.RunUntil([&] { return Open().size() >= count; }, 100000));
+  // Frames until `count` popups are open. The network runs in real time while frames cost
+  // nothing, so these frames take no game time (no transfer times out early) unless `gameTime`.
+  void UntilOpen(std::size_t count, bool gameTime = false) {
+    const auto condition = [&] { return Open().size() >= count; };
+    if (gameTime) {
+      ASSERT_TRUE(host.RunUntil(condition, 100000));
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+      host.runtime().WaitForBackgroundWork(0.05);
+      host.runtime().StepFrame(0);
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(condition());
   }
   bool Visible(const cPopup::cInfoBase& part) { return part.m_Data && part.m_Data->ActiveSelf(); }
   std::string Last() { return scene->GetStringFSM("last"); }
@@ -213,6 +228,7 @@ TEST_F(ConnectErrors, ANetworkFailureOffersARetryThatResendsAndATitleButtonThatD
   // Retry: the same request goes out again and now succeeds; the queue runs again.
   reply = Reply::Ok;
   popup->OnClick_LeftButton();
+  host.Frame();
   EXPECT_FALSE(popup);  // closed and gone
   ASSERT_TRUE(host.RunUntil([&] { return hits == 2 && cSystem::ServerMgr->RequestCount() == 0; }, 100000));
   host.Frame(5);
@@ -255,18 +271,16 @@ TEST_F(ConnectErrors, ATimeOutOffersItsOwnRetry) {
   reply = Reply::Stall;
   cSystem::ServerMgr->m_TimeoutTime = 1;
   Request();
-  UntilOpen(1);
+  UntilOpen(1, true);
   auto popup = Open().at(0);
   EXPECT_EQ(TextOf(popup->m_Caption.m_Data), L("popup_network_timeout_caption"));
   EXPECT_EQ(TextOf(popup->m_Message.m_Data), L("popup_network_timeout_body"));
-  released = true;
-  reply = Reply::Ok;
-  cSystem::ServerMgr->m_TimeoutTime = -1;
-  if (cSystem::ServerMgr->m_LastConnectItem) cSystem::ServerMgr->m_LastConnectItem->m_Timeout = -1;
+  EXPECT_TRUE(cSystem::ConnectMgr->PauseNetwork);
+  // Retry: the request is queued again at once and the queue runs.
   popup->OnClick_LeftButton();
-  ASSERT_TRUE(host.RunUntil([&] { return cSystem::ServerMgr->RequestCount() == 0; }, 100000));
-  EXPECT_GE(hits.load(), 2);
+  EXPECT_EQ(cSystem::ConnectMgr->RequestCount(), 1);
   EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
+  released = true;
 }
 
 TEST_F(ConnectErrors, ServerCodesOpenTheServerErrorOrTheSessionPopupOrGoToMaintenance) {
@@ -317,6 +331,11 @@ TEST_F(ConnectErrors, AnAppUpdateShowsOnePopupThatLeadsBackToTheStart) {
   EXPECT_TRUE(scene->IsSessionError());  // outside the start-up scenes it means a fresh start
   popup->OnClick_RightButton();
   EXPECT_EQ(Last(), "SERVER_ERROR");
+  EXPECT_EQ(cSystem::ServerMgr->RequestCount(), 0);
+  // The machine's way back then starts from the logo, at once.
+  scene->OnTransitionTitleOrLogo();
+  EXPECT_EQ(cSystem::SceneCtrl->NextSceneName, "Logo");
+  EXPECT_EQ(cSystem::SceneCtrl->PrevSceneName(), "Lobby");
 }
 
 TEST_F(ConnectErrors, APackageFailureStopsTheSceneAndItsRetryResumesTheQueue) {

@@ -21,6 +21,7 @@
 #include "app/ui/cTouch.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "support/TestHost.h"
@@ -30,14 +31,6 @@ class cSceneProbe : public cScene {
   ZEFRA_OBJECT(cSceneProbe)
 };
 ZEFRA_TYPE(cSceneProbe, cScene) {}
-
-// Counts the calls that scene data binds to it.
-class cCallCounter : public engine::Behaviour {
-  ZEFRA_OBJECT(cCallCounter)
-  int hits = 0;
-  void Hit() { ++hits; }
-};
-ZEFRA_TYPE(cCallCounter, engine::Behaviour) { type.Operation("Hit", &cCallCounter::Hit); }
 
 using engine::Ref;
 using engine::SceneManager;
@@ -116,9 +109,9 @@ objects:
           globalTransitions: {BACK: Back, SERVER_ERROR: ServerError, TO_TITLE: ToTitle}
           states:
             Idle: {}
-            Back: {actions: [{type: SetVariable, variable: last, value: BACK}]}
-            ServerError: {actions: [{type: SetVariable, variable: last, value: SERVER_ERROR}]}
-            ToTitle: {actions: [{type: SetVariable, variable: last, value: TO_TITLE}]}
+            Back: {actions: [{type: SetVariable, variable: {var: last}, value: BACK}]}
+            ServerError: {actions: [{type: SetVariable, variable: {var: last}, value: SERVER_ERROR}]}
+            ToTitle: {actions: [{type: SetVariable, variable: {var: last}, value: TO_TITLE}]}
     children:
       - name: Fade
         template: Template/UI/Fade
@@ -127,6 +120,12 @@ objects:
           - type: RectTransform
           - type: Canvas
           - type: GraphicRaycaster
+        children:
+          - name: PopupGuard
+            active: false
+            components: [{type: RectTransform}]
+          - name: Panel
+            components: [{type: RectTransform}]
 )";
 }
 
@@ -203,13 +202,20 @@ TEST_F(SceneFlow, BackgroundLoadsChooseTheirRoadAndResetTheManagers) {
   auto& controller = *cSystem::SceneCtrl;
   auto loader = [&] { return controller.sceneObject().GetComponent<cLoad>(); };
   EXPECT_EQ(controller.Progress(), 1.0f);  // no loader
-  // An immediate load keeps the sounds and cameras.
-  cSystem::AudioMgr->GetValue("held sound");
-  cSystem::CameraMgr->GetValue("held camera");
-  ASSERT_EQ(cSystem::AudioMgr->Count(), 1);
+  // A registered sound and a cached camera, kept across scenes as the managers' own are.
+  auto hold = [](const char* name) {
+    auto object = SceneObject::Create(name);
+    object->KeepAcrossScenes();
+    auto source = object->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    cSystem::AudioMgr->RegisterDirect(source);
+    cSystem::CameraMgr->GetValue(name);
+  };
+  // An immediate load keeps them.
+  hold("held");
   ASSERT_EQ(cSystem::CameraMgr->Count(), 1);
   ASSERT_TRUE(controller.LoadLevel("Lobby", false));
-  EXPECT_EQ(cSystem::AudioMgr->Count(), 1);
+  EXPECT_TRUE(cSystem::AudioMgr->IsRegister("held"));
   EXPECT_EQ(cSystem::CameraMgr->Count(), 1);
   ASSERT_TRUE(host.RunUntil([&] { return ActiveScene() == "Lobby"; }));
   controller.m_PrevSceneNameList.clear();
@@ -228,10 +234,10 @@ TEST_F(SceneFlow, BackgroundLoadsChooseTheirRoadAndResetTheManagers) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    cSystem::AudioMgr->GetValue("sound");
-    cSystem::CameraMgr->GetValue("camera");
+    hold(s.name);
     controller.LoadScene(s.name, true, true, s.sameScene);
-    EXPECT_EQ(cSystem::AudioMgr->Count(), 0);
+    EXPECT_FALSE(cSystem::AudioMgr->IsRegister(s.name));
+    EXPECT_FALSE(cSystem::AudioMgr->IsRegister("held"));
     EXPECT_EQ(cSystem::CameraMgr->Count(), 0);
     EXPECT_EQ(controller.NextSceneName, s.name);
     ASSERT_TRUE(loader());
@@ -299,6 +305,28 @@ TEST_F(SceneFlow, PopupsAreFiledByIdAndForgottenWhenDestroyed) {
   // Without a template the factory gives nothing.
   scene->m_GeneralPurposePopup = nullptr;
   EXPECT_FALSE(scene->CreateGeneralPurposePopup());
+
+  // The built-in templates: the simulator's page goes under the panel, behind the guard.
+  auto canvas = SceneObject::Find("/SceneGarage/PopupCanvas");
+  struct Case {
+    Ref<cPopup> popup;
+    const char* name;
+    const char* parent;
+  };
+  const Case cases[] = {{scene->CreateWebViewPopup(1), "WebViewPopupSimlator(Clone)", "Panel"},
+                        {scene->CreateWebViewPopup(0), "WebViewPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateWebViewPopup(5), "WebViewPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateConfigPopup(), "ConfigPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateLoginPopup(), "LoginPopup(Clone)", "PopupCanvas"}};
+  int id = 3;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.popup) << c.name;
+    EXPECT_EQ(c.popup->sceneObject().name, c.name);
+    EXPECT_EQ(c.popup->sceneObject().transform().Parent()->sceneObject().name, c.parent) << c.name;
+    EXPECT_EQ(c.popup->UniqueID, id++);
+  }
+  EXPECT_TRUE(SceneObject::Find("/SceneGarage/PopupCanvas/PopupGuard"));  // found only when active
+  EXPECT_EQ(scene->CurrentPopupCount(), 7);
 }
 
 TEST_F(SceneFlow, EveryTouchThatBeginsLeavesOneRingThatRemovesItself) {

@@ -14,7 +14,10 @@
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
 #include "app/server/cServerConnectManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/net/NetSystem.h"
+#include "engine/net/Network.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -53,7 +56,7 @@ struct Gate {
   }
 };
 
-enum class Act { Ok, Stall, Close, NotFound, Fail, MultiAccess, ResultCode, Empty, BadTime, Huge, StallOnce };
+enum class Act { Ok, Stall, Close, NotFound, Fail, MultiAccess, ResultCode, Empty, BadTime, Huge, StallOnce, NetworkLost };
 
 struct Row {
   const char* name;
@@ -79,6 +82,10 @@ struct World {
       switch (this->act) {
         case Act::Ok: response.set_content(ok, "application/json"); break;
         case Act::Stall: gate.Wait(); break;
+        case Act::NetworkLost:  // the first request hangs while the network goes away
+          if (hit == 1) gate.Wait();
+          response.set_content(ok, "application/json");
+          break;
         case Act::StallOnce:
           if (hit == 1) gate.Wait();
           response.set_content(ok, "application/json");
@@ -161,6 +168,7 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
       {"malformed current_time", Act::BadTime, int(C::ConnectFinished), "serror_99", 1, false},
       {"huge reply", Act::Huge, int(C::ConnectFinished), "serror_99", 1, false},
       {"pause and resume", Act::StallOnce, int(C::ConnectFinished), "record", 2, false, true},
+      {"network lost mid-transfer", Act::NetworkLost, int(C::ConnectTimeOut), nullptr, -1, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -186,6 +194,23 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
       w.host.Frame();
       w.gate.Open();
     }
+    int retries = 0;
+    const int listener = engine::Log::AddListener([&](engine::LogLevel, std::string_view text) {
+      if (text.find("[NETWORK] 再通信") != std::string_view::npos) ++retries;
+    });
+    auto* net = engine::net::NetSystem::Current();
+    if (row.act == Act::NetworkLost) {
+      // The API domain points at this machine, so the engine reckons the server reachable.
+      EXPECT_EQ(engine::Network::ServerUrl(), w.Url());
+      ASSERT_TRUE(w.host.RunUntil([&] { return w.hits == 1; }, 100000));
+      // Then the machine loses its network while the API server is elsewhere: the engine reports
+      // no reachability (the tables are not read again for an hour).
+      net->serverUrl = "https://api.zefra.invalid";
+      net->cachedReachability = engine::Reachability::None;
+      net->reachabilityRead = true;
+      net->reachabilityReadAt = std::chrono::steady_clock::now() + std::chrono::hours(1);
+      ASSERT_EQ(cSystem::GetInternetRechability(), 0);
+    }
     if (row.act == Act::BadTime || row.act == Act::Huge) w.host.ExpectErrors(0);
     ASSERT_TRUE(w.host.RunUntil([&] { return !w.probe->commands.empty(); }, 5000000));
     w.host.Frame(60);
@@ -200,8 +225,12 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
       else EXPECT_EQ(std::any_cast<std::string>(w.probe->result), row.result);
     }
     if (row.act == Act::Ok) EXPECT_EQ(w.bodies.at(0), R"({"uuid":"secret-uuid","requestDate":""})");
+    // Every silent retry is spent before the network loss is reported.
+    if (row.act == Act::NetworkLost) EXPECT_EQ(retries, cSystem::ConnectMgr->AutoRetryCount);
+    engine::Log::RemoveListener(listener);
     // The queue goes on: after a failure the shared popup's retry resumes it.
     if (row.paused) {
+      if (row.act == Act::NetworkLost) net->serverUrl = w.Url();  // the network is back
       w.act = Act::Ok;
       if (client.m_LastConnectItem) client.m_LastConnectItem->m_Timeout = -1;
       client.RetryLastConnect();

@@ -5,6 +5,7 @@
 #include "app/server/ApiKinds.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/server/cVersionCheck.h"
+#include "engine/core/Math.h"
 
 using S = cServerConnectManager;
 
@@ -147,6 +148,8 @@ TEST(VersionCheck, ComparesPartsAsIntegersWithoutOverflow) {
 TEST(ApiKinds, EveryKindHasItsNameAndOptions) {
   EXPECT_EQ(S::ConnectTypeName(S::eConnectType::getInfo), "getInfo");
   EXPECT_EQ(S::ConnectTypeName(static_cast<S::eConnectType>(20)), "");
+  EXPECT_EQ(S::RecordName(S::cReceive, S::eConnectType::getInfo), "cReceiveGetInfo");
+  EXPECT_EQ(S::RecordName(S::cSend, S::eConnectType::UserLogin), "cSendUserLogin");
   EXPECT_EQ(ApiKindOf(S::eConnectType::consecutiveLogin).timeout, 3);
   EXPECT_TRUE(ApiKindOf(S::eConnectType::GetMstItems).noTimeout);
   EXPECT_FALSE(ApiKindOf(S::eConnectType::GlobalDownloadList).interrupt);
@@ -155,4 +158,33 @@ TEST(ApiKinds, EveryKindHasItsNameAndOptions) {
   ASSERT_TRUE(setting);
   EXPECT_EQ(setting->m_Info.size(), 60u);
   EXPECT_EQ(setting->GetAPI(S::eConnectType::GetNewsInfo), "/api/GetNewsInfo/");
+}
+
+TEST(ApiRecords, MessagePackHeaderRecordsAndEngineValuesConvert) {
+  S::cReceiveHelperInfo helper;
+  helper.Code = 3;
+  helper.Request = 12;
+  helper.Message = "busy";
+  helper.Version = 7;
+  helper.Time = "20240101000000";
+  auto converted = S::CheckServerErrorByMessagePack(helper);
+  ASSERT_TRUE(converted.header);
+  EXPECT_FALSE(converted.header->Result);
+  EXPECT_EQ(converted.header->Code, 3);
+  EXPECT_EQ(converted.header->Request, 12);
+  EXPECT_EQ(converted.header->Version, 7);
+  EXPECT_EQ(converted.header->Day, -1);
+  EXPECT_FALSE(converted.record.has_value());  // no body
+  helper.Code = 1;
+  helper.Body.emplace();
+  converted = S::CheckServerErrorByMessagePack(helper);
+  EXPECT_TRUE(converted.header->Result);
+  EXPECT_TRUE(std::any_cast<std::shared_ptr<S::cReceiveHelperInfo::cBodyInfo>>(converted.record));
+
+  S::JsonMapperInitialize();
+  EXPECT_EQ(S::WriteJsonValue(engine::Vector3{1, 2.5f, 0}), R"({"x":1.0,"y":2.5,"z":0.0})");
+  EXPECT_EQ(S::WriteJsonValue(engine::Color32{255, 0, 1, 2}), R"({"r":255,"g":0,"b":1,"a":2})");
+  EXPECT_EQ(S::WriteJsonValue(engine::Rect{0, 1, 2, 3}), R"({"x":0.0,"y":1.0,"width":2.0,"height":3.0})");
+  EXPECT_EQ(S::WriteJsonValue(std::any()), "null");
+  EXPECT_FALSE(S::WriteJsonValue(std::string("not a value type")));
 }

@@ -9,6 +9,7 @@
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
 #include "app/frame/cUtility.h"
+#include "app/server/cServerConnectManager.h"  // the save record packs the versions record
 #include "app/storage/cIOManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "base/Files.h"
@@ -121,6 +122,19 @@ TEST_F(SaveData, ACopyIsWrittenAndEditedOrUnflaggedFilesAreHandled) {
   pref->Save(nullptr);
   Settle([&] { return pref->m_ReserveEvent.empty() && pref->m_MoveNext; });
   EXPECT_EQ(OnDisk()->UUID, "second");
+
+  // A kept versions record is written and read back, and its newest master version is what the
+  // API client compares replies with.
+  pref->SaveData->AppVersion = std::make_shared<api::cReceiveVersions>();
+  api::cReceiveVersions::cMasterInfo master;
+  master.Items = 5;
+  pref->SaveData->AppVersion->Master = master;
+  ASSERT_TRUE(cServerConnectManager::Links.SavedMasterVersion);
+  EXPECT_EQ(cServerConnectManager::Links.SavedMasterVersion(), 5);
+  SaveNow();
+  ASSERT_TRUE(OnDisk()->AppVersion);
+  EXPECT_EQ(OnDisk()->AppVersion->LatestMasterVersion(), 5);
+  pref->SaveData->AppVersion.reset();
 
   // An edited UUID breaks the hash; the file is accepted as read.
   auto edited = *OnDisk();

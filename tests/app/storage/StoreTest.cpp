@@ -1,12 +1,17 @@
-// Settings look-ups, the catalogue store's name rules, catalogue-name safety, localisation and the
-// key/value table.
+// Settings look-ups, the catalogue store's name rules, catalogue-name safety, the master tables,
+// the login-user data, localisation and the key/value table.
 #include <gtest/gtest.h>
 
+#include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
+#include "app/storage/cIOManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cStringSetting.h"
+#include "app/storage/cUserDataInfo.h"
+#include "app/server/ApiRecords.h"
 #include "app/storage/cTemplateFactory.h"
+#include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "support/TestHost.h"
@@ -108,6 +113,26 @@ TEST(Catalogue, LookUpsFoldCaseAndSeparatorsAndKeepEarlierCatalogues) {
   EXPECT_EQ((*b->Data)[0]->CRC, 0u);
 }
 
+TEST(Catalogue, TheServedFileDecodesIntoTheRecordAndGarbageIsAnError) {
+  test::TestHost host;
+  host.Start();
+  cSystem::LoadGlobalSetting();
+  auto catalogue = Catalogue({"scene/s_l_init"}, 5);
+  const auto file = cIOManager::Frame(cIOManager::Encrypt(base::ToMsgPack(*catalogue)));
+  std::string error;
+  auto read = cDatabaseManager::ReadCatalogue(file, error);
+  ASSERT_TRUE(read.has_value()) << error;
+  auto record = std::any_cast<std::shared_ptr<cContentPackageManifestInfo>>(read);
+  EXPECT_EQ(record->Version, 5u);
+  EXPECT_EQ(*(*record->Data)[0]->FileName, "scene/s_l_init");
+  // A length prefix larger than the file, and cipher text that is not a catalogue.
+  for (auto bad : {std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0x7f, 1, 2}, cIOManager::Frame(cIOManager::Encrypt(base::ToMsgPack(7)))}) {
+    error.clear();
+    EXPECT_FALSE(cDatabaseManager::ReadCatalogue(bad, error).has_value());
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST(Catalogue, NamesThatWouldLeaveTheCacheFolderAreRefused) {
   for (const char* good : {"scene/s_l_init", "a", "chara\\nuvia", "x/y.z"}) EXPECT_TRUE(IsSafeCacheName(good)) << good;
   for (const char* bad : {"", "/etc/passwd", "\\share", "../save.bytes", "a/../../b", "a\\..\\b", "./a", "a//b", "c:x",
@@ -172,3 +197,111 @@ TEST(Table, ValuesListsAndReset) {
 }
 
 }  // namespace
+
+TEST(MasterTables, FillsInABackgroundJobAndLooksUpByIdGroupAndBonus) {
+  test::TestHost host;
+  host.Start();
+  cThreadManager::Instance();
+  auto db = cDatabaseManager::Instance();
+  auto runner = engine::SceneObject::Create("runner")->AddComponent<cBehaviourEx>();
+
+  auto presents = std::make_shared<api::cReceiveGetMasterPresentData>();
+  presents->data.emplace();
+  for (int i = 1; i <= 10; ++i) presents->data->push_back({i, i <= 3 ? 7 : 8, 0, 100 + i, 1, {}, {}});
+  presents->data->push_back({2, 9, 0, 0, 0, {}, {}});  // a repeated id keeps the last row
+  runner->StartRoutine(db->InitPresent(presents));
+  ASSERT_TRUE(host.RunUntil([&] { return engine::Mathf::Approximately(db->InitProgress, 1); }));
+  host.Frame(2);
+  EXPECT_EQ(db->m_PresentData.size(), 10u);
+  EXPECT_EQ(db->GetPresentInfo(2)->group_id, 9);
+  EXPECT_EQ(db->GetPresentGroup(7).id, 1);
+  EXPECT_EQ(db->GetPresentGroups(7).size(), 2u);  // ids 1 and 3
+  EXPECT_EQ(db->GetPresentGroup(42).id, 0);        // no match: a default record
+  EXPECT_TRUE(db->GetPresentGroups(42).empty());
+  EXPECT_EQ(db->GetPresentInfo(99), nullptr);
+
+  auto bonuses = std::make_shared<api::cReceiveGetMasterLoginBonusData>();
+  bonuses->data.emplace();
+  api::cLoginBonusData a, b;
+  a.id = 5, a.os_type = 1, a.login_bonus_id = 3, a.login_bonus_type = 2;
+  b.id = 6, b.os_type = 2, b.login_bonus_id = 3, b.login_bonus_type = 2;
+  bonuses->data->assign({a, b});
+  runner->StartRoutine(db->InitLoginBonus(bonuses));
+  ASSERT_TRUE(host.RunUntil([&] { return db->m_LoginBonusData.size() == 2 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+  EXPECT_EQ(db->GetLoginBonus(2, 3, 2)->id, 6);
+  EXPECT_EQ(db->GetLoginBonus(1, 3, 1), nullptr);
+  EXPECT_EQ(db->GetLoginBonus(5)->os_type, 1);
+
+  // The present record's item lookup reads the item table; an item reply without rows empties it
+  // with a warning.
+  auto items = std::make_shared<api::cReceiveGetMasterItemData>();
+  items->data.emplace();
+  items->data->push_back({101, 0, "券", {}, 0, 0, 0, {}, {}});
+  runner->StartRoutine(db->InitItemData(items));
+  ASSERT_TRUE(host.RunUntil([&] { return cDatabaseManager::GetItemDataCount() == 1 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+  ASSERT_NE(db->GetPresentInfo(1)->Item(), nullptr);
+  EXPECT_EQ(*db->GetPresentInfo(1)->Item()->item_name, "券");
+  EXPECT_EQ(db->GetPresentInfo(3)->Item(), nullptr);
+  runner->StartRoutine(db->InitItemData(std::make_shared<api::cReceiveGetMasterItemData>()));
+  ASSERT_TRUE(host.RunUntil([&] { return cDatabaseManager::GetItemDataCount() == 0 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+}
+
+TEST(UserData, RepliesFillTheUserAndRowArraysAreSharedNotCopied) {
+  cUserDataInfo data;
+  EXPECT_EQ(data.Basic->Rank, 1);
+  EXPECT_EQ(data.Basic->rank_type, 6);
+  EXPECT_EQ(data.Basic->Name, "NO NAME");
+
+  auto registration = std::make_shared<api::cReceiveRegistration>();
+  registration->resultData.emplace();
+  registration->resultData->userId = 42;
+  registration->resultData->uuid = "u-1";
+  registration->resultData->userStatus = 1;
+  data.InitUserData(registration);
+  auto authentication = std::make_shared<api::cReceiveAuthentication>();
+  authentication->resultData.emplace();
+  authentication->resultData->userName = "ゆうき";
+  authentication->resultData->userStatus = 2;
+  data.SetUserData(authentication);
+  data.SetUserData(std::make_shared<api::cReceiveAuthentication>());  // no result body: ignored
+  data.SetUserData(nullptr);
+  EXPECT_EQ(data.Basic->UserId, "42");
+  EXPECT_EQ(data.Basic->UUID, "u-1");
+  EXPECT_EQ(data.Basic->UserStatus, 2);
+  EXPECT_EQ(data.Basic->UserName, "ゆうき");
+
+  auto first = std::make_shared<api::cReceiveGetItem>();
+  first->item_data.emplace();
+  first->item_data->push_back({0, 7, 1, {}});
+  data.InitUserItem(first);
+  auto second = std::make_shared<api::cReceiveGetItem>();
+  second->item_num = 2;
+  second->item_data.emplace();
+  second->item_data->push_back({0, 5, 3, {}});
+  second->item_data->push_back({0, 5, 4, {}});
+  data.InitUserItem(second);
+  EXPECT_EQ(data.GetUserItemInfo(7), nullptr);  // only the second reply's rows
+  ASSERT_NE(data.GetUserItemInfo(5), nullptr);
+  EXPECT_EQ(data.GetUserItemInfo(5)->item_num, 3);  // the first of two rows of that id
+  EXPECT_EQ(data.UserItem->Num, 2);
+  EXPECT_EQ(data.UserItem->Data.get(), &*second->item_data);  // the reply's own array
+  second.reset();
+  EXPECT_EQ(data.GetUserItemInfo(5)->item_num, 3);  // kept alive by the user data
+
+  auto news = std::make_shared<api::cReceiveGetNewsInfo>();
+  news->result = 1;
+  news->news_num = 1;
+  news->news_data.emplace(1);
+  data.InitNewsData(news);
+  EXPECT_EQ(data.News->NewsDataNum, 1);
+  EXPECT_EQ(data.News->NewsData->size(), 1u);
+  data.InitPresentData(std::make_shared<const std::vector<api::cPresentSaveData>>(3));
+  EXPECT_EQ(data.Present->PresentDataNum, 3);
+  EXPECT_EQ(data.Present->Result, 0);
+  auto login = std::make_shared<api::cReceiveUserLogin>();
+  login->user_id = 9;
+  login->notice = "n";
+  data.InitLoginData(login);
+  EXPECT_EQ(data.Login->UserId, 9);
+  EXPECT_EQ(data.Login->Message, "n");
+}

@@ -157,6 +157,23 @@ TEST_F(ObjCtrlTouches, OneFingerTurnsFromItsStartAndTwoScaleWithinBounds) {
   EXPECT_TRUE(Finite(target->transform().LocalScale()));
 }
 
+TEST_F(ObjCtrlTouches, ATargetDestroyedMidGestureEndsItQuietly) {
+  Push(TouchPhase::Began, {300, 800});
+  host.Frame();
+  Push(TouchPhase::Moved, {600, 800});
+  host.Frame();
+  engine::Object::Destroy(target.get());
+  host.Frame();
+  Push(TouchPhase::Moved, {900, 800});
+  host.Frame();
+  Push(TouchPhase::Ended, {900, 800});
+  host.Frame(2);
+  Spread({600, 800}, 200, 400, 3);
+  Lift({600, 800}, 400);
+  EXPECT_FALSE(target);
+  EXPECT_TRUE(std::isfinite(ctrl->v));
+}
+
 TEST_F(Touching, ObjectRotateSpinsByTheQuadrantOfTheTouch) {
   auto eye = SceneObject::Create("Eye");
   eye->tag = "MainCamera";
@@ -237,6 +254,14 @@ TEST(Controllers, OnlyControllerOneIsOnAndNoButtonIsEverPressed) {
     EXPECT_EQ(colors.LeftColor, manager->DEFAULT_CONTROLLER_COLOR);
     EXPECT_EQ(colors.RightColor, manager->DEFAULT_CONTROLLER_COLOR);
   }
+  // Scene data reaches every button query by name; each answers false.
+  for (const char* button : {"OK", "Cancel", "X", "Y", "L", "R", "Up", "Right", "Down", "Left"})
+    for (const char* when : {"", "Up", "Down"}) {
+      const std::string name = std::string("GetInputButton") + button + when;
+      engine::Value answer(true);
+      EXPECT_TRUE(engine::CallByName(*manager, name, engine::Value(1), &answer)) << name;
+      EXPECT_EQ(answer, engine::Value(false)) << name;
+    }
   manager->現在の接続数 = 3;
   host.Frame();
   EXPECT_EQ(manager->現在の接続数, 0);
