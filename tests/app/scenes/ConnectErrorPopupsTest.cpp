@@ -184,9 +184,21 @@ struct ConnectErrors : ::testing::Test {
     return open;
   }
   void Request() { cSystem::ServerMgr->Connect_UserEntry(engine::Ref<cBehaviourEx>(scene), 1, "ゆうき", 1, 1); }
-  // Frames until `count` popups are open (network and workers run in real time).
-  void UntilOpen(std::size_t count) {
-    ASSERT_TRUE(host.RunUntil([&] { return Open().size() >= count; }, 100000));
+  // Frames until `count` popups are open. The network runs in real time while frames cost
+  // nothing, so these frames take no game time (no transfer times out early) unless `gameTime`.
+  void UntilOpen(std::size_t count, bool gameTime = false) {
+    const auto condition = [&] { return Open().size() >= count; };
+    if (gameTime) {
+      ASSERT_TRUE(host.RunUntil(condition, 100000));
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+      host.runtime().WaitForBackgroundWork(0.05);
+      host.runtime().StepFrame(0);
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(condition());
   }
   bool Visible(const cPopup::cInfoBase& part) { return part.m_Data && part.m_Data->ActiveSelf(); }
   std::string Last() { return scene->GetStringFSM("last"); }
@@ -259,7 +271,7 @@ TEST_F(ConnectErrors, ATimeOutOffersItsOwnRetry) {
   reply = Reply::Stall;
   cSystem::ServerMgr->m_TimeoutTime = 1;
   Request();
-  UntilOpen(1);
+  UntilOpen(1, true);
   auto popup = Open().at(0);
   EXPECT_EQ(TextOf(popup->m_Caption.m_Data), L("popup_network_timeout_caption"));
   EXPECT_EQ(TextOf(popup->m_Message.m_Data), L("popup_network_timeout_body"));
@@ -319,6 +331,11 @@ TEST_F(ConnectErrors, AnAppUpdateShowsOnePopupThatLeadsBackToTheStart) {
   EXPECT_TRUE(scene->IsSessionError());  // outside the start-up scenes it means a fresh start
   popup->OnClick_RightButton();
   EXPECT_EQ(Last(), "SERVER_ERROR");
+  EXPECT_EQ(cSystem::ServerMgr->RequestCount(), 0);
+  // The machine's way back then starts from the logo, at once.
+  scene->OnTransitionTitleOrLogo();
+  EXPECT_EQ(cSystem::SceneCtrl->NextSceneName, "Logo");
+  EXPECT_EQ(cSystem::SceneCtrl->PrevSceneName(), "Lobby");
 }
 
 TEST_F(ConnectErrors, APackageFailureStopsTheSceneAndItsRetryResumesTheQueue) {

@@ -32,14 +32,6 @@ class cSceneProbe : public cScene {
 };
 ZEFRA_TYPE(cSceneProbe, cScene) {}
 
-// Counts the calls that scene data binds to it.
-class cCallCounter : public engine::Behaviour {
-  ZEFRA_OBJECT(cCallCounter)
-  int hits = 0;
-  void Hit() { ++hits; }
-};
-ZEFRA_TYPE(cCallCounter, engine::Behaviour) { type.Operation("Hit", &cCallCounter::Hit); }
-
 using engine::Ref;
 using engine::SceneManager;
 using engine::SceneObject;
@@ -128,6 +120,12 @@ objects:
           - type: RectTransform
           - type: Canvas
           - type: GraphicRaycaster
+        children:
+          - name: PopupGuard
+            active: false
+            components: [{type: RectTransform}]
+          - name: Panel
+            components: [{type: RectTransform}]
 )";
 }
 
@@ -307,6 +305,28 @@ TEST_F(SceneFlow, PopupsAreFiledByIdAndForgottenWhenDestroyed) {
   // Without a template the factory gives nothing.
   scene->m_GeneralPurposePopup = nullptr;
   EXPECT_FALSE(scene->CreateGeneralPurposePopup());
+
+  // The built-in templates: the simulator's page goes under the panel, behind the guard.
+  auto canvas = SceneObject::Find("/SceneGarage/PopupCanvas");
+  struct Case {
+    Ref<cPopup> popup;
+    const char* name;
+    const char* parent;
+  };
+  const Case cases[] = {{scene->CreateWebViewPopup(1), "WebViewPopupSimlator(Clone)", "Panel"},
+                        {scene->CreateWebViewPopup(0), "WebViewPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateWebViewPopup(5), "WebViewPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateConfigPopup(), "ConfigPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateLoginPopup(), "LoginPopup(Clone)", "PopupCanvas"}};
+  int id = 3;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.popup) << c.name;
+    EXPECT_EQ(c.popup->sceneObject().name, c.name);
+    EXPECT_EQ(c.popup->sceneObject().transform().Parent()->sceneObject().name, c.parent) << c.name;
+    EXPECT_EQ(c.popup->UniqueID, id++);
+  }
+  EXPECT_TRUE(SceneObject::Find("/SceneGarage/PopupCanvas/PopupGuard"));  // found only when active
+  EXPECT_EQ(scene->CurrentPopupCount(), 7);
 }
 
 TEST_F(SceneFlow, EveryTouchThatBeginsLeavesOneRingThatRemovesItself) {
