@@ -1,7 +1,7 @@
 #pragma once
 // The banned-word table of the name entry: an ordered list of case-sensitive substrings (UTF-8),
 // read once from the built-in text resource "Settings/NgWord" (one entry a line; lines that start
-// with "#" and empty lines are notes). No instance does anything. Main thread.
+// with "# " and empty lines are notes, since no entry holds a space). No instance does anything. Main thread.
 #include <string>
 #include <vector>
 

@@ -2,8 +2,6 @@
 // the camera poses, the home buttons, the closeness gain, the talk table and the tutorial frame.
 #include "app/home/cSceneHome.h"
 
-#include <charconv>
-
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
 #include "app/frame/cSystem.h"
@@ -56,17 +54,6 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
   for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
     text.replace(pos, from.size(), to);
   return text;
-}
-
-// A decimal 32-bit integer with optional sign and surrounding white space; nothing otherwise.
-std::optional<std::int32_t> ParseTableInt(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -199,51 +186,6 @@ void cSceneHome::SetClosenessPointStart() {
   m_ClosenessTimer.Reset();
   m_ClosenessTimer.Set(1.5f);
   if (cSystem::AudioMgr) m_SoundId = cSystem::AudioMgr->Play("Template/Audio/SE/se11", 0);
-}
-
-// ---- Talk table ---------------------------------------------------------------------------------
-
-void cSceneHome::LoadFlavorData(int index) {
-  m_FlavorData.clear();
-  const int level = std::clamp(index, 1, cSystem::m_LvMax);
-  const std::string path = "Story/m/FlavorData" + std::to_string(level);
-  auto asset = engine::Resources::Exists(path) ? engine::Resources::Load<engine::TextAsset>(path) : nullptr;
-  if (!asset) {
-    Debug::LogError("home: the talk table \"" + path + "\" does not exist", this);
-    return;
-  }
-  std::string text;
-  for (char c : asset->Text())
-    if (c != '\r') text.push_back(c);
-  std::size_t start = 0;
-  int line = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view row(text.data() + start, end - start);
-    start = end + 1;
-    ++line;
-    std::vector<std::string_view> fields;
-    for (std::size_t from = 0;;) {
-      std::size_t comma = row.find(',', from);
-      fields.push_back(row.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
-    }
-    if (fields.size() < 5) continue;
-    std::int32_t values[6] = {0, 0, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < 6 && i < fields.size(); ++i) {
-      auto value = ParseTableInt(fields[i]);
-      if (!value) {
-        Debug::LogError(path + " line " + std::to_string(line) + ": \"" + std::string(fields[i]) +
-                            "\" is not a whole number",
-                        this);
-        return;
-      }
-      values[i] = *value;
-    }
-    m_FlavorData.push_back({values[0], values[1], values[2], values[3], values[4], values[5]});
-  }
 }
 
 // ---- Tutorial -----------------------------------------------------------------------------------

@@ -116,6 +116,11 @@ class cSceneHome : public cScene {
   // Plays "story" + saved level + "_" + id and switches the home buttons off until it ends.
   void StartTalk(const FlavorDatas& row);
 
+  // The rows of a talk table text (CR removed, LF lines, comma fields, lines of fewer than five
+  // fields skipped). A field that is not a whole number stops the reading there: the rows before it
+  // are kept and `error` tells the line.
+  static std::vector<FlavorDatas> ParseFlavorData(std::string_view text, std::string* error = nullptr);
+
   // Pure parts of the selection (dates MMDD = 100 x month + day).
   static int TimeSlotOfHour(int hour);  // 1: 5-10 h, 2: 11-15, 3: 16-18, 4: 19-23, 5: 0-4
   static bool IsInWindow(int today, int start, int end);  // inclusive, may run over the year end

@@ -47,7 +47,7 @@ std::vector<std::string> cNgWord::Parse(std::string_view text) {
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty() || line.starts_with("# ")) continue;  // entries hold no spaces
     entries.emplace_back(line);
   }
   return entries;

@@ -2,6 +2,7 @@
 // in their saved rotation, and the reactions when the simulation or contest page closes. Each picks
 // one row of the talk table (m_FlavorData) and plays its script.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "app/frame/Debug.h"
@@ -10,6 +11,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cStoryScript.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/InputField.h"
@@ -42,6 +44,17 @@ std::pair<std::int32_t*, std::int32_t*> TouchSave(cSaveDataInfo& save, int categ
   }
 }
 
+// A decimal 32-bit integer with optional sign and surrounding white space; nothing otherwise.
+std::optional<std::int32_t> ParseTableInt(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  std::int32_t value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 void StoreSave() {
   if (cSystem::PrefMgr) cSystem::PrefMgr->Save({});
 }
@@ -70,6 +83,55 @@ void cSceneHome::DescribeTalks(engine::TypeBuilder<cSceneHome>& type) {
       .Operation("TutorialSkip", &cSceneHome::TutorialSkip)
       .Operation("NameInputCheck", &cSceneHome::NameInputCheck)
       .Operation("SetErrorPop", [](cSceneHome& self, std::string text) { self.SetErrorPop(text); });
+}
+
+// ---- Talk table ---------------------------------------------------------------------------------
+
+std::vector<cSceneHome::FlavorDatas> cSceneHome::ParseFlavorData(std::string_view source, std::string* error) {
+  std::string text;
+  for (char c : source)
+    if (c != '\r') text.push_back(c);
+  std::vector<FlavorDatas> rows;
+  std::size_t start = 0;
+  for (int line = 1; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view row(text.data() + start, end - start);
+    start = end + 1;
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+      const std::size_t comma = row.find(',', from);
+      fields.push_back(row.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+    if (fields.size() < 5) continue;
+    std::int32_t values[6] = {0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < 6 && i < fields.size(); ++i) {
+      const auto value = ParseTableInt(fields[i]);
+      if (!value) {
+        if (error) *error = "line " + std::to_string(line) + ": \"" + std::string(fields[i]) + "\" is not a whole number";
+        return rows;
+      }
+      values[i] = *value;
+    }
+    rows.push_back({values[0], values[1], values[2], values[3], values[4], values[5]});
+  }
+  return rows;
+}
+
+void cSceneHome::LoadFlavorData(int index) {
+  m_FlavorData.clear();
+  const int level = std::clamp(index, 1, cSystem::m_LvMax);
+  const std::string path = "Story/m/FlavorData" + std::to_string(level);
+  auto asset = engine::Resources::Exists(path) ? engine::Resources::Load<engine::TextAsset>(path) : nullptr;
+  if (!asset) {
+    Debug::LogError("home: the talk table \"" + path + "\" does not exist", this);
+    return;
+  }
+  std::string error;
+  m_FlavorData = ParseFlavorData(asset->Text(), &error);
+  if (!error.empty()) Debug::LogError(path + " " + error, this);
 }
 
 // ---- Pure parts ---------------------------------------------------------------------------------
