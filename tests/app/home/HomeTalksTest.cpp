@@ -391,7 +391,6 @@ struct Player : ::testing::Test {
     canvas->AddComponent<engine::Canvas>();
     message = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"),
                                        &canvas->transform());
-    message->SetActive(false);
     story = message->GetComponent<cStoryScript>();
     fsm = message->GetComponent<engine::StateMachine>();
     mainFsm = SceneObject::Create("Home")->AddComponent<engine::StateMachine>();
@@ -426,7 +425,10 @@ struct Player : ::testing::Test {
         return !message->ActiveSelf() || State() == "Message" || State() == "Choice" ||
                (mainFsm->IsRunning() && mainFsm->ActiveStateName() == "NameInput");
       });
-      if (!waiting) return std::nullopt;
+      if (!waiting) {
+        ADD_FAILURE() << name << " stuck in " << State() << " at row " << story->m_ScriptCount << " main " << mainFsm->ActiveStateName();
+        return std::nullopt;
+      }
       if (!message->ActiveSelf()) return offered;
       if (mainFsm->ActiveStateName() == "NameInput") {
         mainFsm->SendEvent("TUTORIAL");
@@ -458,7 +460,7 @@ TEST_F(Player, EveryShippedTalkEndsAlongEveryChoice) {
   const std::filesystem::path source = std::filesystem::path(ZEFRA_SOURCE_DIR) / "assets/Story";
   cStoryScriptCheck::Context context;
   context.resourceExists = [](std::string_view path) { return engine::Resources::Exists(path); };
-  std::vector<std::string> names{"tutorial"};
+  std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(source / "Talk")) {
     const std::string id = entry.path().stem().string();
     for (const auto& problem : cStoryScriptCheck::Check(id, ReadFile(entry.path()), context)) ADD_FAILURE() << problem;
@@ -469,6 +471,7 @@ TEST_F(Player, EveryShippedTalkEndsAlongEveryChoice) {
         break;
       }
   }
+  names.push_back("tutorial");
   EXPECT_GE(names.size(), 61u);
   int withChoices = 0;
   for (const auto& name : names) {
