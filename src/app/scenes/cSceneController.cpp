@@ -9,7 +9,6 @@
 #include "app/scenes/cScene.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentPackageManager.h"
-#include "app/storage/cLocalizeManager.h"
 #include "app/ui/cTweener.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Scene.h"
@@ -66,11 +65,6 @@ void cSceneController::OnCreate() {
     if (controller->Scene->IsSceneOf("cSceneTitle")) return eSceneKind::Title;
     return eSceneKind::Other;
   };
-  // The API client composes the bodies of its failure popups: in the user's language, not as keys.
-  if (!cServerConnectManager::Links.Localize)
-    cServerConnectManager::Links.Localize = [](std::string_view key) {
-      return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize(std::string(key)) : std::string(key);
-    };
   // Package failures that no requester waits for go to the current scene.
   cContentPackageManager::s_CurrentScene = [] {
     auto controller = m_pInstance;

@@ -60,7 +60,7 @@ struct Button {
   }
 };
 
-struct PopupSpec {
+struct PopupContent {
   std::string caption;
   std::string body;
   Button left, right, close;
@@ -68,39 +68,39 @@ struct PopupSpec {
   float manualHeight = 0;  // 0: the popup's standard height
 };
 
-// Opens a general-purpose popup of the current scene filled from `spec`; nothing when the scene has
+// Opens a general-purpose popup of the current scene filled from `content`; nothing when the scene has
 // no template.
-void OpenPopup(const PopupSpec& spec) {
+void OpenPopup(const PopupContent& content) {
   ClearConnecting();
   auto scene = CurrentScene();
   if (!scene) return;
   auto popup = scene->CreateGeneralPurposePopup();
   if (!popup) return;
-  popup->IsManualHeightChange = spec.manualHeight > 0;
-  if (spec.manualHeight > 0) popup->SetFrameHeight(spec.manualHeight);
+  popup->IsManualHeightChange = content.manualHeight > 0;
+  if (content.manualHeight > 0) popup->SetFrameHeight(content.manualHeight);
   popup->PopType = cPopup::ePopType::ScaleFade;
   popup->ActivateCaption(true);
-  popup->SetCaptionMessage(spec.caption);
+  popup->SetCaptionMessage(content.caption);
   popup->ActivateBody(true);
-  popup->SetBodyMessage(spec.body);
+  popup->SetBodyMessage(content.body);
   const auto apply = [](const Button& b, auto setVisible) {
     if (b.kind != Button::Kind::NotSet) setVisible(b.kind == Button::Kind::Shown);
   };
-  apply(spec.left, [&](bool v) { popup->SetVisibleLeftButton(v); });
-  apply(spec.right, [&](bool v) { popup->SetVisibleRightButton(v); });
-  apply(spec.close, [&](bool v) { popup->SetVisibleCloseButton(v); });
+  apply(content.left, [&](bool v) { popup->SetVisibleLeftButton(v); });
+  apply(content.right, [&](bool v) { popup->SetVisibleRightButton(v); });
+  apply(content.close, [&](bool v) { popup->SetVisibleCloseButton(v); });
   popup->ClearLeftButtonEvent();
   popup->ClearRightButtonEvent();
   popup->ClearCloseButtonEvent();
-  if (spec.left.kind == Button::Kind::Shown) {
-    popup->SetLeftButtonMessage(spec.left.label);
-    popup->SetLeftButtonEvent(spec.left.action);
+  if (content.left.kind == Button::Kind::Shown) {
+    popup->SetLeftButtonMessage(content.left.label);
+    popup->SetLeftButtonEvent(content.left.action);
   }
-  if (spec.right.kind == Button::Kind::Shown) {
-    popup->SetRightButtonMessage(spec.right.label);
-    popup->SetRightButtonEvent(spec.right.action);
+  if (content.right.kind == Button::Kind::Shown) {
+    popup->SetRightButtonMessage(content.right.label);
+    popup->SetRightButtonEvent(content.right.action);
   }
-  if (!spec.key.empty()) popup->UniqueKey = spec.key;
+  if (!content.key.empty()) popup->UniqueKey = content.key;
   popup->Open();
 }
 
@@ -149,13 +149,13 @@ void Quit() { engine::Application::Quit(); }
 
 // ---- Popups ----
 
-PopupSpec NetworkPopup(bool timeout, std::string body, std::function<void()> retry, std::function<void()> title) {
-  PopupSpec spec;
-  spec.caption = Localize(timeout ? "popup_network_timeout_caption" : "popup_network_error_caption");
-  spec.body = std::move(body);
-  spec.left = Button::Show(Localize("button_retry"), std::move(retry));
-  spec.right = Button::ShowIf(!OnTitleScene(), Localize("button_title"), std::move(title));
-  return spec;
+PopupContent NetworkPopup(bool timeout, std::string body, std::function<void()> retry, std::function<void()> title) {
+  PopupContent content;
+  content.caption = Localize(timeout ? "popup_network_timeout_caption" : "popup_network_error_caption");
+  content.body = std::move(body);
+  content.left = Button::Show(Localize("button_retry"), std::move(retry));
+  content.right = Button::ShowIf(!OnTitleScene(), Localize("button_title"), std::move(title));
+  return content;
 }
 
 std::string DefaultNetworkBody(bool timeout) {
@@ -166,14 +166,14 @@ void OpenUpdatePopup(bool master) {
   ClearConnecting();
   auto scene = CurrentScene();
   if (scene && scene->IsShowingPopup(std::string(cUtility::POPUP_UPGRADE_ERROR_KEY))) return;
-  PopupSpec spec;
-  spec.caption = Localize("popup_network_update_caption");
-  spec.body = Localize("popup_network_update_body");
-  spec.left = Button::Hide();
-  spec.right = Button::Show(Localize("button_title"), master ? MasterUpdateAction : ApiTitle);
-  spec.close = Button::Hide();
-  spec.key = std::string(cUtility::POPUP_UPGRADE_ERROR_KEY);
-  OpenPopup(spec);
+  PopupContent content;
+  content.caption = Localize("popup_network_update_caption");
+  content.body = Localize("popup_network_update_body");
+  content.left = Button::Hide();
+  content.right = Button::Show(Localize("button_title"), master ? MasterUpdateAction : ApiTitle);
+  content.close = Button::Hide();
+  content.key = std::string(cUtility::POPUP_UPGRADE_ERROR_KEY);
+  OpenPopup(content);
 }
 
 void LoadMaintenance() {
@@ -211,22 +211,22 @@ void HandleServerError(const Message& message, const engine::Ref<cFade>& fade, b
     ClearConnecting();
     auto scene = CurrentScene();
     if (scene && scene->IsShowingPopup(std::string(cUtility::POPUP_SESSION_ERROR_KEY))) return;
-    PopupSpec spec;
-    spec.caption = Localize("popup_network_update_caption");
-    spec.body = std::string(kSessionBody);
-    spec.left = Button::Hide();
-    spec.right = Button::Show(Localize("button_title"), ApiTitle);
-    spec.close = Button::Hide();
-    spec.key = std::string(cUtility::POPUP_SESSION_ERROR_KEY);
-    OpenPopup(spec);
+    PopupContent content;
+    content.caption = Localize("popup_network_update_caption");
+    content.body = std::string(kSessionBody);
+    content.left = Button::Hide();
+    content.right = Button::Show(Localize("button_title"), ApiTitle);
+    content.close = Button::Hide();
+    content.key = std::string(cUtility::POPUP_SESSION_ERROR_KEY);
+    OpenPopup(content);
     return;
   }
-  PopupSpec spec;
-  spec.caption = Localize("popup_network_error_caption");
-  spec.body = text ? *text : std::string();
-  spec.left = Button::Hide();
-  spec.right = Button::Show(Localize("button_ok"), ServerErrorOk);
-  OpenPopup(spec);
+  PopupContent content;
+  content.caption = Localize("popup_network_error_caption");
+  content.body = text ? *text : std::string();
+  content.left = Button::Hide();
+  content.right = Button::Show(Localize("button_ok"), ServerErrorOk);
+  OpenPopup(content);
 }
 
 }  // namespace
@@ -269,13 +269,13 @@ bool cUtility::CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& su
         break;
       }
       case eSendType::ConnectSystemError: {
-        PopupSpec spec;
-        spec.caption = std::string(kErrorCaption);
-        spec.body = std::string(kSystemErrorBody);
-        spec.left = Button::Show(std::string(kQuitButton), Quit);
-        spec.right = Button::Hide();
-        spec.manualHeight = kSystemErrorHeight;
-        OpenPopup(spec);
+        PopupContent content;
+        content.caption = std::string(kErrorCaption);
+        content.body = std::string(kSystemErrorBody);
+        content.left = Button::Show(std::string(kQuitButton), Quit);
+        content.right = Button::Hide();
+        content.manualHeight = kSystemErrorHeight;
+        OpenPopup(content);
         break;
       }
       case eSendType::ServerError:

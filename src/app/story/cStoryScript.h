@@ -7,7 +7,7 @@
 //   messageObject->SetActive(true);               // its state machine takes over
 //
 // The component lives on the message object and is steered by that object's state machine (scene
-// data, Fsm/StoryMessage): the machine calls OnStoryLoad, OnStoryInit and OnMainGame by name and
+// data, in Template/Story/StoryMessage): the machine calls OnStoryLoad, OnStoryInit and OnMainGame by name and
 // moves on at the events the player sends ("TRANSITION", "SWITCH_1" .. "SWITCH_4"); see
 // docs/story.md for the protocol and the script format.
 //

@@ -25,6 +25,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "support/PopupTemplate.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -39,56 +40,6 @@ class cErrorScene : public cScene {
 ZEFRA_TYPE(cErrorScene, cScene) {}
 
 namespace {
-
-constexpr const char* kPopupTemplate = R"(
-object:
-  name: ErrorPopup
-  components:
-    - type: RectTransform
-    - type: cPopup
-      m_Frame: ./Frame#RectTransform
-      m_Caption: {m_Data: ./Frame/Caption}
-      m_Message: {m_Data: ./Frame/Body}
-      m_LeftButton: {m_Data: ./Frame/Left, m_ButtonObj: ./Frame/Left/Label#cText}
-      m_RightButton: {m_Data: ./Frame/Right, m_ButtonObj: ./Frame/Right/Label#cText}
-      m_CloseButton: {m_Data: ./Frame/Close}
-    - type: StateMachine
-      graph:
-        start: Idle
-        globalTransitions: {SCALE_FADE: Opening, MOMENT: Opening, SWITCH_1: Closing}
-        states:
-          Idle: {}
-          Opening:
-            actions:
-              - {type: CallOperation, operation: OnOpen}
-              - {type: CallOperation, operation: OnOpend}
-            transitions: {FINISHED: Idle}
-          Closing:
-            actions:
-              - {type: CallOperation, operation: OnClose}
-              - {type: CallOperation, operation: OnClosed}
-            transitions: {FINISHED: Idle}
-  children:
-    - name: Frame
-      components: [{type: RectTransform}]
-      children:
-        - name: Caption
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Body
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Left
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Right
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Close
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-)";
 
 // "SceneLobby": a name the controller knows, so the first scene is found at start-up. Its machine
 // records the last event in "last".
@@ -120,7 +71,7 @@ std::string Assets() {
   const auto folder = std::filesystem::temp_directory_path() / ("zefra-connect-errors-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::filesystem::create_directories(folder / "Template" / "ErrorTest");
-  std::ofstream(folder / "Template" / "ErrorTest" / "Popup.yaml") << kPopupTemplate;
+  std::ofstream(folder / "Template" / "ErrorTest" / "Popup.yaml") << test::kPopupTemplate;
   std::ofstream(folder / "Scenes" / "Lobby.yaml") << kScene;
   std::ofstream(folder / "Scenes" / "Maintenance.yaml") << "objects: [{name: MaintenanceMarker}]\n";
   return folder.string();
@@ -184,9 +135,21 @@ struct ConnectErrors : ::testing::Test {
     return open;
   }
   void Request() { cSystem::ServerMgr->Connect_UserEntry(engine::Ref<cBehaviourEx>(scene), 1, "ゆうき", 1, 1); }
-  // Frames until `count` popups are open (network and workers run in real time).
-  void UntilOpen(std::size_t count) {
-    ASSERT_TRUE(host.RunUntil([&] { return Open().size() >= count; }, 100000));
+  // Frames until `count` popups are open. The network runs in real time while frames cost
+  // nothing, so these frames take no game time (no transfer times out early) unless `gameTime`.
+  void UntilOpen(std::size_t count, bool gameTime = false) {
+    const auto condition = [&] { return Open().size() >= count; };
+    if (gameTime) {
+      ASSERT_TRUE(host.RunUntil(condition, 100000));
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+      host.runtime().WaitForBackgroundWork(0.05);
+      host.runtime().StepFrame(0);
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(condition());
   }
   bool Visible(const cPopup::cInfoBase& part) { return part.m_Data && part.m_Data->ActiveSelf(); }
   std::string Last() { return scene->GetStringFSM("last"); }
@@ -259,7 +222,7 @@ TEST_F(ConnectErrors, ATimeOutOffersItsOwnRetry) {
   reply = Reply::Stall;
   cSystem::ServerMgr->m_TimeoutTime = 1;
   Request();
-  UntilOpen(1);
+  UntilOpen(1, true);
   auto popup = Open().at(0);
   EXPECT_EQ(TextOf(popup->m_Caption.m_Data), L("popup_network_timeout_caption"));
   EXPECT_EQ(TextOf(popup->m_Message.m_Data), L("popup_network_timeout_body"));
@@ -319,6 +282,11 @@ TEST_F(ConnectErrors, AnAppUpdateShowsOnePopupThatLeadsBackToTheStart) {
   EXPECT_TRUE(scene->IsSessionError());  // outside the start-up scenes it means a fresh start
   popup->OnClick_RightButton();
   EXPECT_EQ(Last(), "SERVER_ERROR");
+  EXPECT_EQ(cSystem::ServerMgr->RequestCount(), 0);
+  // The machine's way back then starts from the logo, at once.
+  scene->OnTransitionTitleOrLogo();
+  EXPECT_EQ(cSystem::SceneCtrl->NextSceneName, "Logo");
+  EXPECT_EQ(cSystem::SceneCtrl->PrevSceneName(), "Lobby");
 }
 
 TEST_F(ConnectErrors, APackageFailureStopsTheSceneAndItsRetryResumesTheQueue) {

@@ -24,6 +24,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
+#include "support/PopupTemplate.h"
 #include "support/TestHost.h"
 
 // A plain scene of the app: nothing of its own beyond the base.
@@ -32,71 +33,11 @@ class cSceneProbe : public cScene {
 };
 ZEFRA_TYPE(cSceneProbe, cScene) {}
 
-// Counts the calls that scene data binds to it.
-class cCallCounter : public engine::Behaviour {
-  ZEFRA_OBJECT(cCallCounter)
-  int hits = 0;
-  void Hit() { ++hits; }
-};
-ZEFRA_TYPE(cCallCounter, engine::Behaviour) { type.Operation("Hit", &cCallCounter::Hit); }
-
 using engine::Ref;
 using engine::SceneManager;
 using engine::SceneObject;
 
 namespace {
-
-// A popup with the parts the shared handling fills; its machine plays the opening and closing at
-// once, as the real presentation does at its end.
-constexpr const char* kPopupTemplate = R"(
-object:
-  name: TestPopup
-  components:
-    - type: RectTransform
-    - type: cPopup
-      m_Frame: ./Frame#RectTransform
-      m_Caption: {m_Data: ./Frame/Caption}
-      m_Message: {m_Data: ./Frame/Body}
-      m_LeftButton: {m_Data: ./Frame/Left, m_ButtonObj: ./Frame/Left/Label#cText}
-      m_RightButton: {m_Data: ./Frame/Right, m_ButtonObj: ./Frame/Right/Label#cText}
-      m_CloseButton: {m_Data: ./Frame/Close}
-    - type: StateMachine
-      graph:
-        start: Idle
-        globalTransitions: {SCALE_FADE: Opening, MOMENT: Opening, SWITCH_1: Closing}
-        states:
-          Idle: {}
-          Opening:
-            actions:
-              - {type: CallOperation, operation: OnOpen}
-              - {type: CallOperation, operation: OnOpend}
-            transitions: {FINISHED: Idle}
-          Closing:
-            actions:
-              - {type: CallOperation, operation: OnClose}
-              - {type: CallOperation, operation: OnClosed}
-            transitions: {FINISHED: Idle}
-  children:
-    - name: Frame
-      components: [{type: RectTransform}]
-      children:
-        - name: Caption
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Body
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Left
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Right
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Close
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-)";
 
 // A scene object of a known name ("Scene" + file name) with its fade, popup canvas and tap area.
 // Its machine records the last event the scene received in "last".
@@ -128,6 +69,12 @@ objects:
           - type: RectTransform
           - type: Canvas
           - type: GraphicRaycaster
+        children:
+          - name: PopupGuard
+            active: false
+            components: [{type: RectTransform}]
+          - name: Panel
+            components: [{type: RectTransform}]
 )";
 }
 
@@ -136,7 +83,7 @@ std::string Assets() {
   const auto folder = std::filesystem::temp_directory_path() / ("zefra-scene-flow-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::filesystem::create_directories(folder / "Template" / "Test");
-  std::ofstream(folder / "Template" / "Test" / "Popup.yaml") << kPopupTemplate;
+  std::ofstream(folder / "Template" / "Test" / "Popup.yaml") << test::kPopupTemplate;
   std::ofstream(folder / "Scenes" / "Garage.yaml") << SceneFile("SceneGarage");
   std::ofstream(folder / "Scenes" / "Lobby.yaml") << SceneFile("SceneLobby");
   std::ofstream(folder / "Scenes" / "Plain.yaml") << "objects: [{name: Marker}]\n";
@@ -307,6 +254,28 @@ TEST_F(SceneFlow, PopupsAreFiledByIdAndForgottenWhenDestroyed) {
   // Without a template the factory gives nothing.
   scene->m_GeneralPurposePopup = nullptr;
   EXPECT_FALSE(scene->CreateGeneralPurposePopup());
+
+  // The built-in templates: the simulator's page goes under the panel, behind the guard.
+  auto canvas = SceneObject::Find("/SceneGarage/PopupCanvas");
+  struct Case {
+    Ref<cPopup> popup;
+    const char* name;
+    const char* parent;
+  };
+  const Case cases[] = {{scene->CreateWebViewPopup(1), "WebViewPopupSimlator(Clone)", "Panel"},
+                        {scene->CreateWebViewPopup(0), "WebViewPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateWebViewPopup(5), "WebViewPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateConfigPopup(), "ConfigPopup(Clone)", "PopupCanvas"},
+                        {scene->CreateLoginPopup(), "LoginPopup(Clone)", "PopupCanvas"}};
+  int id = 3;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.popup) << c.name;
+    EXPECT_EQ(c.popup->sceneObject().name, c.name);
+    EXPECT_EQ(c.popup->sceneObject().transform().Parent()->sceneObject().name, c.parent) << c.name;
+    EXPECT_EQ(c.popup->UniqueID, id++);
+  }
+  EXPECT_TRUE(SceneObject::Find("/SceneGarage/PopupCanvas/PopupGuard"));  // found only when active
+  EXPECT_EQ(scene->CurrentPopupCount(), 7);
 }
 
 TEST_F(SceneFlow, EveryTouchThatBeginsLeavesOneRingThatRemovesItself) {

@@ -44,6 +44,8 @@ const std::string& ScriptFolder() {
 struct Story : ::testing::Test {
   Story() : host(ScriptFolder()) {
     host.Start();
+    cSystem::LoadGlobalSetting();  // the save's cipher settings
+    cSystem::m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
     cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
     cSystem::PrefMgr = cPreferenceManager::Instance();
     cSystem::AudioMgr = cAudioManager::Instance();
@@ -84,6 +86,7 @@ struct Story : ::testing::Test {
   // Frames until the talk waits in a phase that needs the reader (or has ended).
   void Settle() {
     host.RunUntil([&] { return !message->ActiveSelf() || State() == "Message" || State() == "Choice"; });
+    host.Frame();  // the typing step's first frame
   }
   std::string State() const { return fsm->IsRunning() ? fsm->ActiveStateName() : ""; }
   engine::Text& Window() const {
@@ -162,7 +165,7 @@ TEST_F(Story, VariablesConditionsAndRoutes) {
   Tap();
   EXPECT_EQ(Window().text, "after a missing route");
   Tap();
-  EXPECT_FALSE(message->ActiveSelf()) << "終了 ends the talk";
+  EXPECT_FALSE(message->ActiveSelf()) << "終了 ends the talk\n" << fsm->DebugText();
   EXPECT_EQ(host.ErrorsSoFar(), 0);
 
   // Variables outlive the talk: a second declaration keeps the raised value.
@@ -224,6 +227,7 @@ TEST_F(Story, TypingFollowsTheSpeedAndATapCompletesFirst) {
   EXPECT_EQ(Window().text, "next") << "a tap while typing completes the text";
   EXPECT_EQ(State(), "Message") << "and does not move on";
 
+  message->SetActive(false);
   cSystem::PrefMgr->SaveData->MessageSpeed = 5;
   Play("typing5", std::string(kHeader) + "テキスト,all at once😀\n終了\n");
   host.RunUntil([&] { return State() == "Message"; });
@@ -271,6 +275,7 @@ TEST_F(Story, StagingOnThePhysicsClock) {
   EXPECT_NEAR(host.clock().now - start, 2.0, 0.1);
   EXPECT_NEAR(data.go->transform().LocalPosition().x, 200, 1e-3) << "two moves add up";
 
+  message->SetActive(false);
   Play("stage2", "設定完了\n表示,p\nキャラフェードアウト,p,0\n移動,p,-50,0,0\nテキスト,x\n終了\n");
   Settle();
   host.Frame(2);
@@ -331,6 +336,45 @@ TEST_F(Story, SkipEndsWithTheTalk) {
   Play("after", std::string(kHeader) + "テキスト,read me\n終了\n");
   host.RunUntil([&] { return State() == "Message"; }, 20);
   EXPECT_FALSE(story->m_SkipOn) << "the next talk is read, not skipped";
+}
+
+TEST_F(Story, ClosenessRisesAtMostOneLevelAPoint) {
+  struct Case {
+    int level, points, gain, levelAfter, pointsAfter;
+  } cases[] = {{1, 700, 600, 2, 300}, {0, 0, 2500, 1, 500}, {5, 4900, 200, 6, 0}, {6, 0, 500, 6, 0}};
+  int talk = 0;
+  for (const auto& c : cases) {
+    auto& save = *cSystem::PrefMgr->SaveData;
+    save.ClosenessLv = c.level;
+    save.ClosenessPoint = c.points;
+    Play("closeness" + std::to_string(talk++), "設定完了\n親密度アップ," + std::to_string(c.gain) + "\n終了\n");
+    host.RunUntil([&] { return !message->ActiveSelf(); });
+    EXPECT_EQ(save.ClosenessLv, c.levelAfter) << c.level << " " << c.points << " +" << c.gain;
+    EXPECT_EQ(save.ClosenessPoint, c.pointsAfter) << c.level << " " << c.points << " +" << c.gain;
+  }
+}
+
+TEST_F(Story, TheSampleTalkPlaysToItsEnd) {
+  cSystem::PrefMgr->SaveData->ClosenessLv = 1;
+  cSystem::PrefMgr->SaveData->ClosenessPoint = 0;
+  story->m_StoryScriptFileName = "story1_1";
+  message->SetActive(true);
+  for (int step = 0; step < 40 && message->ActiveSelf(); ++step) {
+    host.RunUntil([&] { return !message->ActiveSelf() || State() == "Message" || State() == "Choice"; }, 600);
+    if (State() == "Choice") {
+      host.Frame();
+      Choices().at(0)->GetComponent<engine::Button>()->Press();
+    } else if (State() == "Message") {
+      host.Frame();
+      story->OnMessageCheck();
+    }
+  }
+  EXPECT_FALSE(message->ActiveSelf());
+  EXPECT_EQ(story->m_ScriptVariable["understand"], 1);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ClosenessPoint, 100);
+  EXPECT_NE(story->GetDrawLogMsg(-1).find("ミナさん。\n今日は"), std::string::npos);
+  EXPECT_NE(story->GetDrawLogMsg(-1).find("さすがです"), std::string::npos) << "the route of the first choice";
+  EXPECT_FALSE(story->m_CharaData.at("poco").go->transform().Find("poco")->sceneObject().ActiveSelf());
 }
 
 TEST(StoryScripts, EveryShippedScriptChecksOut) {
