@@ -31,6 +31,12 @@ cThreadManager::cThreadObject* cThreadManager::Find(int id) {
   return nullptr;
 }
 
+bool cThreadManager::IsFailed(int id) const {
+  for (const auto& job : m_ObjectList)
+    if (job->UniqueID == id) return job->Task && job->Task.State() == engine::TaskState::Error;
+  return false;
+}
+
 void cThreadManager::Stop(int id) {
   cThreadObject* job = Find(id);
   if (job == nullptr) return;

@@ -52,6 +52,9 @@ class cThreadManager : public Library::DesignPattern::cSingleton<cThreadManager>
   // The state number of the job's task at a list position; 4 (Error) outside the list or when the
   // job has not started.
   int GetTaskState(int position) const;
+  // Whether the job of that id ended in an error (such a job is never retired, so a caller that
+  // waits for its callback must watch this instead).
+  bool IsFailed(int id) const;
 
  protected:
   void OnFirstFrame() override;

@@ -220,12 +220,19 @@ engine::Routine cDatabaseManager::Fill(std::shared_ptr<const Reply> reply, Table
     co_return;
   }
   engine::Ref<cDatabaseManager> self(this);
-  jobs->Play(InitDatabase<Row, std::int32_t>(self, rows, target, std::move(ids), label),
-             [self] {
-               if (self) self->InitProgress = 1;
-             },
-             false, "cDatabaseManager.InitDatabase");
-  while (!engine::Mathf::Approximately(InitProgress.load(), 1)) co_await engine::NextFrame{};
+  const int job = jobs->Play(InitDatabase<Row, std::int32_t>(self, rows, target, std::move(ids), label),
+                            [self] {
+                              if (self) self->InitProgress = 1;
+                            },
+                            false, "cDatabaseManager.InitDatabase");
+  // A job that failed is never retired, so its callback never comes: end the wait instead.
+  while (!engine::Mathf::Approximately(InitProgress.load(), 1)) {
+    if (!jobs || jobs->IsFailed(job)) {
+      Debug::LogError("[ERROR] " + label + "定義の設定に失敗しました。");
+      co_return;
+    }
+    co_await engine::NextFrame{};
+  }
 }
 
 engine::Routine cDatabaseManager::InitItemData(std::shared_ptr<const api::cReceiveGetMasterItemData> reply) {

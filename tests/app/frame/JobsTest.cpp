@@ -118,8 +118,12 @@ TEST_F(Jobs, StoppingBeforeTheStartDropsTheJobAndRunsItsCallback) {
 TEST_F(Jobs, AFailedJobStaysListedWithoutCallback) {
   host.ExpectErrors(1);  // the engine reports the task's exception once
   int finished = 0;
-  manager->Play(Failing(), [&] { ++finished; }, false, "Failing");
-  Settle([&] { return manager->GetTaskState(0) == static_cast<int>(TaskState::Error); });
+  const int id = manager->Play(Failing(), [&] { ++finished; }, false, "Failing");
+  EXPECT_FALSE(manager->IsFailed(id));
+  // (GetTaskState answers Error for a job not started yet too, so it cannot tell the end.)
+  Settle([&] { return manager->IsFailed(id); });
+  EXPECT_EQ(manager->GetTaskState(0), static_cast<int>(TaskState::Error));
+  EXPECT_FALSE(manager->IsFailed(id + 1));
   host.Frame(3);
   EXPECT_EQ(manager->Count(), 1);
   EXPECT_EQ(finished, 0);
