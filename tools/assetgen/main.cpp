@@ -3,6 +3,8 @@
 //   zefra-assetgen svg IN.svg OUT.png [--scale S]
 //   zefra-assetgen nuvia OUTDIR          the character: Model/Nuvia_Model.glb, her clips, her controller
 //   zefra-assetgen nuvia-sheet OUT.png   the character's look sheet (views, faces, key poses)
+//   zefra-assetgen sounds OUTDIR         the music loops, sound effects and voice lines (Audio/**.wav)
+//   zefra-assetgen sound-report DIR      length, peak, loop join, envelope and spectrum of each WAV
 //
 // A picture's size in pixels is its SVG's width and height times the scale: --scale, else a comment
 // "<!-- assetgen: scale=S -->" in the SVG, else 1. The PNG has straight alpha and is written to a
@@ -25,6 +27,7 @@
 #include <string>
 
 #include "nuvia/Nuvia.h"
+#include "sound/Sound.h"
 
 namespace {
 
@@ -32,7 +35,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: zefra-assetgen svg IN.svg OUT.png [--scale S]\n"
                "       zefra-assetgen nuvia OUTDIR\n"
-               "       zefra-assetgen nuvia-sheet OUT.png\n");
+               "       zefra-assetgen nuvia-sheet OUT.png\n"
+               "       zefra-assetgen sounds OUTDIR\n"
+               "       zefra-assetgen sound-report DIR\n");
   return 2;
 }
 
@@ -94,6 +99,16 @@ int main(int argc, char** argv) {
   if (command == "nuvia" || command == "nuvia-sheet") {
     if (argc != 3) return Usage();
     const std::string error = command == "nuvia" ? nuvia::WriteAll(argv[2]) : nuvia::WriteSheet(argv[2]);
+    if (!error.empty()) return Fail(QString::fromStdString(error));
+    return 0;
+  }
+  if (command == "sounds" || command == "sound-report") {
+    if (argc != 3) return Usage();
+    if (command == "sound-report") {
+      std::fputs(sound::Report(argv[2]).c_str(), stdout);
+      return 0;
+    }
+    const std::string error = sound::WriteAll(argv[2]);
     if (!error.empty()) return Fail(QString::fromStdString(error));
     return 0;
   }

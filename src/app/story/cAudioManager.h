@@ -177,3 +177,9 @@ struct Library::Common::EnumLabels<cAudioManager::eBgmGroup> {
   static constexpr EnumLabel<cAudioManager::eBgmGroup> table[] = {{cAudioManager::eBgmGroup::Main, "MainMusic"},
                                                                   {cAudioManager::eBgmGroup::Sub, "SubMusic"}};
 };
+// The sound types by name in scene and graph data (numbers are accepted too).
+template <>
+struct engine::EnumNames<cAudioManager::eSoundType> {
+  static constexpr EnumName list[] = {{"Master", 0}, {"BGM", 1}, {"SE", 2}, {"Voice", 3}, {"Jingle", 4}};
+  static constexpr std::span<const EnumName> names{list};
+};

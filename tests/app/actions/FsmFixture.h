@@ -14,6 +14,8 @@ namespace actions_test {
 
 class FsmFixture : public ::testing::Test {
  protected:
+  // extraAssets: a folder searched before the app's assets (scenes and templates of a test).
+  explicit FsmFixture(std::string extraAssets = {}) : host(std::move(extraAssets)) {}
   void SetUp() override { host.Start(); }
 
   engine::Ref<engine::SceneObject> Object(std::string name, bool active = true, engine::SceneObject* parent = nullptr) {
