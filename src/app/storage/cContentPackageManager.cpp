@@ -377,6 +377,8 @@ engine::Routine cContentPackageManager::Action_CacheDelivery(engine::Ref<cBehavi
       if (found) break;
       if (settledEmpty()) {
         found = AssetList{nullptr};  // told, as a first load tells, with a missing asset
+        // Requesters give one reference back per delivery they receive, this one included.
+        if (auto item = Find(package)) item->SetRefCounter(item->RefCounter() + 1);
         break;
       }
       co_await engine::NextFrame{};

@@ -54,6 +54,10 @@ class cInfiniteScroll : public engine::Behaviour {
   int InstantateItemCount() const { return m_InstantateItemCount; }
   eDirection Direction() const { return m_Direction; }
   int Index() const { return m_CurrentItemNo; }
+  // Raised with (logical index, copy) when a copy is recycled.
+  UpdateItemEvent& OnUpdateItem() { return m_OnUpdateItem; }
+  // Raised with the copy that has become the centred one (centre tracking, IsCheckCenter).
+  CenterChangeEvent& OnCenterChangeItem() { return m_OnCenterChangeItem; }
   // The item pitch: the template's size along the direction plus the spacing; -1 without a template.
   float ItemScale();
   // Anchored x when horizontal, minus anchored y when vertical: falls as higher indexes come into view.

@@ -48,17 +48,17 @@ std::string cNumber::WithSeparators(long long value) {
 
 std::string cNumber::ConvertRomanNumeral(int data) const {
   if (!m_RomanNumeral) return std::to_string(data);
-  if (data > 4000) return "";
-  static constexpr std::pair<int, const char*> table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
-                                                          {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
-                                                          {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
-                                                          {1, "I"}};
+  using Roman = Library::Common::EnumLabels<eRomanType>;
+  if (data > static_cast<int>(eRomanType::LimitOver)) return "";
   std::string out;
-  for (const auto& [value, label] : table)
+  for (const auto& [numeral, label] : Roman::table) {
+    if (numeral == eRomanType::LimitOver) continue;  // a bound, not a numeral
+    const int value = static_cast<int>(numeral);
     while (data >= value) {
       out += label;
       data -= value;
     }
+  }
   return out;
 }
 
@@ -68,9 +68,11 @@ std::string cNumber::TextOf(int value) const {
 
 void cNumber::CheckRichCode() {
   if (AffectedRichCode) return;
-  static const std::regex patterns[] = {std::regex("<color=.*?>"), std::regex("<size=.*?>"), std::regex("<i>"),
-                                        std::regex("<b>"),         std::regex("</color>"),   std::regex("</size>"),
-                                        std::regex("</i>"),        std::regex("</b>")};
+  static const std::vector<std::regex> patterns = [] {
+    std::vector<std::regex> out;
+    for (const auto& [kind, label] : Library::Common::EnumLabels<eRichType>::table) out.emplace_back(std::string(label));
+    return out;
+  }();
   for (const auto& p : patterns) {
     Header = std::regex_replace(Header, p, "");
     Footer = std::regex_replace(Footer, p, "");

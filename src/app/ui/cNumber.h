@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cBehaviourEx.h"
 #include "engine/anim/Ease.h"
 #include "engine/ui/Text.h"
@@ -14,6 +15,25 @@
 class cNumber : public cBehaviourEx {
   ZEFRA_OBJECT(cNumber)
   using OnComplete = std::function<void()>;
+  // Rich-text tags stripped from header and footer; each label is a regular expression.
+  enum class eRichType { ColorBegin, SizeBegin, ItalicBegin, BoldBegin, ColorEnd, SizeEnd, ItalicEnd, BoldEnd };
+  // Roman numerals by value, largest first; LimitOver is the bound above which nothing is written.
+  enum class eRomanType {
+    LimitOver = 4000,
+    Thousand = 1000,
+    NineHundred = 900,
+    FiveHundred = 500,
+    FourHundred = 400,
+    OneHundred = 100,
+    Ninety = 90,
+    Fifty = 50,
+    Forty = 40,
+    Ten = 10,
+    Nine = 9,
+    Five = 5,
+    Four = 4,
+    One = 1
+  };
 
   std::string Header;
   std::string Footer;
@@ -69,4 +89,22 @@ class cNumber : public cBehaviourEx {
   void OnCreate() override;
   void OnFirstFrame() override;
   void OnFrame() override;
+};
+
+template <>
+struct Library::Common::EnumLabels<cNumber::eRichType> {
+  using E = cNumber::eRichType;
+  static constexpr EnumLabel<E> table[] = {{E::ColorBegin, "<color=.*?>"}, {E::SizeBegin, "<size=.*?>"},
+                                           {E::ItalicBegin, "<i>"},        {E::BoldBegin, "<b>"},
+                                           {E::ColorEnd, "</color>"},      {E::SizeEnd, "</size>"},
+                                           {E::ItalicEnd, "</i>"},         {E::BoldEnd, "</b>"}};
+};
+
+template <>
+struct Library::Common::EnumLabels<cNumber::eRomanType> {
+  using E = cNumber::eRomanType;
+  static constexpr EnumLabel<E> table[] = {
+      {E::LimitOver, ""},  {E::Thousand, "M"}, {E::NineHundred, "CM"}, {E::FiveHundred, "D"}, {E::FourHundred, "CD"},
+      {E::OneHundred, "C"}, {E::Ninety, "XC"}, {E::Fifty, "L"},        {E::Forty, "XL"},      {E::Ten, "X"},
+      {E::Nine, "IX"},     {E::Five, "V"},     {E::Four, "IV"},        {E::One, "I"}};
 };

@@ -10,7 +10,8 @@
 //   (engine/anim/Tween.h), set up paused on reset and resumed by Play; the base's stepping does nothing.
 //
 // Times are seconds. The delay is stretched by 60 / frame rate (1 s waits 2 s at 30 frames per
-// second); the frame rate comes from SceneFrameRate, 60 when that is unset or answers 0 or less.
+// second); the frame rate is the scene controller's (SceneFrameRate), 60 without a controller or
+// before the controller's first frame, when it reports 0 or less.
 // Main thread only.
 #include <functional>
 #include <vector>
@@ -42,7 +43,8 @@ class cTweener : public cBehaviourEx {
   float m_fFactor = 0;
   bool m_bForwardPlay = true;
 
-  // The scene controller's frame rate, installed by the scene flow; unset means none exists.
+  // The scene controller's measured frame rate; installed by the controller when it is created
+  // (scenes/cSceneController.cpp), which the scenes own. Unset: no controller, 60 is used.
   static inline std::function<int()> SceneFrameRate;
 
   // Factor per second; recomputed (positive) whenever m_fDuration changed since the last read.

@@ -82,7 +82,7 @@ struct Program {
   std::uint64_t revision = 0;
   BlendMode blend = BlendMode::Alpha;
   std::unordered_map<std::string, GLint> locations;
-  GLint viewProjection = -1, mainTex = -1, color = -1, coverage = -1, alphaClip = -1;
+  GLint viewProjection = -1, mainTex = -1, mainTexST = -1, color = -1, coverage = -1, alphaClip = -1;
   GLint model = -1, normalMatrix = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1,
         tint = -1;
   const ShaderSource* source = nullptr;
@@ -378,6 +378,7 @@ struct Renderer::Impl {
     const GLuint id = program.id;
     program.viewProjection = gl.GetUniformLocation(id, "u_ViewProjection");
     program.mainTex = gl.GetUniformLocation(id, "_MainTex");
+    program.mainTexST = gl.GetUniformLocation(id, "_MainTex_ST");
     program.color = gl.GetUniformLocation(id, "_Color");
     program.coverage = gl.GetUniformLocation(id, "u_Coverage");
     program.alphaClip = gl.GetUniformLocation(id, "u_AlphaClip");
@@ -543,6 +544,16 @@ struct Renderer::Impl {
     }
   }
 
+  // The main texture's scale (x, y) and offset (z, w) from the material's "_MainTex_ST"; identity
+  // without a material or without the property.
+  void SetMainTextureTransform(Program& program, const Material* material) {
+    if (program.mainTexST < 0) return;
+    const Color st = material && material->colors.contains("_MainTex_ST") ? material->GetColor("_MainTex_ST")
+                                                                          : Color{1, 1, 0, 0};
+    const float v[4] = {st.r, st.g, st.b, st.a};
+    gl.Uniform4fv(program.mainTexST, 1, v);
+  }
+
   void DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
                   const SceneLighting& lighting) {
     gl.Enable(GL_DEPTH_TEST);
@@ -601,6 +612,7 @@ struct Renderer::Impl {
       set4(program->cameraPosition, cameraPosition.x, cameraPosition.y, cameraPosition.z, 1);
       set4(program->tint, item.tint.r, item.tint.g, item.tint.b, item.tint.a);
       set4(program->color, materialColor.r, materialColor.g, materialColor.b, materialColor.a);
+      SetMainTextureTransform(*program, material);
       if (program->coverage >= 0) gl.Uniform1f(program->coverage, 0);
       if (program->alphaClip >= 0) gl.Uniform1f(program->alphaClip, 0);
       if (program->source) {
@@ -860,6 +872,7 @@ void main() {
     const Color color = s.material ? s.material->GetColor("_Color") : Color::White();
     const float white[4] = {color.r, color.g, color.b, color.a};
     if (program->color >= 0) gl.Uniform4fv(program->color, 1, white);
+    SetMainTextureTransform(*program, s.material);
     int unit = 1;
     if (s.material) {
       for (const auto& [name, c] : s.material->colors) {

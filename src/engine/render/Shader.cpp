@@ -17,11 +17,12 @@ in vec3 a_Position;
 in vec4 a_Color;
 in vec2 a_TexCoord;
 uniform mat4 u_ViewProjection;
+uniform vec4 _MainTex_ST;
 out vec4 v_Color;
 out vec2 v_TexCoord;
 void main() {
   v_Color = a_Color;
-  v_TexCoord = a_TexCoord;
+  v_TexCoord = a_TexCoord * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = u_ViewProjection * vec4(a_Position, 1.0);
 }
 )";
@@ -78,6 +79,7 @@ uniform mat4 u_Model;
 uniform mat4 u_ViewProjection;
 uniform mat4 u_NormalMatrix;
 uniform vec4 u_Tint;
+uniform vec4 _MainTex_ST;
 out vec3 v_Normal;
 out vec2 v_TexCoord;
 out vec4 v_Color;
@@ -86,7 +88,7 @@ void main() {
   vec4 world = u_Model * vec4(a_Position, 1.0);
   v_WorldPosition = world.xyz;
   v_Normal = (u_NormalMatrix * vec4(a_Normal, 0.0)).xyz;
-  v_TexCoord = a_TexCoord;
+  v_TexCoord = a_TexCoord * _MainTex_ST.xy + _MainTex_ST.zw;
   v_Color = a_Color * u_Tint;
   gl_Position = u_ViewProjection * world;
 }

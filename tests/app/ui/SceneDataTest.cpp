@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "app/ui/cAnimatedButton.h"
+#include "app/ui/cAutoBind.h"
+#include "app/ui/cPoolAutoBind.h"
 #include "app/ui/cInfiniteScroll.h"
 #include "app/ui/cNumber.h"
 #include "app/ui/cPlayTween.h"
@@ -67,6 +69,20 @@ const char* kTemplate = R"(object:
           m_Max: 12
         - type: cAnimatedButton
           m_OverrideColor: false
+    - name: Icon
+      components:
+        - type: RectTransform
+        - type: Image
+        - type: cGraphicAutoBind
+          ContentPackageName: ui/art
+          AssetName: Texture/UI/atlas/num
+          SpriteName: num_4
+          IsWaitLoad: true
+        - type: cGraphicPoolAutoBind
+          ContentPackageName: ui/art
+          AssetName: Texture/UI/card
+          m_FailureAutoBind: false
+          m_ForceAwakeAlphaOFF: false
 )";
 
 TEST(SceneDataTest, ToolkitComponentsLoadAndRunByName) {
@@ -109,7 +125,25 @@ TEST(SceneDataTest, ToolkitComponentsLoadAndRunByName) {
   Value read;
   ASSERT_TRUE(CallByName(*alpha, "alpha", {}, &read));
   ASSERT_TRUE(CallByName(*trigger, "PlayForward"));
+  // The binders: names and options from the data, operations by name; waiting, nothing is requested.
+  ASSERT_TRUE(o->transform().Find("Icon"));
+  auto& icon = o->transform().Find("Icon")->sceneObject();
+  auto binder = icon.GetComponent<cGraphicAutoBind>();
+  ASSERT_TRUE(binder);
+  EXPECT_EQ(binder->ContentPackageName(), "ui/art");
+  EXPECT_EQ(binder->SpriteName(), "num_4");
+  EXPECT_TRUE(binder->m_LoadMultiSprite);
+  EXPECT_TRUE(binder->IsLoad) << "initialised on activation";
+  ASSERT_TRUE(CallByName(*binder, "GetLoadObjectType", {}, &read));
+  EXPECT_EQ(read.As<int>(), static_cast<int>(cGraphicAutoBind::eLoadType::Sprite));
+  EXPECT_FALSE(binder->IsLoadFinished());
+  auto pooled = icon.GetComponent<cGraphicPoolAutoBind>();
+  ASSERT_TRUE(pooled);
+  EXPECT_TRUE(pooled->m_LoadEnd) << "one attempt, failed without a pool";
+  EXPECT_EQ(icon.GetComponents<cGraphicAutoBind>().size(), 1u) << "no fallback was added";
+  EXPECT_TRUE(CallByName(*pooled, "Restore"));
   EXPECT_TRUE(CallByName(*o->GetComponent<cSpriteFont>(), "SetText", Value("12")));
+
   std::filesystem::remove_all(folder);
 }
 

@@ -2,6 +2,8 @@
 // through the value-animation package, and the trigger played by real taps.
 #include <gtest/gtest.h>
 
+#include "app/frame/cSystem.h"
+#include "app/scenes/cSceneController.h"
 #include "app/ui/cPlayTween.h"
 #include "app/ui/cTweenKinds.h"
 #include "app/ui/cMaterialST.h"
@@ -15,7 +17,7 @@ using uitest::Rt;
 struct TweenScreen : uitest::Screen {
   Ref<SceneObject> box = Box("Box", {270, 480}, {200, 200});
   Ref<Image> image = box->AddComponent<Image>();
-  ~TweenScreen() { cTweener::SceneFrameRate = nullptr; }
+  ~TweenScreen() { cSystem::SceneCtrl = nullptr; }
   Ref<cTweenAlpha> Alpha(float from, float to, float duration, bool enabled = true) {
     auto t = box->AddComponent<cTweenAlpha>();
     t->m_fFrom = from;
@@ -29,7 +31,9 @@ struct TweenScreen : uitest::Screen {
 TEST(cTweenerTest, RunsOnTheRealClockWithTheDelayStretchedByTheFrameRate) {
   for (int fps : {30, 60, 0, -1}) {
     TweenScreen s;
-    if (fps != -1) cTweener::SceneFrameRate = [fps] { return fps; };  // -1: no scene controller
+    // -1: no scene controller; 0: one before its first frame, which has counted nothing yet.
+    if (fps != -1) cSystem::SceneCtrl = cSceneController::Instance();
+    if (fps > 0) cSystem::SceneCtrl->SetFrameRate(fps);
     auto t = s.Alpha(0, 1, 1, false);
     t->m_fDelay = 1;
     int started = 0, finished = 0;

@@ -293,6 +293,30 @@ TEST_F(Scene3D, ToonMeshHasADarkOutlineAroundIt) {
   EXPECT_EQ(At(0.45f, 0)[2], 0) << "width 0 draws no outline";
 }
 
+TEST_F(Scene3D, TheMainTextureScaleAndOffsetReachTheShader) {
+  // Left half red, right half green; point sampling keeps the halves sharp.
+  auto texture = Texture::Create(2, 1);
+  texture->filter = FilterMode::Point;
+  texture->pixels = {255, 0, 0, 255, 0, 255, 0, 255};
+  texture->MarkChanged();
+  auto mesh = Square(-0.8f, -0.8f, 0.8f, 0.8f);
+  mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  auto quad = SceneObject::Create("Quad");
+  quad->AddComponent<MeshFilter>()->sharedMesh = mesh;
+  auto material = MaterialOf("Unlit/Texture");
+  material->SetTexture("_MainTex", texture);
+  quad->AddComponent<MeshRenderer>()->sharedMaterials = {material};
+  Draw();
+  EXPECT_GT(At(-0.5f, 0)[0], 200) << "no transform: the left half is red";
+  EXPECT_GT(At(0.5f, 0)[1], 200) << "no transform: the right half is green";
+
+  material->SetColor("_MainTex_ST", {0.5f, 1, 0.5f, 0});  // scale x, y; offset x, y
+  Draw();
+  EXPECT_GT(At(-0.5f, 0)[1], 200) << "only the right half is mapped over the quad";
+  EXPECT_LT(At(-0.5f, 0)[0], 30);
+  EXPECT_GT(At(0.5f, 0)[1], 200);
+}
+
 TEST_F(Scene3D, BloomBrightensAroundABrightPixel) {
   auto dot = SceneObject::Create("Dot");
   dot->AddComponent<MeshFilter>()->sharedMesh = Square(-0.06f, -0.06f, 0.06f, 0.06f);
