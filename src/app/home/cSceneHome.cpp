@@ -5,6 +5,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
 #include "app/frame/cSystem.h"
+#include "app/scenes/cPopup.h"
 #include "app/story/cAudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
@@ -28,6 +29,55 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Field("m_ItemFsm", &cSceneHome::m_ItemFsm)
       .Field("m_VeskaModel", &cSceneHome::m_VeskaModel)
       .Field("anim", &cSceneHome::anim)
+      .Field("m_AllocateValue", &cSceneHome::m_AllocateValue)
+      .Field("popup", &cSceneHome::popup)
+      .Field("m_LoginPop", &cSceneHome::m_LoginPop)
+      .Field("m_goDate", &cSceneHome::m_goDate)
+      .Field("m_UIMenu", &cSceneHome::m_UIMenu)
+      .Field("m_LogArea", &cSceneHome::m_LogArea)
+      .Field("m_LookPos", &cSceneHome::m_LookPos)
+      .Field("m_Next_scene", &cSceneHome::m_Next_scene)
+      .Field("login_bonus_animation", &cSceneHome::login_bonus_animation)
+      .Operation("SetDateTime", &cSceneHome::SetDateTime)
+      .Operation("ProcGotoEvent", [](cSceneHome& self, int type) { self.ProcGotoEvent(static_cast<cSceneHome::eAllocationType>(type)); })
+      .Operation("StartTransition", &cSceneHome::StartTransition)
+      .Operation("OnGotoHome", &cSceneHome::OnGotoHome)
+      .Operation("OnGotoGarage", &cSceneHome::OnGotoGarage)
+      .Operation("OnGotoGreen", &cSceneHome::OnGotoGreen)
+      .Operation("OnGotoChallenge", &cSceneHome::OnGotoChallenge)
+      .Operation("OnGotoNews", &cSceneHome::OnGotoNews)
+      .Operation("OnBtnBack", &cSceneHome::OnBtnBack)
+      .Operation("NextSceneCheck", &cSceneHome::NextSceneCheck)
+      .Operation("OnSceneChangeMain", &cSceneHome::OnSceneChangeMain)
+      .Operation("OnSceneChangeTitle", &cSceneHome::OnSceneChangeTitle)
+      .Operation("OnSceneChangeMainGame", &cSceneHome::OnSceneChangeMainGame)
+      .Operation("FadeOut_LoadLevel", [](cSceneHome& self, std::string name) { self.FadeOut_LoadLevel(name); })
+      .Operation("OnNextScene_IC_Shop", &cSceneHome::OnNextScene_IC_Shop)
+      .Operation("OnNextScene_StaminaRecovery", &cSceneHome::OnNextScene_StaminaRecovery)
+      .Operation("OnAskQuit", &cSceneHome::OnAskQuit)
+      .Operation("ToActionHomeLoad", &cSceneHome::ToActionHomeLoad)
+      .Operation("CheckFirstProfile", &cSceneHome::CheckFirstProfile)
+      .Operation("Action_ToGetProfileInfo", &cSceneHome::Action_ToGetProfileInfo)
+      .Operation("Action_ToUpdateProfileInfo", &cSceneHome::Action_ToUpdateProfileInfo)
+      .Operation("changeProfileButton", &cSceneHome::changeProfileButton)
+      .Operation("FirstProfileSet", &cSceneHome::FirstProfileSet)
+      .Operation("SetSexProfile", &cSceneHome::SetSexProfile)
+      .Operation("OnLongTap", &cSceneHome::OnLongTap)
+      .Operation("OnClickHomeButton", &cSceneHome::OnClickHomeButton)
+      .Operation("UpdateCloseness", &cSceneHome::UpdateCloseness)
+      .Operation("UpdateUIParam", &cSceneHome::UpdateUIParam)
+      .Operation("OnChangeMenu", &cSceneHome::OnChangeMenu)
+      .Operation("OnCloseMenu", &cSceneHome::OnCloseMenu)
+      .Operation("OnClickMenuEnd", &cSceneHome::OnClickMenuEnd)
+      .Operation("OnPlaySE", &cSceneHome::OnPlaySE)
+      .Operation("OnPlaySEResources", [](cSceneHome& self, std::string name) { return self.OnPlaySEResources(name); })
+      .Operation("StopSEResources", &cSceneHome::StopSEResources)
+      .Operation("PlaySound", [](cSceneHome& self, std::string name) { self.PlaySound(name); })
+      .Operation("ChangeSound", [](cSceneHome& self, int bgm) { self.ChangeSound(static_cast<cSceneHome::eBgmType>(bgm)); })
+      .Operation("DrawLogArea", &cSceneHome::DrawLogArea)
+      .Operation("OnClickLogBack", &cSceneHome::OnClickLogBack)
+      .Operation("CancelNotification", &cSceneHome::CancelNotification)
+      .Operation("OnQuit", &cSceneHome::OnQuit)
       .Operation("ChangeAnimator", [](cSceneHome& self, std::string trigger) { self.ChangeAnimator(trigger); })
       .Operation("ChangeAnimatorTalk", &cSceneHome::ChangeAnimatorTalk)
       .Operation("ChangeAnimatorBack", &cSceneHome::ChangeAnimatorBack)
@@ -153,9 +203,8 @@ engine::Routine cSceneHome::CameraMove(int index) {
 
 bool cSceneHome::IsHomeIdle() const {
   if (m_ClosenessPointTarget != m_ClosenessPointNow) return false;
-  if (auto heartText = engine::SceneObject::Find("EffectCanvas/Panel/HeartText"); heartText && heartText->ActiveSelf())
-    return false;
-  if (auto effect = ChildOf(m_goCloseness, "HeartEffect"); effect && effect->ActiveSelf()) return false;
+  if (auto heartText = Child("EffectCanvas/Panel/HeartText"); heartText && heartText->ActiveInHierarchy()) return false;
+  if (auto effect = ChildOf(m_goCloseness, "HeartEffect"); effect && effect->ActiveInHierarchy()) return false;
   return m_MainFsm && m_MainFsm->IsRunning() && m_MainFsm->ActiveStateName() == "TouchStart";
 }
 
@@ -185,7 +234,7 @@ void cSceneHome::SetClosenessPointStart() {
   }
   m_ClosenessTimer.Reset();
   m_ClosenessTimer.Set(1.5f);
-  if (cSystem::AudioMgr) m_SoundId = cSystem::AudioMgr->Play("Template/Audio/SE/se11", 0);
+  OnPlaySEResources("se11");
 }
 
 // ---- Tutorial -----------------------------------------------------------------------------------

@@ -65,6 +65,12 @@ void cSceneHome::DescribeTalks(engine::TypeBuilder<cSceneHome>& type) {
   type.Field("m_InputName", &cSceneHome::m_InputName)
       .Operation("GetHomeMessage", &cSceneHome::GetHomeMessage)
       .Operation("GetTouchMessage", &cSceneHome::GetTouchMessage)
+      // The page type in x, the index in y (the per-frame page-close step calls it by name).
+      .Operation("GetRatioMessage",
+                 [](cSceneHome& self, engine::Vector2 page) {
+                   self.GetRatioMessage(static_cast<cSystem::eWebViewlType>(static_cast<int>(page.x)),
+                                        static_cast<int>(page.y));
+                 })
       .Operation("OnEndAnimation", &cSceneHome::OnEndAnimation)
       .Operation("ChangeAnimatorState", [](cSceneHome& self, std::string name) { self.ChangeAnimatorState(name, 0); })
       .Operation("ResetTrigger", &cSceneHome::ResetTrigger)

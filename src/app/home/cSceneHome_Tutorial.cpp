@@ -7,7 +7,6 @@
 #include "app/home/cSceneHome.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cPreferenceManager.h"
-#include "app/story/cAudioManager.h"
 #include "app/story/cStoryScript.h"
 #include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
@@ -47,7 +46,7 @@ bool cSceneHome::IsTutorialDone() {
 void cSceneHome::CheckFirst() {
   if (IsTutorialDone()) {
     TransitionFSM("TRANSITION");
-    PlayHomeMusic();
+    ChangeSound(eBgmType::Home);
     return;
   }
   m_IsTutorial = true;
@@ -55,12 +54,6 @@ void cSceneHome::CheckFirst() {
   const bool agreed = user && user->Basic && user->Basic->termsOfService == 1;
   TransitionFSM(agreed ? "SWITCH_3" : "SWITCH_1");
   cExtensions::SafeSetActivate(Under(sceneObject(), "BGCanvas/ButtonMessage"), false);
-}
-
-void cSceneHome::PlayHomeMusic() {
-  if (cSystem::now_bgm_type == cSystem::eBgmType::Home) return;
-  cSystem::now_bgm_type = cSystem::eBgmType::Home;
-  if (cSystem::AudioMgr) cSystem::AudioMgr->PlayBGM("Template/Audio/BGM/bgm2", 0, 0);
 }
 
 void cSceneHome::CheckFirstUI() {
