@@ -238,11 +238,11 @@ std::set<std::string> PackageNamesInSources() {
   return names;
 }
 
-// The built content (<build>/packages) through the stand-in server, fetched and loaded the way the
+// The built content (<build>/content) through the stand-in server, fetched and loaded the way the
 // app's content update and loads do: every package that the app asks for is in the catalogue, and
 // holds the asset of the type asked of it.
 TEST_F(ServerTool, ServesTheBuiltContentThatTheAppLoads) {
-  const fs::path built = kBin.parent_path() / "packages";
+  const fs::path built = kBin.parent_path() / "content";
   ASSERT_TRUE(fs::exists(built / "Android/manifest.bytes")) << built;
   ServerProcess server(data, built);
   ASSERT_GT(server.port, 0) << server.first;

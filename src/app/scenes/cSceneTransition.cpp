@@ -59,7 +59,7 @@ namespace {
 constexpr const char* kUnknownRoad = "不明な遷移です！";
 // The character model that the home road pools before the home loads.
 constexpr const char* kHomeModelPackage = "model/nuvia_model_001";
-constexpr const char* kHomeModelAsset = "Nuvia_Model_001";
+constexpr const char* kHomeModelAsset = "Model/Nuvia_Model";
 
 }  // namespace
 

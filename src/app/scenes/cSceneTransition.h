@@ -14,6 +14,9 @@
 // Events sent: "TO_UPDATE", "TO_LOGIN", "TO_MAIN", "TO_TITLE", "ERROR" (first frame), "TO_MAIN" and
 // "TO_TITLE" (UpdateCheck), "TRANSITION" (the end of each phase).
 //
+// The home road pools the character model, the template "Model/Nuvia_Model" of the package
+// "model/nuvia_model_001", and instantiates it under its pool holder before the home loads.
+//
 // Progress: the server phase counts for the server share (m_UsageFirstAwake) of the overall value,
 // in m_UsageFirstAwakePerth equal steps; the rest is the package share plus the target's own load.
 //
