@@ -283,8 +283,8 @@ TEST_F(ServerTool, ServesTheBuiltContentThatTheAppLoads) {
   };
   for (int n = 3; n <= 9; ++n) wanted.push_back({"scene/s_l_init", "se" + std::to_string(n), &templ});
   for (int n : {1, 2, 10, 11}) wanted.push_back({"story/se/se" + std::to_string(n), "se" + std::to_string(n), &templ});
-  // The characters and backgrounds that the shipped talks declare.
-  for (const auto& entry : fs::directory_iterator(fs::path(ZEFRA_SOURCE_DIR) / "assets/Story")) {
+  // The characters, backgrounds and sound effects of the shipped talks.
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZEFRA_SOURCE_DIR) / "assets/Story")) {
     if (entry.path().extension() != ".txt") continue;
     std::ifstream in(entry.path());
     for (std::string line; std::getline(in, line);) {
@@ -293,11 +293,15 @@ TEST_F(ServerTool, ServesTheBuiltContentThatTheAppLoads) {
         next = std::min(line.find(',', at), line.size());
         fields.push_back(line.substr(at, next - at));
       }
-      if (fields.size() < 3) continue;
-      if (fields[0] == "キャラ設定")
+      if (fields.size() >= 3 && fields[0] == "キャラ設定")
         wanted.push_back({"story/chara/" + fields[2], cStoryScript::CharaAssetPath(fields[2]), &templ});
-      if (fields[0] == "背景設定")
+      if (fields.size() >= 3 && fields[0] == "背景設定")
         wanted.push_back({"story/bg/" + fields[2], cStoryScript::BackgroundAssetPath(fields[2]), &templ});
+      if (fields.size() >= 2 && fields[0] == "SE再生" && !fields[1].empty()) {
+        const std::string& se = fields[1];
+        const bool shared = se.size() == 3 && se >= "se3" && se <= "se9";
+        wanted.push_back({shared ? "scene/s_l_init" : "story/se/" + se, se, &templ});
+      }
     }
   }
 

@@ -45,7 +45,8 @@ std::pair<std::string, std::string> cSceneMaintenance::SplitEndTime(const std::s
 }
 
 void cSceneMaintenance::OnInitialize() {
-  if (m_Body) m_Body->SetMessage(cSystem::MaintenanceText);
+  // A maintenance reported by getInfo carries no message: the scene file's own words stay then.
+  if (m_Body && !cSystem::MaintenanceText.empty()) m_Body->SetMessage(cSystem::MaintenanceText);
   const auto [words, date] = SplitEndTime(cSystem::MaintenanceEndTime);
   SetLabel(m_EndTime, "TextTimePlans", words);
   SetLabel(m_EndTime, "TextTime", date);

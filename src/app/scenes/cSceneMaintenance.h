@@ -25,8 +25,8 @@ class cSceneMaintenance : public cScene {
   engine::Ref<cText> m_Body;                  // the maintenance message
   engine::Ref<engine::Transform> m_EndTime;  // holds "TextTimePlans" (words) and "TextTime" (date)
 
-  // Fills the message and the end time (cSystem::MaintenanceText, MaintenanceEndTime), then
-  // "TRANSITION".
+  // Fills the message (cSystem::MaintenanceText; when empty the scene file's text stays) and the
+  // end time (MaintenanceEndTime), then "TRANSITION".
   void OnInitialize();
   // The official page in the external browser, then quits 0.5 s later.
   void OnOfficialPage();

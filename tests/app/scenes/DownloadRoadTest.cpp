@@ -24,6 +24,8 @@
 #include "app/ui/cNumber.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "support/HeadlessGl.h"
+#include "support/Png.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -64,6 +66,10 @@ struct DownloadRoad : ::testing::Test {
     });
     EXPECT_TRUE(server.Start());
     host.Start("Title");
+    if (std::getenv("ZEFRA_FLOW_SHEET") && gl.Available()) {
+      host.runtime().SetScreen(540, 960, 96);
+      host.runtime().InitGraphics(&test::HeadlessGl::GetProcAddress);
+    }
     const std::string ca = host.dataDirectory() + "/ca.pem";
     authority.WritePem(ca);
     host.runtime().platform().device.extraCaFile = ca;
@@ -99,10 +105,20 @@ struct DownloadRoad : ::testing::Test {
     auto object = engine::SceneObject::Find("SceneTransition");
     return object ? object->GetComponent<cSceneTransition>() : nullptr;
   }
+  // With ZEFRA_FLOW_SHEET set, the screen as it is now goes to that folder as a PNG to look at.
+  void Shot(const std::string& name) {
+    const char* folder = std::getenv("ZEFRA_FLOW_SHEET");
+    if (!folder || !gl.Available()) return;
+    host.runtime().Draw(540, 960);
+    int w = 0, h = 0;
+    const auto pixels = host.runtime().ReadPixels(w, h);
+    EXPECT_TRUE(test::WritePng(std::string(folder) + "/" + name + ".png", w, h, pixels));
+  }
   std::string CachedCatalogue() { return cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + "manifest.bytes"; }
 
   test::TestAuthority authority;
   test::TestTlsServer server{authority.Issue({"127.0.0.1", "localhost"})};
+  test::HeadlessGl gl;
   test::TestHost host{StandIns()};
   std::atomic<int> downloads{0};
   std::atomic<bool> down{false};  // every package request fails while set
@@ -117,6 +133,8 @@ TEST_F(DownloadRoad, TheFirstStartDownloadsEveryPackageInstallsTheCatalogueAndRe
   cSystem::SceneCtrl->LoadScene("Home", true, true, false);
   Until([&] { return Transition() && Transition()->m_ResourceDownloadCount > 0; });
   auto scene = Transition();
+  host.Frame(2);
+  Shot("transition_download");
   EXPECT_TRUE(scene->m_FirstWindow->ActiveSelf());
   EXPECT_EQ(scene->m_FirstDownloadCount->Footer, "/" + std::to_string(files.size()));
   Until([] { return ActiveScene() == "Home"; });
@@ -152,6 +170,8 @@ TEST_F(DownloadRoad, AServerThatIsDownOffersARetryThatCompletesTheDownloadOnceIt
   EXPECT_FALSE(fs::exists(CachedCatalogue()));
   EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.0.0");
   ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));  // its opening takes game time
+  host.Frame(10);
+  Shot("transition_retry");
   down = false;
   popup->OnClick_LeftButton();  // retry
   // The retry runs once the popup has closed, which takes game time too.
