@@ -21,6 +21,7 @@
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cLocalizeManager.h"
+#include "app/storage/cPreferenceManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -114,8 +115,8 @@ struct ConnectErrors : ::testing::Test {
     host.runtime().platform().device.extraCaFile = ca;
     host.Start("Lobby");  // the scene creates the root and every manager
     host.Frame();
-    // The language is chosen once the save has loaded; popups show their texts in it.
-    EXPECT_TRUE(host.RunUntil([] { return static_cast<int>(cSystem::LocalizeMgr->Language) != 0; }));
+    // The save's language is chosen once the save has loaded; popups show their texts in it.
+    EXPECT_TRUE(host.RunUntil([] { return cSystem::PrefMgr->IsLoadedSaveData; }));
     scene = engine::RefCast<cErrorScene>(cSystem::SceneCtrl->Scene);
     EXPECT_TRUE(scene);
     cSystem::ApplicationVersion = "1.0.0";
