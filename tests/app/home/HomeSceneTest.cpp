@@ -341,7 +341,9 @@ TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
   ASSERT_TRUE(menu->ActiveSelf());
   EXPECT_FALSE(cSystem::m_CameraControllerFlag);
   press(true);
-  host.Frame(3);  // held: "BACK" every frame, one close
+  host.Frame();
+  cSystem::ConnectMgr->PauseNetwork = true;  // closing the menu resumed the queue for its getInfo
+  host.Frame(2);  // held: "BACK" every frame, one close
   press(false);
   ASSERT_TRUE(host.RunUntil([&] { return !menu->ActiveSelf(); }));
   EXPECT_TRUE(cSystem::m_CameraControllerFlag);
