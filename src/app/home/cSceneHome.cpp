@@ -41,6 +41,7 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Operation("LoadFlavorData", &cSceneHome::LoadFlavorData)
       .Operation("SetTutorialItemOff", &cSceneHome::SetTutorialItemOff)
       .Operation("SetVisibleArrow", &cSceneHome::SetVisibleArrow);
+  cSceneHome::DescribePages(type);
 }
 
 namespace {
