@@ -95,11 +95,6 @@ void CommonSetUp(const engine::Ref<cPopup>& popup) {
 
 }  // namespace
 
-void cSceneHome::CallHomeTopic(std::string_view operation, const engine::Value& argument) {
-  if (!engine::CallByName(*this, operation, argument))
-    Debug::LogWarning("[WARNING] home: no operation " + std::string(operation) + " in this build", this);
-}
-
 void cSceneHome::HidePage(const engine::Ref<cPopup>& popup) {
   if (popup) popup->OnHideWabViewPopUp(PageArea(popup));
 }
@@ -117,7 +112,7 @@ void cSceneHome::OnInitWebView(int type) {
   if (type < 0 || type >= static_cast<int>(kInHomePages.size())) return;
   if (m_IsTutorial && type != 0) {
     // Only the terms page opens in the tutorial; the others move the talk on.
-    if (m_UIMenu && m_UIMenu->ActiveSelf()) CallHomeTopic("OnCloseMenu");
+    if (m_UIMenu && m_UIMenu->ActiveSelf()) CallTopic("OnCloseMenu");
     if (auto story = m_goMessage ? m_goMessage->GetComponent<cStoryScript>() : nullptr) story->OnMessageCheck();
     return;
   }
@@ -204,14 +199,14 @@ void cSceneHome::OnInitWebView(int type) {
   }
   ShowPageLater(popup, std::move(request));
 
-  if (m_UIMenu && m_UIMenu->ActiveSelf()) CallHomeTopic("OnCloseMenu");
+  if (m_UIMenu && m_UIMenu->ActiveSelf()) CallTopic("OnCloseMenu");
   m_WavViewURL = CVal::WV_BASE_URL;
 }
 
 void cSceneHome::OnInitMenuWebView(int type) {
   const auto entry = static_cast<ePOPUP_TYPE>(type);
   if (m_IsTutorial && entry != ePOPUP_TYPE::WEB_SUPPORT) {
-    if (m_UIMenu && m_UIMenu->ActiveSelf()) CallHomeTopic("OnCloseMenu");
+    if (m_UIMenu && m_UIMenu->ActiveSelf()) CallTopic("OnCloseMenu");
     if (auto story = m_goMessage ? m_goMessage->GetComponent<cStoryScript>() : nullptr) story->OnMessageCheck();
     return;
   }
@@ -286,8 +281,7 @@ void cSceneHome::OnHideWabViewPopUp(engine::Ref<engine::SceneObject>) {
 // ---- Type description of this block ---------------------------------------------------------------
 
 void cSceneHome::DescribePages(engine::TypeBuilder<cSceneHome>& type) {
-  type.Field("m_UIMenu", &cSceneHome::m_UIMenu)
-      .Field("m_rtWebViewTgt", &cSceneHome::m_rtWebViewTgt)
+  type.Field("m_rtWebViewTgt", &cSceneHome::m_rtWebViewTgt)
       .Field("m_tfNewLoginPop", &cSceneHome::m_tfNewLoginPop)
       .Field("m_cgNewLoginPop", &cSceneHome::m_cgNewLoginPop)
       .Field("m_TPL_SellectButton", &cSceneHome::m_TPL_SellectButton)

@@ -104,11 +104,16 @@ std::string TextOf(const Ref<SceneObject>& part) {
 struct HomePages : ::testing::Test {
   HomePages() {
     ResetShared();
+    cSystem::m_ResourceVer = "1.0.0";  // the built-in content: the character model is a resource
     host.Start("Lobby");
     host.Frame();
     home = engine::RefCast<cSceneHome>(cSystem::SceneCtrl->Scene);
     EXPECT_TRUE(home);
     EXPECT_TRUE(host.RunUntil([] { return cSystem::PrefMgr->IsLoadedSaveData; }));
+    // The home as after its daily login check: idle and unlocked.
+    home->m_LoginBonusCheck = false;
+    home->m_MainFsm->SendEvent("IDLE");
+    host.Frame();
     cSystem::m_CameraControllerFlag = true;
   }
   ~HomePages() override { ResetShared(); }
