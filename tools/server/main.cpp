@@ -102,7 +102,7 @@ struct Server {
                          (*user)["readNews"].end())
           ++unread;
       return Reply({{"maintenanceStatus", maintenance ? 1 : 0}, {"appVersion", settings.value("appVersion", "1.0.0")},
-                    {"resourceVersion", settings.value("resourceVersion", "1.0.0")},
+                    {"resourceVersion", settings.value("resourceVersion", "1.1.0")},
                     {"termsOfService", user && (*user)["terms"].get<int>() >= settings.value("termsVersion", 1) ? 1 : 0},
                     {"nowDateTime", Stamp("%Y%m%d%H%M%S")}, {"userName", user ? (*user)["userName"] : json("")},
                     {"totalLogin", user ? (*user)["totalLogin"] : json(0)},
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const json defaults = {{"maintenance", false}, {"maintenanceEnd", ""}, {"appVersion", "1.0.0"},
-                         {"resourceVersion", "1.0.0"}, {"termsVersion", 1},
+                         {"resourceVersion", "1.1.0"}, {"termsVersion", 1},
                          {"news", {{{"id", 1}, {"date", "2024.01.01"}, {"text", "アプリをご利用いただきありがとうございます。"}}}}};
   if (!fs::exists(s.dataDir / "settings.json")) WriteJsonAtomically(s.dataDir / "settings.json", defaults);
   s.settings = ReadJson(s.dataDir / "settings.json", defaults);
