@@ -54,6 +54,7 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Operation("FadeOut_LoadLevel", [](cSceneHome& self, std::string name) { self.FadeOut_LoadLevel(name); })
       .Operation("OnNextScene_IC_Shop", &cSceneHome::OnNextScene_IC_Shop)
       .Operation("OnNextScene_StaminaRecovery", &cSceneHome::OnNextScene_StaminaRecovery)
+      .Operation("OnBackKey", &cSceneHome::OnBackKey)
       .Operation("OnAskQuit", &cSceneHome::OnAskQuit)
       .Operation("ToActionHomeLoad", &cSceneHome::ToActionHomeLoad)
       .Operation("CheckFirstProfile", &cSceneHome::CheckFirstProfile)
@@ -209,7 +210,13 @@ bool cSceneHome::IsHomeIdle() const {
 }
 
 void cSceneHome::SetButtonEnable(bool flag) {
-  if (flag && (!IsHomeIdle() || m_LoginBonusCheck)) return;
+  // A refused enabling is kept and done by the per-frame step once the home is idle: the gauge's
+  // own retry comes while its effects still show, and nothing else would ask again.
+  m_ButtonEnablePending = false;
+  if (flag && (!IsHomeIdle() || m_LoginBonusCheck)) {
+    m_ButtonEnablePending = true;
+    return;
+  }
   static constexpr std::string_view kButtons[] = {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra",
                                                   "ButtonFund", "ButtonMenu",   "ButtonDerby", "ButtonSim"};
   for (auto name : kButtons)

@@ -267,7 +267,9 @@ class cSceneHome : public cScene {
   void FadeOut_LoadLevel(const std::string& name);
   void OnNextScene_IC_Shop();
   void OnNextScene_StaminaRecovery() { FadeOut_LoadLevel("StaminaRecovery"); }
-  // The back key from the idle home: asks before quitting ("BACK" from the state machine).
+  // The back key ("BACK" in the idle state): closes the newest open popup, else the menu, else asks
+  // before quitting (OnAskQuit).
+  void OnBackKey();
   void OnAskQuit();
 
   // ---- Steps started by the state machine ----
@@ -338,6 +340,7 @@ class cSceneHome : public cScene {
   void CallTopic(std::string_view operation, const engine::Value& argument = {});
   void SaveSaveData();
   engine::Ref<engine::SceneObject> Child(std::string_view path) const;
+  bool m_ButtonEnablePending = false;  // a refused SetButtonEnable(true) waits for the idle home
 
   engine::Routine CameraMove(int index);
   engine::RoutineHandle m_CameraRoutine;

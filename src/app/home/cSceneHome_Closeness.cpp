@@ -1,6 +1,7 @@
 // The closeness gauge (the heart bar that fills within a level and its level-up effect) and the
 // point counter's roll-up, with the other texts of the home buttons.
 #include <algorithm>
+#include <cmath>
 
 #include "app/frame/cExtensions.h"
 #include "app/home/cSceneHome.h"
@@ -44,6 +45,10 @@ void cSceneHome::UpdateCloseness(bool flag) {
   } else {
     const float done = (kGaugeSeconds - m_ClosenessTimer.GetTime()) / kGaugeSeconds;
     m_ClosenessPointNow = m_ClosenessPoint + (m_ClosenessPointTarget - m_ClosenessPoint) * std::clamp(done, 0.0f, 1.0f);
+    // Only the settle may make the two equal: a value rounded onto the target before the timer
+    // ends would stop the gauge unsettled, with its sound playing and the buttons off.
+    if (m_ClosenessPointNow == m_ClosenessPointTarget)
+      m_ClosenessPointNow = std::nextafter(m_ClosenessPointTarget, m_ClosenessPoint);
   }
   if (flag) m_ClosenessPoint = m_ClosenessPointNow = m_ClosenessPointTarget;
   float value = flag ? m_ClosenessPointTarget : m_ClosenessPointNow;

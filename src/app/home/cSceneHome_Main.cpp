@@ -96,14 +96,14 @@ void cSceneHome::CopyWorkingDirectoryCatalogue() {
 
 void cSceneHome::MakeCharacterModel() {
   engine::Ref<engine::SceneObject> model;
-  if (cSystem::m_ResourceVer == "1.0.0") {
-    if (engine::Resources::Exists("Model/Nuvia_Model"))
-      if (auto original = engine::Resources::Load<engine::Template>("Model/Nuvia_Model"))
-        model = engine::SceneObject::Instantiate(*original);
-  } else if (cSystem::ObjPoolMgr) {
+  if (cSystem::m_ResourceVer != "1.0.0" && cSystem::ObjPoolMgr)
     if (auto pooled = cSystem::ObjPoolMgr->GetReAttachShaderSceneObject("model/nuvia_model_001", "Nuvia_Model_001"))
       model = engine::SceneObject::Instantiate(*pooled);
-  }
+  // The model built into the app: for the first resource version, and whenever the pooled one is
+  // missing, so that she is never absent from her home.
+  if (!model && engine::Resources::Exists("Model/Nuvia_Model"))
+    if (auto original = engine::Resources::Load<engine::Template>("Model/Nuvia_Model"))
+      model = engine::SceneObject::Instantiate(*original);
   if (!model) {
     Debug::LogError("[ERROR] home: no character model", this);
     return;
@@ -261,6 +261,7 @@ void cSceneHome::OnFrame() {
       anim->SetTrigger("Wait1");
   }
   if (cSystem::m_PinchCount > 0) --cSystem::m_PinchCount;
+  if (m_ButtonEnablePending && IsHomeIdleAndLoginChecked()) SetButtonEnable(true);
 }
 
 // ---- Date panel ----------------------------------------------------------------------------------

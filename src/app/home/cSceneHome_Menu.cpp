@@ -13,6 +13,7 @@
 #include "app/ui/cAutoBind.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/Texture.h"
@@ -57,14 +58,31 @@ void cSceneHome::OnAskQuit() {
   const bool cameraControl = cSystem::m_CameraControllerFlag;
   cSystem::m_CameraControllerFlag = false;
   engine::Ref<cSceneHome> self(this);
-  ask->SetLeftButtonEvent([self, cameraControl] {
-    cSystem::m_CameraControllerFlag = cameraControl;
-    if (self) self->TransitionFSM("CANCEL");
-  });
+  ask->SetLeftButtonEvent([cameraControl] { cSystem::m_CameraControllerFlag = cameraControl; });
   ask->SetRightButtonEvent([self] {
     if (self) self->OnQuit();
   });
   ask->Open();
+}
+
+void cSceneHome::OnBackKey() {
+  // The machine hears "BACK" every frame the key is held; one press acts once.
+  if (!engine::Input::GetKeyDown(engine::Key::Back) || cSystem::m_WebViewEnable) return;
+  for (auto it = PopupContainer().rbegin(); it != PopupContainer().rend(); ++it) {
+    const engine::Ref<cPopup>& open = it->second;
+    if (!open || !open->IsOpen()) continue;
+    // The newest open popup closes the way its own buttons offer: the close mark, else a lone
+    // button, else the left (declining) one.
+    if (open->m_VisibleCloseButton) open->OnClick_CloseButton();
+    else if (open->m_VisibleRightButton && !open->m_VisibleLeftButton) open->OnClick_RightButton();
+    else open->OnClick_LeftButton();
+    return;
+  }
+  if (auto menu = Child("HomeCanvas/Menu"); menu && menu->ActiveInHierarchy()) {
+    OnClickMenuEnd();
+    return;
+  }
+  OnAskQuit();
 }
 
 // ---- Sounds --------------------------------------------------------------------------------------

@@ -122,9 +122,17 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
   m_ConnectInfo.Data = data;
   m_ConnectInfo.IsConnect = connected;
 
+  // The daily login check holds the machine until its reply: one that brings no record (a server
+  // error text, or the kind switched off) must still let the home become idle again.
+  auto releaseLoginWait = [this, kind] {
+    if (kind != Kind::consecutiveLogin) return;
+    cSystem::m_CameraControllerFlag = true;
+    if (m_MainFsm) m_MainFsm->SendEvent("TRANSITION");
+  };
   if (const auto* text = std::any_cast<std::string>(&data)) {
     const std::size_t underscore = text->find('_');
     if (underscore != std::string::npos) {
+      releaseLoginWait();
       if (text->substr(0, underscore) == "serror") {
         const std::string code = text->substr(underscore + 1, text->find('_', underscore + 1) - underscore - 1);
         CallTopic("OnInitPopup", engine::Value(code == "5" ? 7 : code == "10" ? 8 : 10));
@@ -182,6 +190,7 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
       break;
     case Kind::consecutiveLogin:
       if (auto* reply = ReplyOf<cServerConnectManager::cReceiveConsecutiveLogin>(data)) OnConsecutiveLogin(*reply);
+      else releaseLoginWait();
       break;
     case Kind::putTutorial:
       if (auto* reply = ReplyOf<cServerConnectManager::cReceivePutTutorial>(data)) {
