@@ -84,11 +84,13 @@ struct Server {
   json Handle(const std::string& name, const json& body) {
     std::lock_guard lock(mutex);
     if (name == "registration") {
+      // A new user starts under the terms in force; raising termsVersion asks everyone again.
       const std::string uuid = NewUuid();
       const int id = state.value("nextUserId", 1);
       state["nextUserId"] = id + 1;
       state["users"][uuid] = {{"userId", id}, {"userName", ""}, {"points", 0}, {"totalLogin", 0}, {"lastLogin", ""},
-                              {"consecutive", 0}, {"terms", 0}, {"readNews", json::array()}};
+                              {"consecutive", 0}, {"terms", settings.value("termsVersion", 1)},
+                              {"readNews", json::array()}};
       Save();
       return Reply({{"userId", id}, {"uuid", uuid}, {"userStatus", 1}});
     }
