@@ -223,6 +223,12 @@ int main(int argc, char** argv) {
     json body = json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
     response.set_content(s.Handle(name, body.is_discarded() ? json() : body).dump(), "application/json");
   };
+  // The old-style calls first: the first route that matches answers, and the pattern below
+  // matches them too.
+  for (const char* name : {"/api/UserEntry", "/api/SaveUserInfo", "/api/UserChange", "/api/LoginBonusReceive"})
+    server.Post(name, [&s](const httplib::Request&, httplib::Response& response) {
+      response.set_content(s.Old(json::object()).dump(), "application/json");
+    });
   server.Post(R"(/api/(\w+))", api);
   server.Get(R"(/api/(getBaseUrl))", api);
   server.Get(R"(/api/GetNewsInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
@@ -236,10 +242,6 @@ int main(int argc, char** argv) {
   server.Get(R"(/api/GetLoginBonusInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
     response.set_content(s.Old({{"login_bonus_id", 0}, {"login_bonus_type", 0}}).dump(), "application/json");
   });
-  for (const char* name : {"/api/UserEntry", "/api/SaveUserInfo", "/api/UserChange", "/api/LoginBonusReceive"})
-    server.Post(name, [&s](const httplib::Request&, httplib::Response& response) {
-      response.set_content(s.Old(json::object()).dump(), "application/json");
-    });
   server.Get(R"(/webview/.*)", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(WebViewPage(), "text/html; charset=utf-8");
   });

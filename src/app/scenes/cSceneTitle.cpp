@@ -113,7 +113,9 @@ void cSceneTitle::OnFrame() {
     cSystem::m_OnChangeDate = false;
     OnInitPopup(5);
   }
-  if (!m_Setuzoku) {
+  // The saved UUID decides between authentication and registration: asking before the save has
+  // loaded would register the user anew.
+  if (!m_Setuzoku && cSystem::PrefMgr && cSystem::PrefMgr->IsLoadedSaveData) {
     m_Setuzoku = true;
     cSystem::SetServerResponseDate("");
     RequestGetInfo();

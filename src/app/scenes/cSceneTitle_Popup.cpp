@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 using S = cServerConnectManager;
 using eIcon = cPopup::eIconType;
@@ -82,6 +83,9 @@ void cSceneTitle::OnInitPopup(int type) {
   popup->ClearRightButtonEvent();
   popup->ClearCloseButtonEvent();
 
+  // The texts carry their own line breaks, made for lines of 22 characters: at 38 they fit the
+  // body's width and no line wraps a lone character.
+  popup->SetBodyFontSize(38);
   if (type >= 0 && type <= 10 && type != 2) {
     const cPopupText& text = kPopupTexts[type];
     popup->SetCaptionMessage(text.caption);
@@ -111,8 +115,15 @@ void cSceneTitle::OnInitPopup(int type) {
         cSystem::m_DataRepair = true;
         close();
       });
+      // Closing is cancelling: the machine waits for one of the two answers.
+      popup->SetCloseButtonEvent([self, close] {
+        if (self) self->TransitionFSM("SWITCH_2");
+        close();
+      });
       break;
     case 1:
+      // A question that must be answered: closing it would leave the title without a way on.
+      popup->SetVisibleCloseButton(false);
       popup->SetLeftButtonMessage("いいえ");
       popup->SetLeftButtonEvent([quit, close] {
         quit();
@@ -126,6 +137,8 @@ void cSceneTitle::OnInitPopup(int type) {
       });
       break;
     case 3:
+      // A question that must be answered: closing it would leave the title without a way on.
+      popup->SetVisibleCloseButton(false);
       popup->SetLeftButtonMessage("いいえ");
       popup->SetLeftButtonEvent([quit, close] {
         quit();
@@ -138,6 +151,8 @@ void cSceneTitle::OnInitPopup(int type) {
       });
       break;
     case 4:
+      // A question that must be answered: closing it would leave the title without a way on.
+      popup->SetVisibleCloseButton(false);
       popup->SetLeftButtonMessage("終了");
       popup->SetLeftButtonEvent([quit, close] {
         quit();
@@ -250,6 +265,8 @@ void cSceneTitle::OnInitWebView(int type) {
     switch (type) {
       case 3:
         popup->SetCaptionMessage("利用規約・プライバシーポリシーの同意");
+        // The longest caption of the title: a size smaller, so that it fits beside the icon.
+        if (auto caption = popup->m_Caption.GetComponentInChildren<engine::Text>()) caption->fontSize = 40;
         popup->SetLeftButtonMessage("同意しない");
         popup->SetLeftButtonEvent([] {
           if (cSystem::m_WebViewOpenOk) engine::Application::Quit();
@@ -281,7 +298,8 @@ void cSceneTitle::OnInitWebView(int type) {
         popup->IconType = eIcon::News;
         address = CVal::WV_BASE_URL;
         popup->IsManualHeightChange = true;
-        popup->SetFrameHeight(500);
+        // Tall enough to read a list of notices (a 500 frame left a strip of two lines).
+        popup->SetFrameHeight(1500);
         cSystem::m_WebViewType = cSystem::eWebViewlType::news;
         break;
       default:
