@@ -40,6 +40,9 @@ void cSceneTitle::OnRegistration(const std::shared_ptr<S::cReceiveRegistration>&
   auto& save = *cSystem::PrefMgr->SaveData;
   save.UUID = data.uuid.value_or("");
   save.UserID = data.userId;
+  // Saved too: with status 0 the next start would take the user for an unknown one, clear the
+  // closeness and skip the terms check.
+  save.UserStatus = data.userStatus;
   cSystem::PrefMgr->Save(nullptr);
   m_LoginOk = true;
   cSystem::ServerMgr->Connect_GetBaseUrl(engine::Ref<cBehaviourEx>(this));

@@ -157,6 +157,7 @@ TEST_F(Title, FirstStartRegistersAndATapDuringTheLoginIsKeptUntilTheHome) {
   EXPECT_EQ(Body("getInfo")["uuid"], "");
   EXPECT_EQ(save.UUID, "u-new");
   EXPECT_EQ(save.UserID, 1);
+  EXPECT_EQ(save.UserStatus, 1);
   EXPECT_EQ(save.ClosenessLv, 0);
   EXPECT_EQ(save.ClosenessPoint, 0);
   EXPECT_EQ(cSystem::PrefMgr->UserData->Basic->ZefraPoint, 120);
