@@ -317,6 +317,8 @@ class cSceneHome : public cScene {
   engine::Routine DelayMethod(float waitTime, std::function<void()> action);
   engine::Routine Action_WaitTutorial(std::vector<std::function<void()>> callbacks);
   engine::Routine DownloadTexture(engine::Ref<engine::RawImage> image, int id);
+  // The banner picture's address under the resource base.
+  static std::string BannerUrl(int id);
   static void SetTopButtonCount(engine::Ref<engine::SceneObject> button, int count);
 
   // Versions: whether `server` is newer than `local`, comparing the parts both have as base-100
@@ -444,6 +446,10 @@ class cSceneHome : public cScene {
 
   void CopyWorkingDirectoryCatalogue();
   void MakeCharacterModel();
+  // Steps started by the state machine; true when finished.
+  bool Action_HomeModelLoad();
+  bool Action_GetProfileInfo();
+  bool Action_ProfileUpdate();
   void OnBackgroundLongPress();
   void PageCloseHandOff();
   void OnFinishedReply(eConnectType kind, const std::any& data, bool connected);

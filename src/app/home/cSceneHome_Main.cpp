@@ -349,37 +349,39 @@ void cSceneHome::OnNextScene_IC_Shop() {
 
 // ---- Steps started by the state machine ----------------------------------------------------------
 
-void cSceneHome::ToActionHomeLoad() {
-  m_NowRoutineId = PlayRoutine([this] {
-    auto fade = Child("Fade/Image");
-    if (auto screenFade = fade ? fade->GetComponent<cFade>() : engine::Ref<cFade>()) {
-      screenFade->ClearEvent(cFade::eFadeEvent::InComplete);
-      screenFade->AttachFadeInCompleteEvent([] {});
-      screenFade->FadeIn();
-    }
-    TransitionFSM("TRANSITION");
-    return true;
-  });
+void cSceneHome::ToActionHomeLoad() { m_NowRoutineId = PlayRoutine([this] { return Action_HomeModelLoad(); }); }
+
+bool cSceneHome::Action_HomeModelLoad() {
+  auto fade = Child("Fade/Image");
+  if (auto screenFade = fade ? fade->GetComponent<cFade>() : engine::Ref<cFade>()) {
+    screenFade->ClearEvent(cFade::eFadeEvent::InComplete);
+    screenFade->AttachFadeInCompleteEvent([] {});
+    screenFade->FadeIn();
+  }
+  TransitionFSM("TRANSITION");
+  return true;
 }
 
 void cSceneHome::Action_ToGetProfileInfo() {
   m_FsmInvokeInit = true;
-  m_NowRoutineId = PlayRoutine([this] {
-    m_FsmInvokeInit = false;
-    return false;
-  });
+  m_NowRoutineId = PlayRoutine([this] { return Action_GetProfileInfo(); });
 }
 
-void cSceneHome::Action_ToUpdateProfileInfo() {
-  const int id = PlayRoutine([this] {
-    m_FsmInvokeInit = false;
-    if (!m_ConnectInfo.Data.has_value()) return false;
-    m_ConnectInfo.Reset();
-    if (!IsFirstActionRoutine(m_NowRoutineId)) {
-      m_NowRoutineId = ROUTINE_ID_NONE;
-      m_FsmInvokeInit = true;
-    }
-    return true;
-  });
-  m_NowRoutineId = id;
+bool cSceneHome::Action_GetProfileInfo() {
+  // Holds the handshake flag down until the scene ends.
+  m_FsmInvokeInit = false;
+  return false;
+}
+
+void cSceneHome::Action_ToUpdateProfileInfo() { m_NowRoutineId = PlayRoutine([this] { return Action_ProfileUpdate(); }); }
+
+bool cSceneHome::Action_ProfileUpdate() {
+  m_FsmInvokeInit = false;
+  if (!m_ConnectInfo.Data.has_value()) return false;
+  m_ConnectInfo.Reset();
+  if (!IsFirstActionRoutine(m_NowRoutineId)) {
+    m_NowRoutineId = ROUTINE_ID_NONE;
+    m_FsmInvokeInit = true;
+  }
+  return true;
 }

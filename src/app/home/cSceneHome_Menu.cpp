@@ -67,15 +67,29 @@ void cSceneHome::OnAskQuit() {
 
 void cSceneHome::OnBackKey() {
   // The machine hears "BACK" every frame the key is held; one press acts once.
-  if (!engine::Input::GetKeyDown(engine::Key::Back) || cSystem::m_WebViewEnable) return;
+  if (!engine::Input::GetKeyDown(engine::Key::Back)) return;
   for (auto it = PopupContainer().rbegin(); it != PopupContainer().rend(); ++it) {
     const engine::Ref<cPopup>& open = it->second;
     if (!open || !open->IsOpen()) continue;
-    // The newest open popup closes the way its own buttons offer: the close mark, else a lone
-    // button, else the left (declining) one.
-    if (open->m_VisibleCloseButton) open->OnClick_CloseButton();
-    else if (open->m_VisibleRightButton && !open->m_VisibleLeftButton) open->OnClick_RightButton();
+    // What the popup shows (its visibility flags are spent once it opened). The close mark acts as
+    // the left button when that shows.
+    const bool left = open->m_LeftButton.Enabled(), right = open->m_RightButton.Enabled();
+    const bool close = open->m_CloseButton.Enabled();
+    if (!open->WavViewURL().empty() && left && right) {
+      // A page that asks for one of two answers (the terms) waits for a deliberate tap; other
+      // pages close as their own close control does, with its conditions (loaded, no request
+      // waiting).
+      return;
+    }
+    // The close mark, else a lone button, else the left (declining) one.
+    if (close) open->OnClick_CloseButton();
+    else if (right && !left) open->OnClick_RightButton();
     else open->OnClick_LeftButton();
+    return;
+  }
+  if (cSystem::m_WebViewEnable) {
+    // The plain page over the home's page area: the key closes it, the hand-off follows.
+    OnWebViewClose();
     return;
   }
   if (auto menu = Child("HomeCanvas/Menu"); menu && menu->ActiveInHierarchy()) {
@@ -175,9 +189,16 @@ engine::Routine cSceneHome::Action_WaitTutorial(std::vector<std::function<void()
     if (callback) callback();
 }
 
+std::string cSceneHome::BannerUrl(int id) {
+  // The bases are kept without a trailing slash, but one set by hand may carry it: exactly one
+  // slash between the base and the folder either way.
+  std::string base = !CVal::URL_BASE_URL.empty() ? CVal::URL_BASE_URL : CVal::URL_RESOURCE;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/HomeAdBanner/" + std::to_string(id) + ".png";
+}
+
 engine::Routine cSceneHome::DownloadTexture(engine::Ref<engine::RawImage> image, int id) {
-  const std::string base = !CVal::URL_BASE_URL.empty() ? CVal::URL_BASE_URL : CVal::URL_RESOURCE;
-  auto request = engine::WebRequest::Get(base + "HomeAdBanner/" + std::to_string(id) + ".png");
+  auto request = engine::WebRequest::Get(BannerUrl(id));
   request->Send();
   co_await engine::Until{[&request] { return request->IsDone(); }};
   if (request->IsNetworkError() || request->IsHttpError() || !image) co_return;

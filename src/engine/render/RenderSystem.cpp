@@ -30,7 +30,7 @@ void RenderSystem::RegisterSource(SourceLookup lookup) { Lookups().push_back(loo
 
 Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
   return Matrix4x4::Ortho(0, static_cast<float>(std::max(1, width)), 0, static_cast<float>(std::max(1, height)),
-                          -10000, 10000);
+                          -100000, 100000);
 }
 
 void RenderSystem::Draw(Renderer& renderer) {

@@ -17,6 +17,7 @@
 namespace engine {
 
 ZEFRA_ENGINE_SYSTEM(UiSystem);
+ZEFRA_DRAW_SOURCE(UiSystem);
 
 namespace {
 
@@ -324,11 +325,27 @@ const std::vector<DrawItem>& UiSystem::ItemsOf(Canvas& canvas) { return canvas.D
 
 const std::vector<Canvas*>& UiSystem::DrawOrderCanvases() { return impl_->drawOrder; }
 
-void UiSystem::Draw(Renderer& renderer) {
+void UiSystem::CollectLayers(std::vector<DrawLayer>& out) {
   PrepareDraw();
   for (Canvas* c : impl_->drawOrder) {
     if (c->items_.empty()) continue;
-    renderer.DrawItems(c->items_, c->ViewProjection());
+    Canvas* root = c->RootCanvas();
+    DrawLayer layer;
+    CanvasCameraView view;
+    // A world canvas draws with every camera that sees its layer; a camera canvas in its camera's
+    // pass, and as an overlay while that camera is missing or off (its items are then in screen
+    // pixels, see Canvas::PlaceRootTransform).
+    if (root->renderMode == Canvas::RenderMode::World) {
+      layer.space = DrawLayer::Space::World;
+    } else if (root->renderMode == Canvas::RenderMode::Camera && root->CameraView(view)) {
+      layer.space = DrawLayer::Space::Camera;
+      layer.camera = root->worldCamera.get();
+      layer.distance = root->planeDistance;
+    }
+    layer.layer = root->sceneObject().layer;
+    layer.sortingOrder = c->EffectiveSortingOrder();
+    layer.items = c->items_;
+    out.push_back(layer);
   }
 }
 

@@ -4,8 +4,10 @@
 //   FramePhase::Layout      screen or scaler change -> root canvases re-placed; queued layouts run.
 //   FramePhase::BeforeDraw  queued graphics rebuild their meshes; canvases whose contents changed
 //                           collect their draw items again (hierarchy order, group tint, clip, stencil).
-//   Draw                    every canvas's items to the renderer, camera canvases first (by camera
-//                           depth, then sorting order), then overlay canvases by sorting order.
+//   drawing                 every canvas's items go to the render system as a draw layer: a camera
+//                           canvas in its camera's pass (after the scene content that camera
+//                           sees, so a deeper camera's meshes cover it), a world canvas with every
+//                           camera that sees its layer, an overlay canvas over all cameras.
 // Components report changes here (a graphic became dirty, a canvas's contents changed, a layout input
 // changed); an idle frame only compares a few version numbers and allocates nothing.
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -24,7 +27,7 @@ class Text;
 class GlyphAtlas;
 class LayoutSystem;
 
-class UiSystem : public EngineSystem {
+class UiSystem : public EngineSystem, public DrawSource {
  public:
   UiSystem();
   ~UiSystem() override;
@@ -33,14 +36,15 @@ class UiSystem : public EngineSystem {
   static UiSystem* Current();
 
   void Frame(FramePhase phase) override;
-  void Draw(Renderer& renderer) override;
-  int DrawOrder() const override { return 100; }  // after the 3D cameras
+  // The render system's call at the start of a drawn frame: brings the draw lists up to date and
+  // gives each drawn canvas as a layer.
+  void CollectLayers(std::vector<DrawLayer>& out) override;
   void Shutdown() override;
 
   // Runs what the Layout phase would run now (the event system calls it before raycasts so that a
   // rectangle changed earlier in the frame is hit where it is drawn).
   void UpdateLayout();
-  // Brings every mesh and draw list up to date (the BeforeDraw phase; Draw calls it too).
+  // Brings every mesh and draw list up to date (the BeforeDraw phase; CollectLayers calls it too).
   void PrepareDraw();
 
   // The items a canvas hands to the renderer (for a nested canvas drawn inline: its draw root's).

@@ -11,6 +11,7 @@
 #include "app/frame/cSystem.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cPopup.h"
+#include "app/scenes/cWebViewController.h"
 #include "app/scenes/cSceneController.h"
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cPreferenceManager.h"
@@ -24,7 +25,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "app/frame/CVal.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "support/Png.h"
 #include "support/TestHost.h"
+#include "support/TestTls.h"
 
 using engine::Ref;
 using engine::SceneObject;
@@ -101,6 +107,19 @@ class HomeScene : public ::testing::Test {
     ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
   }
   cSaveDataInfo& Save() { return *cSystem::PrefMgr->SaveData; }
+  void press(bool down) {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::Key;
+    e.key = engine::Key::Back;
+    e.pressed = down;
+    host.runtime().PushInput(e);
+  }
+  void backKey() {
+    press(true);
+    host.Frame();
+    press(false);
+    host.Frame();
+  }
 
   test::TestHost host;
   Ref<cSceneHome> home;
@@ -329,13 +348,6 @@ TEST(HomeVersions, TheServerVersionIsNewerOnlyWhenAComparedPartIs) {
 TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
   Start();
   ReachIdleAfterLoginCheck();
-  auto press = [&](bool down) {
-    engine::InputEvent e;
-    e.type = engine::InputEvent::Type::Key;
-    e.key = engine::Key::Back;
-    e.pressed = down;
-    host.runtime().PushInput(e);
-  };
   home->OnChangeMenu();
   auto menu = Object("HomeCanvas/Menu");
   ASSERT_TRUE(menu->ActiveSelf());
@@ -362,6 +374,86 @@ TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
   press(false);
   ASSERT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 0; }));
   EXPECT_FALSE(engine::Application::IsQuitting());
+}
+
+// With a page open the back key is the page's own close control, with that control's conditions;
+// it never asks to quit over a page, and the terms page waits for an answer.
+TEST_F(HomeScene, TheBackKeyClosesAShownPageAsItsCloseControlDoes) {
+  Start();
+  ReachIdleAfterLoginCheck();
+  cSystem::ServerMgr->ClearRequest();  // the pages resume the queue: nothing of the start-up may go
+  struct Case {
+    const char* page;
+    std::function<void()> open;
+    bool closes;
+  } cases[] = {
+      {"news", [&] { home->OnInitWebView(4); }, true},
+      {"questions, from the menu", [&] { home->OnInitMenuWebView(static_cast<int>(cSceneHome::ePOPUP_TYPE::WEB_QA)); }, true},
+      {"terms, in the tutorial", [&] { home->m_IsTutorial = true; home->OnInitWebView(0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    cSystem::m_CameraControllerFlag = true;
+    c.open();
+    ASSERT_EQ(home->CurrentPopupCount(), 1);
+    backKey();  // before the page has loaded its close does nothing
+    EXPECT_EQ(home->CurrentPopupCount(), 1);
+    EXPECT_EQ(cSystem::m_WebViewCloseNext, 0);
+    ASSERT_TRUE(host.RunUntil([] { return cSystem::m_WavViewObj && cSystem::m_WebViewEnable; }, 30));
+    cSystem::m_WavViewObj->GetComponent<cWebViewController2>()->OnMessage("initialized");
+    ASSERT_TRUE(cSystem::m_WebViewOpenOk);
+    backKey();
+    EXPECT_FALSE(home->IsShowingPopup("HomeQuit"));
+    EXPECT_FALSE(engine::Application::IsQuitting());
+    EXPECT_EQ(cSystem::m_WebViewCloseNext, c.closes ? 1 : 0);
+    EXPECT_EQ(cSystem::m_CameraControllerFlag, c.closes);
+    if (!c.closes) break;
+    // The page answers that it has closed; the popup goes and the home takes the page over.
+    cSystem::m_WavViewObj->GetComponent<cWebViewController2>()->Close(false);
+    ASSERT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 0 && !cSystem::m_WebViewEnable; }, 60));
+  }
+}
+
+// The banner comes from <base>/HomeAdBanner/<id>.png whether or not the base ends in a slash; a
+// missing picture leaves the image as it was.
+TEST_F(HomeScene, TheBannerIsFetchedFromOneAddressUnderTheBase) {
+  Start();
+  const std::string png = host.dataDirectory() + "/banner.png";
+  ASSERT_TRUE(test::WritePng(png, 3, 2, std::vector<std::uint8_t>(3 * 2 * 4, 200)));
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  test::TestAuthority authority;
+  test::TestTlsServer server(authority.Issue({"127.0.0.1"}));
+  server.Route(R"(/HomeAdBanner/\d+\.png)", [bytes](const test::TestRequest& request) {
+    return request.path == "/HomeAdBanner/7.png" ? test::TestReply{200, "image/png", bytes} : test::TestReply{404, "text/plain", ""};
+  });
+  ASSERT_TRUE(server.Start());
+  authority.WritePem(host.dataDirectory() + "/ca.pem");
+  host.runtime().platform().device.extraCaFile = host.dataDirectory() + "/ca.pem";
+  const std::string saved = CVal::URL_BASE_URL;
+
+  for (const char* tail : {"", "/"}) {
+    SCOPED_TRACE(std::string("base ending in \"") + tail + "\"");
+    CVal::URL_BASE_URL = server.Url(tail);
+    for (int id : {7, 8}) {
+      auto object = SceneObject::Create("Banner", &home->sceneObject().transform());
+      object->AddComponent<engine::RectTransform>();
+      auto image = object->AddComponent<engine::RawImage>();
+      image->SetColor(engine::Color::Clear());
+      const auto download = home->StartRoutine(home->DownloadTexture(image, id));
+      ASSERT_TRUE(host.RunUntil([&] { return !download.Running(); }));
+      EXPECT_EQ(server.Requests().back().path, "/HomeAdBanner/" + std::to_string(id) + ".png");
+      if (id == 7) {
+        ASSERT_TRUE(image->texture);
+        EXPECT_EQ(static_cast<engine::RectTransform&>(object->transform()).SizeDelta(), engine::Vector2(3, 2));
+        EXPECT_TRUE(image->raycastTarget);
+      } else {  // not on the server
+        EXPECT_FALSE(image->texture);
+        EXPECT_EQ(image->GetColor(), engine::Color::Clear());
+      }
+    }
+  }
+  CVal::URL_BASE_URL = saved;
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "support/HeadlessGl.h"
 #include "support/TestHost.h"
 
@@ -272,6 +275,58 @@ TEST_F(Scene3D, GltfConvertsToLeftHandedSpaceAndBuildsObjects) {
   EXPECT_EQ(renderer->GetBlendShapeIndex("Up"), 0);
   Resources::SetDirectories({});
   std::filesystem::remove_all(folder);
+}
+
+// A picture on a camera canvas behind the character: the canvas belongs to the pass of its own,
+// shallower camera, so the deeper camera's meshes cover it; an overlay still covers both.
+TEST_F(Scene3D, ACameraCanvasOfAShallowerCameraStaysBehindTheMeshesOfADeeperOne) {
+  constexpr int kUiLayer = 5;
+  host_->runtime().SetScreen(kSize, kSize, 96);
+  auto main = camera_->GetComponent<Camera>();
+  main->clearFlags = Camera::ClearFlags::Depth;
+  main->cullingMask = ~(1 << kUiLayer);
+  auto backObject = SceneObject::Create("BackCamera");
+  backObject->transform().SetPosition({0, 0, -10});
+  auto back = backObject->AddComponent<Camera>();
+  back->orthographic = true;
+  back->depth = -1;
+  back->cullingMask = 1 << kUiLayer;
+
+  auto canvasFor = [&](const char* name, auto place) {
+    auto object = SceneObject::Create(name);
+    object->layer = kUiLayer;
+    object->AddComponent<RectTransform>();
+    auto canvas = object->AddComponent<Canvas>();
+    place(*canvas);
+    auto picture = SceneObject::Create("Picture", &object->transform());
+    picture->layer = kUiLayer;
+    auto& rect = static_cast<RectTransform&>(*picture->AddComponent<RectTransform>());
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({1, 1});
+    rect.SetSizeDelta({0, 0});
+    return std::pair{object, picture->AddComponent<Image>()};
+  };
+  auto [room, roomImage] = canvasFor("Room", [&](Canvas& c) {
+    c.renderMode = Canvas::RenderMode::Camera;
+    c.worldCamera = back;
+    c.planeDistance = 5;
+    c.sortingOrder = 10;  // a high order does not lift it out of its camera's pass
+  });
+  roomImage->SetColor({0, 1, 0, 1});
+
+  auto figure = SceneObject::Create("Figure");
+  figure->AddComponent<MeshFilter>()->sharedMesh = Square(-0.5f, -0.5f, 0.5f, 0.5f);
+  figure->AddComponent<MeshRenderer>()->sharedMaterials = {MaterialOf("Unlit/Texture")};  // white
+  Draw();
+  EXPECT_EQ(At(0, 0), (std::array<int, 3>{255, 255, 255})) << "the mesh over the room";
+  EXPECT_EQ(At(0.8f, 0.8f), (std::array<int, 3>{0, 255, 0})) << "the room around it";
+
+  auto [badge, badgeImage] = canvasFor("Badge", [](Canvas& c) { c.sortingOrder = -10; });
+  badgeImage->SetColor({0, 0, 1, 1});
+  static_cast<RectTransform&>(badgeImage->sceneObject().transform()).SetAnchorMax({0.5f, 1});
+  Draw();
+  EXPECT_EQ(At(-0.25f, 0), (std::array<int, 3>{0, 0, 255})) << "an overlay over the mesh";
+  EXPECT_EQ(At(0.25f, 0), (std::array<int, 3>{255, 255, 255}));
 }
 
 TEST_F(Scene3D, ToonMeshHasADarkOutlineAroundIt) {
