@@ -452,6 +452,7 @@ class cSceneHome : public cScene {
   bool Action_ProfileUpdate();
   void OnBackgroundLongPress();
   void PageCloseHandOff();
+  void FitCameraBetweenTheBars();
   void OnFinishedReply(eConnectType kind, const std::any& data, bool connected);
   void OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply);
   void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);

@@ -18,10 +18,12 @@
 #include "app/ui/cTouch.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/fsm/StateMachine.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -262,6 +264,23 @@ void cSceneHome::OnFrame() {
   }
   if (cSystem::m_PinchCount > 0) --cSystem::m_PinchCount;
   if (m_ButtonEnablePending && IsHomeIdleAndLoginChecked()) SetButtonEnable(true);
+  FitCameraBetweenTheBars();
+}
+
+void cSceneHome::FitCameraBetweenTheBars() {
+  // The interface scales with the width, so its top and bottom bars take a share of the height
+  // that grows towards 3:4. The main camera draws into the band between them (design units 300
+  // from the top to 270 from the bottom of 1080 x 1920), so that she keeps her place under the
+  // bars at every shape; the room's camera still fills the screen.
+  constexpr float kDesignWidth = 1080, kTop = 300, kBottom = 270, kLeast = 0.3f;
+  auto camera = m_goMainCamera ? m_goMainCamera->GetComponent<engine::Camera>() : engine::Ref<engine::Camera>();
+  const int width = engine::Screen::Width(), height = engine::Screen::Height();
+  if (!camera || width <= 0 || height <= 0) return;
+  const float unit = static_cast<float>(width) / kDesignWidth / static_cast<float>(height);  // of the height
+  const float bottom = std::min(kBottom * unit, (1 - kLeast) / 2);
+  const float band = std::max(1 - (kTop + kBottom) * unit, kLeast);
+  const engine::Rect rect{0, bottom, 1, band};
+  if (camera->rect.y != rect.y || camera->rect.height != rect.height) camera->rect = rect;
 }
 
 // ---- Date panel ----------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "app/frame/CVal.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "support/HeadlessGl.h"
 #include "support/Png.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
@@ -354,7 +355,9 @@ TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
   EXPECT_FALSE(cSystem::m_CameraControllerFlag);
   press(true);
   host.Frame();
-  cSystem::ConnectMgr->PauseNetwork = true;  // closing the menu resumed the queue for its getInfo
+  // Closing the menu resumed the queue for its getInfo, which no server here would answer.
+  cSystem::ConnectMgr->PauseNetwork = true;
+  cSystem::ServerMgr->ClearRequest();
   host.Frame(2);  // held: "BACK" every frame, one close
   press(false);
   ASSERT_TRUE(host.RunUntil([&] { return !menu->ActiveSelf(); }));
@@ -411,6 +414,44 @@ TEST_F(HomeScene, TheBackKeyClosesAShownPageAsItsCloseControlDoes) {
     // The page answers that it has closed; the popup goes and the home takes the page over.
     cSystem::m_WavViewObj->GetComponent<cWebViewController2>()->Close(false);
     ASSERT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 0 && !cSystem::m_WebViewEnable; }, 60));
+  }
+}
+
+// She stands in front of her room at 3:4, 9:16 and 9:21: where she is, the picture differs from
+// the room alone. With ZEFRA_HOME_SHEET=folder each size is also written there as a PNG.
+TEST_F(HomeScene, SheIsDrawnOverHerRoomFromThreeByFourToNineByTwentyOne) {
+  test::HeadlessGl gl;
+  ZEFRA_REQUIRE_GL(gl);
+  Start();
+  host.runtime().InitGraphics(&test::HeadlessGl::GetProcAddress);
+  ASSERT_TRUE(home->m_VeskaModel);
+  host.Frame(90);  // the fade-in ends
+  struct Size {
+    const char* name;
+    int w, h;
+  };
+  for (const Size size : {Size{"3x4", 720, 960}, Size{"9x16", 540, 960}, Size{"9x21", 412, 960}}) {
+    SCOPED_TRACE(size.name);
+    host.runtime().SetScreen(size.w, size.h, 96);
+    auto draw = [&] {
+      host.Frame(2);
+      host.runtime().Draw(size.w, size.h);
+      int w = 0, h = 0;
+      auto pixels = host.runtime().ReadPixels(w, h);
+      EXPECT_EQ(w, size.w);
+      return pixels;
+    };
+    // Her chest: the middle of the screen's width, 40 % down from the top.
+    const std::size_t at = (static_cast<std::size_t>(size.h * 4 / 10) * size.w + size.w / 2) * 4;
+    home->m_VeskaModel->SetActive(true);
+    const auto with = draw();
+    if (const char* folder = std::getenv("ZEFRA_HOME_SHEET"))
+      EXPECT_TRUE(test::WritePng(std::string(folder) + "/Home_" + size.name + ".png", size.w, size.h, with));
+    home->m_VeskaModel->SetActive(false);
+    const auto without = draw();
+    home->m_VeskaModel->SetActive(true);
+    EXPECT_NE(std::vector<std::uint8_t>(with.begin() + at, with.begin() + at + 3),
+              std::vector<std::uint8_t>(without.begin() + at, without.begin() + at + 3));
   }
 }
 
