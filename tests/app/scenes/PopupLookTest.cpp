@@ -99,6 +99,8 @@ TEST(PopupLook, EachPopupIsAWhiteCardOverAVeilWithTealButtons) {
     const auto teal = at(static_cast<int>(leftCentre.x) - 60, static_cast<int>(960 - leftCentre.y) + 20);
     EXPECT_NEAR(teal[0], 0x1F, 12) << c.templatePath;
     EXPECT_NEAR(teal[1], 0xA6, 12) << c.templatePath;
+    // A lone button sits in the middle of its row.
+    if (!popup->m_RightButton.m_Data->ActiveSelf()) EXPECT_NEAR(leftCentre.x, 270, 1) << c.templatePath;
     engine::Object::DestroyNow(canvas.get());
   }
 }
