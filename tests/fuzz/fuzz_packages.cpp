@@ -36,6 +36,10 @@ void OpenPackage(std::vector<std::uint8_t> bytes) {
     if (!read.ok() || read->size() != entry.size) std::abort();  // verified when it opened
     files.push_back({entry.name, std::move(*read)});
   }
+  if (files.empty()) {  // an empty archive opens; a package is only written with files
+    package->Unload(true);
+    return;
+  }
   auto written = engine::Package::Write(std::move(files));
   if (!written.ok()) std::abort();
   auto reopened = engine::Package::FromBytes(std::move(*written), limits);
