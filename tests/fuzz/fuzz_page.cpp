@@ -1,7 +1,7 @@
 // Page messages: the input is a run of messages separated by NUL bytes, handed to the web-view
 // controllers as a page would send them, one frame between messages. Any text is handled or
-// ignored: only web and mail addresses reach the device browser, and every value written into a
-// script stays inside its string.
+// ignored, never logged as an error: only web and mail addresses reach the device browser, and
+// every value written into a script stays inside its string.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == 0) messages.emplace_back();
     else messages.back() += static_cast<char>(data[i]);
   }
+  const long long errorsBefore = host.ErrorsSoFar();
   auto page = engine::SceneObject::Create("Page");
   auto controller = page->AddComponent<cWebViewController2>();
   controller->Show("https://localhost/page");
@@ -83,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& url : host.services().openedUrls)
     if (!Openable(url)) std::abort();
+  // Handled or ignored: no page text makes the app log an error.
+  if (host.ErrorsSoFar() != errorsBefore) std::abort();
   if (page) engine::Object::Destroy(page.get());
   if (older) engine::Object::Destroy(&older->sceneObject());
   host.Frame();

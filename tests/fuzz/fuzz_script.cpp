@@ -2,6 +2,7 @@
 // every field goes through the text preparation and the typing helpers that the player uses on it.
 // Then the text plays in the shipped message object for a bounded number of frames: the header
 // rows (characters, backgrounds, title, variables) and what follows them run as in the app.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +35,8 @@ void CheckText(std::string_view text) {
       const std::string shown = cStoryScript::PrepareText(field, "名前@@1_");
       (void)cStoryScript::HasSpokenText(shown);
       (void)cStoryScript::ToInt(field);
-      (void)cStoryScript::ToFloat(field);
+      // Times, positions and colours: a number the player can wait for and place things at.
+      if (!std::isfinite(cStoryScript::ToFloat(field))) std::abort();
       const int length = cStoryScript::Utf16Length(shown);
       for (int units : {-1, 0, 1, length / 2, length - 1, length, length + 1})
         if (cStoryScript::Utf16Length(cStoryScript::Utf16Prefix(shown, units)) > std::max(units, 0)) std::abort();
