@@ -1,5 +1,6 @@
 #pragma once
-// Glyphs of the app's one font, "BIZ UDGothic", rendered by Qt's font engine. Main thread only
+// Glyphs of the app's one font, "BIZ UDPGothic" (the proportional cut, so that Latin words and
+// kana sit evenly), rendered by Qt's font engine. Main thread only
 // (a QGuiApplication must exist).
 #include <QRawFont>
 
@@ -13,7 +14,7 @@ namespace host {
 
 class QtGlyphRasterizer final : public engine::GlyphRasterizer {
  public:
-  static constexpr const char* kFamily = "BIZ UDGothic";
+  static constexpr const char* kFamily = "BIZ UDPGothic";
 
   // False when the family is not installed; `error` then says which package provides it.
   static bool FontInstalled(std::string& error);

@@ -57,10 +57,13 @@ TEST(QtGlyphRasterizer, RendersJapaneseAtTheAskedSize) {
   ASSERT_TRUE(glyphs.Render(U'あ', 38, true, bold));
   EXPECT_GT(Ink(bold), Ink(a) * 11 / 10);
 
-  // Half-width Latin and descenders.
-  engine::GlyphBitmap g;
+  // Proportional Latin (narrower than a kana, and an i narrower than an m) and descenders.
+  engine::GlyphBitmap g, i, mm;
   ASSERT_TRUE(glyphs.Render(U'g', 38, false, g));
-  EXPECT_NEAR(g.advance, 19, 1);
+  ASSERT_TRUE(glyphs.Render(U'i', 38, false, i));
+  ASSERT_TRUE(glyphs.Render(U'm', 38, false, mm));
+  EXPECT_LT(g.advance, a.advance * 0.8f);
+  EXPECT_LT(i.advance, mm.advance * 0.6f);
   EXPECT_LT(g.bearingY - g.height, 0);  // reaches below the baseline
 
   engine::FontMetrics m = glyphs.Metrics(38);

@@ -61,6 +61,8 @@ packages:
     scenes: [Home]
   - name: common/ui
     folders: [Texture/UI]
+    files:
+      Button.yaml: Template/UI/Button.yaml
 )";
 
 TEST_F(PackTool, PacksFoldersWritesTheManifestPackageAndTheList) {
@@ -85,7 +87,8 @@ TEST_F(PackTool, PacksFoldersWritesTheManifestPackageAndTheList) {
   EXPECT_EQ((*home)->FileNames(), (Strings{"Template/UI/Button.yaml", "Text/Home/Sub/more.csv", "Text/Home/greeting.txt"}));
   auto ui = engine::Package::FromFile((out / "common/ui").string());
   ASSERT_TRUE(ui) << ui.error();
-  EXPECT_EQ((*ui)->FileNames(), Strings{"Texture/UI/card.png"});  // from the second asset folder, SVG left out
+  // From the second asset folder, SVG left out; the single file at the name it was given.
+  EXPECT_EQ((*ui)->FileNames(), (Strings{"Button.yaml", "Texture/UI/card.png"}));
 
   auto platform = engine::Package::FromFile((out / "Linux").string());
   ASSERT_TRUE(platform) << platform.error();
@@ -148,6 +151,16 @@ TEST_F(PackTool, RefusesCataloguesThatCannotBeRight) {
       {"an upper-case name", "platform: Linux\npackages:\n  - {name: Scene/A, folders: [Text]}\n", "lower case"},
       {"a name leaving the folder", "platform: Linux\npackages:\n  - {name: ../a, folders: [Text]}\n", "../a"},
       {"the platform's name", "platform: linux\npackages:\n  - {name: linux, folders: [Text]}\n", "manifest"},
+      {"a missing single file", "platform: Linux\npackages:\n  - {name: a, files: {x.txt: Text/none.txt}}\n",
+       "Text/none.txt"},
+      {"a single file in two packages",
+       "platform: Linux\npackages:\n  - {name: a, folders: [Text]}\n  - {name: b, files: {Text/Home/greeting.txt: "
+       "Text/Home/Sub/more.csv}}\n",
+       "both"},
+      {"an entry name given twice",
+       "platform: Linux\npackages:\n  - {name: a, folders: [Text], files: {Text/Home/greeting.txt: "
+       "Text/Home/Sub/more.csv}}\n",
+       "twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

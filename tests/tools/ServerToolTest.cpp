@@ -12,10 +12,20 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include <regex>
+#include <set>
+
 #include "app/frame/cSystem.h"
+#include "app/frame/cThreadManager.h"
+#include "app/server/cConnectionManager.h"
+#include "app/storage/cContentPackageManager.h"
 #include "app/storage/cDatabaseManager.h"
+#include "app/story/cStoryScript.h"
 #include "base/Hmac.h"
 #include "base/Files.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Template.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -178,6 +188,162 @@ TEST_F(ServerTool, ServesTheCallsKeepsUsersAcrossARestartAndConfinesItsContent) 
   EXPECT_EQ(info["termsOfService"], 0);  // agreed to the old terms only
   EXPECT_EQ(again.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["todayLoginFlag"], 0);
   EXPECT_EQ(again.Call("registration", {{"requestDate", ""}})["resultData"]["userId"], 2);  // ids go on
+}
+
+}  // namespace
+
+// Takes what the content-package manager delivers to it.
+class cDeliveryRecorder : public cBehaviourEx {
+  ZEFRA_OBJECT(cDeliveryRecorder)
+ public:
+  bool done = false;
+  std::shared_ptr<engine::Asset> asset;
+  std::string error;
+  bool Notify(engine::Ref<cBehaviourEx> subject) override {
+    for (const auto& message : subject->SubjectData().m_pData) {
+      if (message.Command == Library::Common::qbzDefine::eSendType::GetContentPackage) {
+        if (const auto* held = message.Get<std::shared_ptr<engine::Asset>>(0)) asset = *held;
+        done = true;
+      } else if (message.Command == Library::Common::qbzDefine::eSendType::ConnectError) {
+        if (const auto* text = message.Get<std::string>(0)) error = *text;
+        done = true;
+      }
+    }
+    return cBehaviourEx::Notify(subject);
+  }
+};
+
+ZEFRA_TYPE(cDeliveryRecorder, cBehaviourEx) {}
+
+namespace {
+
+// Package names written out in the app's code (not in its comments) and in its scene data.
+std::set<std::string> PackageNamesInSources() {
+  static const std::regex literal(R"re("((?:scene|story|model|common|chara|sound|texture)/[a-z0-9_]+(?:/[a-z0-9_]+)*)")re");
+  static const std::regex field(R"re(ContentPackage(?:Name)?:\s*"?([a-z0-9_/]+)"?)re");
+  std::set<std::string> names;
+  auto scan = [&](const fs::path& folder, const std::regex& pattern, std::initializer_list<const char*> extensions) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return extension == e; })) continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) {
+        const auto code = line.substr(0, line.find("//"));
+        for (std::sregex_iterator it(code.begin(), code.end(), pattern), end; it != end; ++it) names.insert((*it)[1]);
+      }
+    }
+  };
+  scan(fs::path(ZEFRA_SOURCE_DIR) / "src/app", literal, {".cpp", ".h"});
+  scan(fs::path(ZEFRA_SOURCE_DIR) / "assets", field, {".yaml"});
+  return names;
+}
+
+// The built content (<build>/content) through the stand-in server, fetched and loaded the way the
+// app's content update and loads do: every package that the app asks for is in the catalogue, and
+// holds the asset of the type asked of it.
+TEST_F(ServerTool, ServesTheBuiltContentThatTheAppLoads) {
+  const fs::path built = kBin.parent_path() / "content";
+  ASSERT_TRUE(fs::exists(built / "Android/manifest.bytes")) << built;
+  ServerProcess server(data, built);
+  ASSERT_GT(server.port, 0) << server.first;
+  host.runtime().platform().device.extraCaFile = server.caFile;
+  // The home's banners lie under the resource base.
+  for (const char* id : {"1", "2", "3"}) {
+    auto banner = server.Client()->Get(std::string("/HomeAdBanner/") + id + ".png");
+    ASSERT_TRUE(banner && banner->status == 200) << id;
+    EXPECT_EQ(banner->body.substr(1, 3), "PNG");
+  }
+
+  // As the title does: the resource base from getBaseUrl, then the catalogue under it.
+  json base = server.Call("getBaseUrl", json::object());
+  ASSERT_EQ(base["resultCode"], 0) << base;
+  cSystem::m_UrlResource = "https://127.0.0.1:" + std::to_string(server.port) + base["resultData"]["baseUrl"].get<std::string>();
+  auto manifest = server.Client()->Get("/content/Android/manifest.bytes");
+  ASSERT_TRUE(manifest && manifest->status == 200);
+  std::string error;
+  const std::vector<std::uint8_t> bytes(manifest->body.begin(), manifest->body.end());
+  auto record = cDatabaseManager::ReadCatalogue(bytes, error);
+  ASSERT_TRUE(record.has_value()) << error;
+  auto database = cDatabaseManager::Instance();
+  database->SetContentPackageInfo(std::any_cast<std::shared_ptr<cContentPackageManifestInfo>>(record));
+  cSystem::DatabaseMgr = database;
+  cThreadManager::Instance();
+  cConnectionManager::Instance();
+  auto manager = cContentPackageManager::Instance();
+
+  struct Wanted {
+    std::string package, asset;
+    const engine::TypeInfo* type;
+  };
+  const auto& templ = engine::Template::StaticType();
+  std::vector<Wanted> wanted{
+      {"model/nuvia_model_001", "Nuvia_Model_001", &templ},  // the home's model, as the transition pools it
+      {"model/nuvia_model_001", "Model/Nuvia_Model", &templ},
+      {"model/nuvia_model_001", "Model/Nuvia_Animator", &engine::AnimatorController::StaticType()},
+  };
+  for (int n = 3; n <= 9; ++n) wanted.push_back({"scene/s_l_init", "se" + std::to_string(n), &templ});
+  for (int n : {1, 2, 10, 11}) wanted.push_back({"story/se/se" + std::to_string(n), "se" + std::to_string(n), &templ});
+  // The characters, backgrounds and sound effects of the shipped talks.
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZEFRA_SOURCE_DIR) / "assets/Story")) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      for (std::size_t at = 0, next; at <= line.size(); at = next + 1) {
+        next = std::min(line.find(',', at), line.size());
+        fields.push_back(line.substr(at, next - at));
+      }
+      if (fields.size() >= 3 && fields[0] == "キャラ設定")
+        wanted.push_back({"story/chara/" + fields[2], cStoryScript::CharaAssetPath(fields[2]), &templ});
+      if (fields.size() >= 3 && fields[0] == "背景設定")
+        wanted.push_back({"story/bg/" + fields[2], cStoryScript::BackgroundAssetPath(fields[2]), &templ});
+      if (fields.size() >= 2 && fields[0] == "SE再生" && !fields[1].empty()) {
+        const std::string& se = fields[1];
+        const bool shared = se.size() == 3 && se >= "se3" && se <= "se9";
+        wanted.push_back({shared ? "scene/s_l_init" : "story/se/" + se, se, &templ});
+      }
+    }
+  }
+
+  std::set<std::string> catalogued;
+  for (const auto& w : wanted) catalogued.insert(w.package);
+  for (const auto& name : PackageNamesInSources())
+    EXPECT_TRUE(database->GetContentPackageInfo(name)) << "the app names the package " << name;
+  auto preload = database->GetDefaultReadContentPackageInfo("Main");
+  ASSERT_TRUE(preload && !preload->empty());
+  EXPECT_EQ(*(*preload)[0]->FileName, "scene/s_l_init");
+
+  std::vector<engine::Ref<cDeliveryRecorder>> recorders;
+  for (const auto& w : wanted) {
+    auto entry = database->GetContentPackageInfo(w.package);
+    ASSERT_TRUE(entry) << w.package << " is not in the catalogue";
+    recorders.push_back(engine::SceneObject::Create(w.asset)->AddComponent<cDeliveryRecorder>());
+    manager->RequestLoad(recorders.back(), w.package, w.asset, entry->Hash.ToHash(), entry->CRC, *w.type, false, false,
+                         -1, false);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto all = [&] { return std::all_of(recorders.begin(), recorders.end(), [](auto& r) { return r->done; }); };
+  while (!all() && std::chrono::steady_clock::now() < deadline) {
+    host.runtime().WaitForBackgroundWork(10.0);
+    host.runtime().StepFrame(0);
+  }
+  // A failed transfer holds the queue (until a retry nobody makes here): name it first.
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    EXPECT_TRUE(recorders[i]->error.empty()) << wanted[i].package << ": " << recorders[i]->error;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const auto& w = wanted[i];
+    const auto& r = recorders[i];
+    ASSERT_TRUE(r->done) << w.package << " " << w.asset << " never came";
+    ASSERT_TRUE(r->asset && &r->asset->Type() == w.type) << w.package << " holds no " << w.asset << " " << r->error;
+    // A sound is a template whose source has its clip, out of the same package.
+    if (w.asset.starts_with("se")) {
+      auto copy = engine::SceneObject::Instantiate(*std::static_pointer_cast<engine::Template>(r->asset));
+      auto source = copy ? copy->GetComponent<engine::AudioSource>() : nullptr;
+      EXPECT_TRUE(source && source->clip) << w.package << " " << w.asset << " plays nothing";
+    }
+  }
+  for (const auto& name : catalogued) manager->Release(name, true);
+  cSystem::DatabaseMgr = {};
 }
 
 }  // namespace

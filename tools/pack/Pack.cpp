@@ -22,6 +22,9 @@ namespace {
 struct Entry {
   PackageInfo info;
   std::vector<std::string> folders;
+  // Single files put at an entry name of their own: entry name -> source file (a resource path with
+  // its extension, searched in the asset folders like the folders).
+  std::vector<std::pair<std::string, std::string>> files;
 };
 
 struct Catalogue {
@@ -72,14 +75,27 @@ Catalogue ReadCatalogue(const std::string& path) {
   if (!packages.IsSequence() || packages.items.empty()) packages.Fail("expected a list of packages");
   std::set<std::string> names;
   for (const auto& p : packages.items) {
-    CheckKeys(p, {"name", "folders", "dependencies", "scenes"});
+    CheckKeys(p, {"name", "folders", "files", "dependencies", "scenes"});
     Entry e;
     e.info.fileName = p.At("name").AsString();
     CheckName(p.At("name"), e.info.fileName);
     if (e.info.fileName == c.platform) p.At("name").Fail("the platform's manifest package has that name");
     if (!names.insert(e.info.fileName).second) p.At("name").Fail("the package '" + e.info.fileName + "' is listed twice");
-    e.folders = Names(p.At("folders"));
-    if (e.folders.empty()) p.At("folders").Fail("a package takes at least one folder");
+    if (const auto* f = p.Find("folders")) e.folders = Names(*f);
+    if (const auto* f = p.Find("files"); f && !f->IsNull()) {
+      if (!f->IsMap()) f->Fail("expected a map of entry names to source files");
+      for (const auto& file : f->entries) {
+        const std::string source = file.value.AsString();
+        if (!engine::internal::IsPackageEntryName(file.key) ||
+            engine::internal::ResourceName(fs::path(file.key).filename().string()).empty())
+          file.value.Fail("'" + file.key + "' is not an asset file's entry name");
+        if (!engine::internal::IsPackageEntryName(source) ||
+            engine::internal::ResourceName(fs::path(source).filename().string()).empty())
+          file.value.Fail("'" + source + "' is not an asset file");
+        e.files.emplace_back(file.key, source);
+      }
+    }
+    if (e.folders.empty() && e.files.empty()) p.Fail("a package takes at least one folder or file");
     for (const auto& f : e.folders)
       if (!engine::internal::IsResourcePath(f)) p.At("folders").Fail("'" + f + "' is not a relative folder");
     if (const auto* d = p.Find("dependencies")) e.info.dependencies = Names(*d);
@@ -113,6 +129,16 @@ void Gather(const std::vector<std::string>& assetFolders, const std::string& fol
     if (error) throw std::runtime_error(base.string() + ": " + error.message());
   }
   if (!found) throw std::runtime_error("the folder '" + folder + "' is in none of the asset folders");
+}
+
+// One source file: the first asset folder that has it.
+fs::path Find(const std::vector<std::string>& assetFolders, const std::string& source) {
+  for (const auto& root : assetFolders) {
+    const fs::path path = fs::path(root) / source;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) return path;
+  }
+  throw std::runtime_error("the file '" + source + "' is in none of the asset folders");
 }
 
 // Writes the package file and fills in its size, CRC and hash.
@@ -149,6 +175,11 @@ base::Result<PackList> Run(const Options& options) {
     for (const Entry& e : catalogue.packages) {
       std::map<std::string, fs::path> files;
       for (const auto& folder : e.folders) Gather(options.assetFolders, folder, files);
+      for (const auto& [name, source] : e.files) {
+        const fs::path path = Find(options.assetFolders, source);
+        if (auto [it, added] = files.emplace(name, path); !added && it->second.lexically_normal() != path.lexically_normal())
+          throw std::runtime_error(e.info.fileName + ": '" + name + "' is given twice");
+      }
       if (files.empty()) throw std::runtime_error(e.info.fileName + ": its folders hold no asset files");
       for (const auto& [name, path] : files)
         if (auto [it, added] = owner.emplace(name, e.info.fileName); !added && it->second != e.info.fileName)

@@ -7,7 +7,7 @@ std::string WebViewPage() {
 <meta name="viewport" content="width=device-width,initial-scale=1">
 <title>Zefra</title>
 <style>
- body{margin:0;background:#FFF8EE;color:#22335A;font-family:"BIZ UDGothic",sans-serif;font-size:19px}
+ body{margin:0;background:#FFF8EE;color:#22335A;font-family:"BIZ UDPGothic",sans-serif;font-size:19px}
  .sample{background:#FF7A8A;color:#22335A;font-weight:bold;text-align:center;padding:8px}
  header{background:#1FA6A0;color:#fff;padding:14px 16px;font-size:22px;font-weight:bold}
  main{padding:16px} .card{background:#fff;border-radius:14px;padding:14px;margin:0 0 14px;box-shadow:0 2px 6px #22335A22}

@@ -102,7 +102,7 @@ struct Server {
                          (*user)["readNews"].end())
           ++unread;
       return Reply({{"maintenanceStatus", maintenance ? 1 : 0}, {"appVersion", settings.value("appVersion", "1.0.0")},
-                    {"resourceVersion", settings.value("resourceVersion", "1.0.0")},
+                    {"resourceVersion", settings.value("resourceVersion", "1.1.0")},
                     {"termsOfService", user && (*user)["terms"].get<int>() >= settings.value("termsVersion", 1) ? 1 : 0},
                     {"nowDateTime", Stamp("%Y%m%d%H%M%S")}, {"userName", user ? (*user)["userName"] : json("")},
                     {"totalLogin", user ? (*user)["totalLogin"] : json(0)},
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const json defaults = {{"maintenance", false}, {"maintenanceEnd", ""}, {"appVersion", "1.0.0"},
-                         {"resourceVersion", "1.0.0"}, {"termsVersion", 1},
+                         {"resourceVersion", "1.1.0"}, {"termsVersion", 1},
                          {"news", {{{"id", 1}, {"date", "2024.01.01"}, {"text", "アプリをご利用いただきありがとうございます。"}}}}};
   if (!fs::exists(s.dataDir / "settings.json")) WriteJsonAtomically(s.dataDir / "settings.json", defaults);
   s.settings = ReadJson(s.dataDir / "settings.json", defaults);
@@ -241,14 +241,22 @@ int main(int argc, char** argv) {
   server.Get(R"(/webview/.*)", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(WebViewPage(), "text/html; charset=utf-8");
   });
-  server.Get(R"(/content/(.+))", [&s](const httplib::Request& request, httplib::Response& response) {
-    const fs::path path = s.contentDir / fs::path(std::string(request.matches[1])).relative_path();
+  // A file of the content folder, or a 404 for a path that is not one (or leaves the folder).
+  auto serveFile = [&s](const std::string& relative, const char* type, httplib::Response& response) {
+    const fs::path path = s.contentDir / fs::path(relative).relative_path();
     if (!Inside(s.contentDir, path) || !fs::is_regular_file(path)) {
       response.status = 404;
       return;
     }
     std::ifstream in(path, std::ios::binary);
-    response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "application/octet-stream");
+    response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), type);
+  };
+  server.Get(R"(/content/(.+))", [serveFile](const httplib::Request& request, httplib::Response& response) {
+    serveFile(request.matches[1], "application/octet-stream", response);
+  });
+  // The home's banner pictures, under the resource base.
+  server.Get(R"(/(HomeAdBanner/\d+\.png))", [serveFile](const httplib::Request& request, httplib::Response& response) {
+    serveFile(request.matches[1], "image/png", response);
   });
 
   const int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");

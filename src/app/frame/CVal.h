@@ -4,22 +4,22 @@
 // Every base is a secure origin without a trailing slash. The hosts come from the build (CMake's
 // ZEFRA_DEFAULT_SERVER): every environment points at that server unless the build says otherwise.
 // URL, URL_RESOURCE, URL_BASE_URL and WV_BASE_URL change at run time (main thread only); the rest
-// never change.
+// change only through UseServer, once at start-up before the first scene.
 #include <string>
 #include <string_view>
 
 struct CVal {
-  static const std::string URL_BASE_URL_;  // the development server; development and staging use it
-  static const std::string URL_DEV;
-  static const std::string URL_DEV_RESOURCE;
-  static const std::string URL_STG;
-  static const std::string URL_STG_RESOURCE;
-  static const std::string URL_EXM;
-  static const std::string URL_EXM_RESOURCE;
-  static const std::string URL_REL;
-  static const std::string URL_REL_RESOURCE;
-  static const std::string URL_RVW;  // review: selected only by the app-version reply
-  static const std::string URL_RVW_RESOURCE;
+  static std::string URL_BASE_URL_;  // the development server; development and staging use it
+  static std::string URL_DEV;
+  static std::string URL_DEV_RESOURCE;
+  static std::string URL_STG;
+  static std::string URL_STG_RESOURCE;
+  static std::string URL_EXM;
+  static std::string URL_EXM_RESOURCE;
+  static std::string URL_REL;
+  static std::string URL_REL_RESOURCE;
+  static std::string URL_RVW;  // review: selected only by the app-version reply
+  static std::string URL_RVW_RESOURCE;
 
   static std::string URL;           // the API base in use; URL_REL at start
   static std::string URL_RESOURCE;  // the resource base in use; URL_REL_RESOURCE at start
@@ -28,10 +28,14 @@ struct CVal {
   static std::string URL_BASE_URL;
   static std::string WV_BASE_URL;  // URL + "/webview/", recomputed at each environment switch
 
-  static const std::string WEB_OFFICIAL;
-  static const std::string WEB_STORE;
-  static const std::string WEB_MORVO;
-  static const std::string WEB_TORLA;  // with the campaign query
+  static std::string WEB_OFFICIAL;
+  static std::string WEB_STORE;
+  static std::string WEB_MORVO;
+  static std::string WEB_TORLA;  // with the campaign query
+
+  // Points every environment's pair, the review pair, the links and the slots in use at one server
+  // (the --server option); an empty base changes nothing.
+  static void UseServer(const std::string& base);
 
   enum class eEnvironment { Development, Staging, Examination, Release };
   // The logo scene's environment buttons: URL and URL_RESOURCE become the environment's pair and

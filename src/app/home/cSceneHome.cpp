@@ -2,11 +2,10 @@
 // the camera poses, the home buttons, the closeness gain, the talk table and the tutorial frame.
 #include "app/home/cSceneHome.h"
 
-#include <charconv>
-
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
 #include "app/frame/cSystem.h"
+#include "app/scenes/cPopup.h"
 #include "app/story/cAudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
@@ -30,6 +29,56 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Field("m_ItemFsm", &cSceneHome::m_ItemFsm)
       .Field("m_VeskaModel", &cSceneHome::m_VeskaModel)
       .Field("anim", &cSceneHome::anim)
+      .Field("m_AllocateValue", &cSceneHome::m_AllocateValue)
+      .Field("popup", &cSceneHome::popup)
+      .Field("m_LoginPop", &cSceneHome::m_LoginPop)
+      .Field("m_goDate", &cSceneHome::m_goDate)
+      .Field("m_UIMenu", &cSceneHome::m_UIMenu)
+      .Field("m_LogArea", &cSceneHome::m_LogArea)
+      .Field("m_LookPos", &cSceneHome::m_LookPos)
+      .Field("m_Next_scene", &cSceneHome::m_Next_scene)
+      .Field("login_bonus_animation", &cSceneHome::login_bonus_animation)
+      .Operation("SetDateTime", &cSceneHome::SetDateTime)
+      .Operation("ProcGotoEvent", [](cSceneHome& self, int type) { self.ProcGotoEvent(static_cast<cSceneHome::eAllocationType>(type)); })
+      .Operation("StartTransition", &cSceneHome::StartTransition)
+      .Operation("OnGotoHome", &cSceneHome::OnGotoHome)
+      .Operation("OnGotoGarage", &cSceneHome::OnGotoGarage)
+      .Operation("OnGotoGreen", &cSceneHome::OnGotoGreen)
+      .Operation("OnGotoChallenge", &cSceneHome::OnGotoChallenge)
+      .Operation("OnGotoNews", &cSceneHome::OnGotoNews)
+      .Operation("OnBtnBack", &cSceneHome::OnBtnBack)
+      .Operation("NextSceneCheck", &cSceneHome::NextSceneCheck)
+      .Operation("OnSceneChangeMain", &cSceneHome::OnSceneChangeMain)
+      .Operation("OnSceneChangeTitle", &cSceneHome::OnSceneChangeTitle)
+      .Operation("OnSceneChangeMainGame", &cSceneHome::OnSceneChangeMainGame)
+      .Operation("FadeOut_LoadLevel", [](cSceneHome& self, std::string name) { self.FadeOut_LoadLevel(name); })
+      .Operation("OnNextScene_IC_Shop", &cSceneHome::OnNextScene_IC_Shop)
+      .Operation("OnNextScene_StaminaRecovery", &cSceneHome::OnNextScene_StaminaRecovery)
+      .Operation("OnBackKey", &cSceneHome::OnBackKey)
+      .Operation("OnAskQuit", &cSceneHome::OnAskQuit)
+      .Operation("ToActionHomeLoad", &cSceneHome::ToActionHomeLoad)
+      .Operation("CheckFirstProfile", &cSceneHome::CheckFirstProfile)
+      .Operation("Action_ToGetProfileInfo", &cSceneHome::Action_ToGetProfileInfo)
+      .Operation("Action_ToUpdateProfileInfo", &cSceneHome::Action_ToUpdateProfileInfo)
+      .Operation("changeProfileButton", &cSceneHome::changeProfileButton)
+      .Operation("FirstProfileSet", &cSceneHome::FirstProfileSet)
+      .Operation("SetSexProfile", &cSceneHome::SetSexProfile)
+      .Operation("OnLongTap", &cSceneHome::OnLongTap)
+      .Operation("OnClickHomeButton", &cSceneHome::OnClickHomeButton)
+      .Operation("UpdateCloseness", &cSceneHome::UpdateCloseness)
+      .Operation("UpdateUIParam", &cSceneHome::UpdateUIParam)
+      .Operation("OnChangeMenu", &cSceneHome::OnChangeMenu)
+      .Operation("OnCloseMenu", &cSceneHome::OnCloseMenu)
+      .Operation("OnClickMenuEnd", &cSceneHome::OnClickMenuEnd)
+      .Operation("OnPlaySE", &cSceneHome::OnPlaySE)
+      .Operation("OnPlaySEResources", [](cSceneHome& self, std::string name) { return self.OnPlaySEResources(name); })
+      .Operation("StopSEResources", &cSceneHome::StopSEResources)
+      .Operation("PlaySound", [](cSceneHome& self, std::string name) { self.PlaySound(name); })
+      .Operation("ChangeSound", [](cSceneHome& self, int bgm) { self.ChangeSound(static_cast<cSceneHome::eBgmType>(bgm)); })
+      .Operation("DrawLogArea", &cSceneHome::DrawLogArea)
+      .Operation("OnClickLogBack", &cSceneHome::OnClickLogBack)
+      .Operation("CancelNotification", &cSceneHome::CancelNotification)
+      .Operation("OnQuit", &cSceneHome::OnQuit)
       .Operation("ChangeAnimator", [](cSceneHome& self, std::string trigger) { self.ChangeAnimator(trigger); })
       .Operation("ChangeAnimatorTalk", &cSceneHome::ChangeAnimatorTalk)
       .Operation("ChangeAnimatorBack", &cSceneHome::ChangeAnimatorBack)
@@ -41,6 +90,7 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Operation("LoadFlavorData", &cSceneHome::LoadFlavorData)
       .Operation("SetTutorialItemOff", &cSceneHome::SetTutorialItemOff)
       .Operation("SetVisibleArrow", &cSceneHome::SetVisibleArrow);
+  cSceneHome::DescribeTalks(type);
 }
 
 namespace {
@@ -55,17 +105,6 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
   for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
     text.replace(pos, from.size(), to);
   return text;
-}
-
-// A decimal 32-bit integer with optional sign and surrounding white space; nothing otherwise.
-std::optional<std::int32_t> ParseTableInt(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -165,14 +204,19 @@ engine::Routine cSceneHome::CameraMove(int index) {
 
 bool cSceneHome::IsHomeIdle() const {
   if (m_ClosenessPointTarget != m_ClosenessPointNow) return false;
-  if (auto heartText = engine::SceneObject::Find("EffectCanvas/Panel/HeartText"); heartText && heartText->ActiveSelf())
-    return false;
-  if (auto effect = ChildOf(m_goCloseness, "HeartEffect"); effect && effect->ActiveSelf()) return false;
+  if (auto heartText = Child("EffectCanvas/Panel/HeartText"); heartText && heartText->ActiveInHierarchy()) return false;
+  if (auto effect = ChildOf(m_goCloseness, "HeartEffect"); effect && effect->ActiveInHierarchy()) return false;
   return m_MainFsm && m_MainFsm->IsRunning() && m_MainFsm->ActiveStateName() == "TouchStart";
 }
 
 void cSceneHome::SetButtonEnable(bool flag) {
-  if (flag && (!IsHomeIdle() || m_LoginBonusCheck)) return;
+  // A refused enabling is kept and done by the per-frame step once the home is idle: the gauge's
+  // own retry comes while its effects still show, and nothing else would ask again.
+  m_ButtonEnablePending = false;
+  if (flag && (!IsHomeIdle() || m_LoginBonusCheck)) {
+    m_ButtonEnablePending = true;
+    return;
+  }
   static constexpr std::string_view kButtons[] = {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra",
                                                   "ButtonFund", "ButtonMenu",   "ButtonDerby", "ButtonSim"};
   for (auto name : kButtons)
@@ -197,52 +241,7 @@ void cSceneHome::SetClosenessPointStart() {
   }
   m_ClosenessTimer.Reset();
   m_ClosenessTimer.Set(1.5f);
-  if (cSystem::AudioMgr) m_SoundId = cSystem::AudioMgr->Play("Template/Audio/SE/se11", 0);
-}
-
-// ---- Talk table ---------------------------------------------------------------------------------
-
-void cSceneHome::LoadFlavorData(int index) {
-  m_FlavorData.clear();
-  const int level = std::clamp(index, 1, cSystem::m_LvMax);
-  const std::string path = "Story/m/FlavorData" + std::to_string(level);
-  auto asset = engine::Resources::Exists(path) ? engine::Resources::Load<engine::TextAsset>(path) : nullptr;
-  if (!asset) {
-    Debug::LogError("home: the talk table \"" + path + "\" does not exist", this);
-    return;
-  }
-  std::string text;
-  for (char c : asset->Text())
-    if (c != '\r') text.push_back(c);
-  std::size_t start = 0;
-  int line = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view row(text.data() + start, end - start);
-    start = end + 1;
-    ++line;
-    std::vector<std::string_view> fields;
-    for (std::size_t from = 0;;) {
-      std::size_t comma = row.find(',', from);
-      fields.push_back(row.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
-    }
-    if (fields.size() < 5) continue;
-    std::int32_t values[6] = {0, 0, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < 6 && i < fields.size(); ++i) {
-      auto value = ParseTableInt(fields[i]);
-      if (!value) {
-        Debug::LogError(path + " line " + std::to_string(line) + ": \"" + std::string(fields[i]) +
-                            "\" is not a whole number",
-                        this);
-        return;
-      }
-      values[i] = *value;
-    }
-    m_FlavorData.push_back({values[0], values[1], values[2], values[3], values[4], values[5]});
-  }
+  OnPlaySEResources("se11");
 }
 
 // ---- Tutorial -----------------------------------------------------------------------------------

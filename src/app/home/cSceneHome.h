@@ -3,19 +3,30 @@
 // talks. This header holds what the scenario player calls; the rest of the home joins it.
 //
 // Main thread only.
+#include <any>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/frame/Timer.h"
+#include "app/frame/cSystem.h"
 #include "app/scenes/cScene.h"
+#include "app/server/cServerConnectManager.h"
 #include "app/story/cChangeFace.h"
 
 namespace engine {
 class Animator;
+class InputField;
+class RawImage;
 class StateMachine;
+class Template;
+class Text;
 }  // namespace engine
 
+class cPopup;
 class cStoryScript;
 
 class cSceneHome : public cScene {
@@ -43,7 +54,10 @@ class cSceneHome : public cScene {
   Timer m_ChangeCameraTimer;
 
   // ---- Closeness ----
-  std::int32_t m_ClosenessPoint = 0, m_ClosenessPointNow = 0, m_ClosenessPointTarget = 0, m_ClosenessPointAdd = 0;
+  // Gauge values in closeness points within the level drawn: the animation runs from m_ClosenessPoint
+  // to m_ClosenessPointTarget; m_ClosenessPointNow is shown; the gauge is settled when the two last
+  // are equal. m_ClosenessPointAdd is the announced gain that starts 2 s after SetClosenessPoint.
+  float m_ClosenessPoint = 0, m_ClosenessPointNow = 0, m_ClosenessPointTarget = 0, m_ClosenessPointAdd = 0;
   std::int32_t m_ClosenessLv = 0;
   bool m_ClosenessLvUp = false;
   bool m_ClosenessLvUpOk = false;
@@ -81,7 +95,253 @@ class cSceneHome : public cScene {
   void SetActiveObj(const std::string& obj_name, bool flag);
   void SetInteractableButton(const std::string& obj_name, bool flag);
 
+
+  // ==== Talks, character moves, tutorial and name entry (cSceneHome_Talk.cpp,
+  // cSceneHome_Tutorial.cpp, cSceneHome_NameEntry.cpp) ====
+
+  // Registers this block's operations; called from the home's type description.
+  static void DescribeTalks(engine::TypeBuilder<cSceneHome>& type);
+
+  // ---- Talk selection ----
+  // The touch rotation: five chat talks, one about herself, one question, one learning talk a cycle
+  // (values of cSaveDataInfo::eFlavorCategory).
+  std::vector<int> m_MesseSelectSet{1, 1, 1, 1, 1, 2, 3, 4};
+  std::vector<int> m_MesseSelectRand = m_MesseSelectSet;  // this cycle's order
+  int m_MesseSelect = 0;                                  // position in the cycle
+  // Positions of the page talks (their seeds m_SimSeed and m_DerbySeed are drawn at creation).
+  int m_Simcount = 0, m_Derbycount = 0;
+  // Bound on the window retries of one touch (each retry looks at the next row of the category).
+  static constexpr int kTouchRetryLimit = 64;
+
+  // The greeting after the daily login check: special day, else now and then the season, else the
+  // time of day. Does nothing without a matching row.
+  void GetHomeMessage();
+  // A touch of the idle character: the next category of the rotation, the next row of its seeded
+  // order. Saves the category's count and seed.
+  void GetTouchMessage();
+  // A reaction when the simulation page (type simulator, index 0 rose / 1 fell) or the contest page
+  // (type derby, index m_DerbyMessageIndex) closes.
+  void GetRatioMessage(cSystem::eWebViewlType type, int index);
+  // Plays "story" + saved level + "_" + id and switches the home buttons off until it ends.
+  void StartTalk(const FlavorDatas& row);
+
+  // The rows of a talk table text (CR removed, LF lines, comma fields, lines of fewer than five
+  // fields skipped). A field that is not a whole number stops the reading there: the rows before it
+  // are kept and `error` tells the line.
+  static std::vector<FlavorDatas> ParseFlavorData(std::string_view text, std::string* error = nullptr);
+
+  // Pure parts of the selection (dates MMDD = 100 x month + day).
+  static int TimeSlotOfHour(int hour);  // 1: 5-10 h, 2: 11-15, 3: 16-18, 4: 19-23, 5: 0-4
+  static bool IsInWindow(int today, int start, int end);  // inclusive, may run over the year end
+  // Puts rows in the order of the talk generator's present state (a swap per position).
+  void ShuffleRows(std::vector<FlavorDatas>& rows);
+  // The home's own generator for the talk orders: the same seed gives the same order.
+  std::minstd_rand m_TalkRandom{1};
+
+  // ---- Character ----
+  // A one-shot animation has ended: straight to "ACTION001", then the last idle trigger again.
+  void OnEndAnimation();
+
+  // ---- Tutorial ----
+  // m_IsTutorial (declared with the start-up) holds from CheckFirst until OnTutorialEnd.
+  Timer m_TutorialTimer;  // the opening's bloom (5 s), then its zoom (1 s)
+  static constexpr int TUTORIAL_IMAGE_MAX_SIM = 4;
+  static constexpr int TUTORIAL_IMAGE_MAX_DUB = 3;
+  static constexpr float kBloomStart = 20;  // bloom intensity when the opening begins
+
+  void CheckFirstUI();
+  void CheckFirst();
+  bool IsPlayingTutorial() const { return m_IsTutorial; }
+  void OnTutorialStart();
+  void SetTutorialMessage();
+  void OnClickTutorialImage(bool Next);
+  void TutoCheck(int tutorial_num);
+  void OnTutorialEnd();
+  // Whether the saved progress says the tutorial is done (finished and recorded by the server).
+  static bool IsTutorialDone();
+  // Kept for the state machine; they do nothing.
+  void SetNextTutorial() {}
+  void NextTutoChange() {}
+  void TransitionTutorial() {}
+  void TransitionTutorial(const std::string&) {}
+  void OnCheckTutorial() {}
+  void OnCheckChallengeTutorial() {}
+  void TutorialSkip() {}
+  void SetTutorialText(engine::Ref<engine::SceneObject>, int) {}
+
+  // ---- Name entry ----
+  engine::Ref<engine::InputField> m_InputName;  // the name input; the check reads and may clear it
+  // Checks the name: allowed blocks, at most 10 UTF-16 units, not empty, no banned word. Sends
+  // "TUTORIAL" and keeps the name when it passes; opens the input-error popup otherwise.
+  void NameInputCheck();
+  // The input-error popup with body `str` and one close button.
+  void SetErrorPop(const std::string& str);
+  // The message for a refused name, or nothing when it passes (the label text as typed).
+  static std::optional<std::string> NameRefusal(const std::string& text);
+
+  // ==== end of the talks block ====
+  // =============================================================================================
+  // Start-up, per-frame work, scene changes, server replies, closeness and points, menu and sounds
+  // (cSceneHome_Main.cpp, cSceneHome_Server.cpp, cSceneHome_Closeness.cpp, cSceneHome_Menu.cpp).
+  //
+  // Operations of the other home topics that this part calls by name (so that each topic builds on
+  // its own): "OnInitPopup" (int type), "GetHomeMessage" (no argument) and "GetRatioMessage"
+  // (Vector2: x the page type, y the index). A missing one is logged and skipped.
+  // =============================================================================================
+  using eConnectType = cServerConnectManager::eConnectType;
+
+  // The last server notification kept by Notify; the polled steps read it and Reset it.
+  struct cConnectInfo {
+    eConnectType Type = eConnectType::GlobalDomain;
+    std::any Data;          // a reply record, a "serror_" text, a URL, or empty
+    bool IsConnect = true;  // the connected flag of a finished reply
+    void Reset() {
+      Data.reset();
+      IsConnect = true;
+    }
+  };
+  // Destinations passed to the state machine with "GOTO" (written into m_AllocateValue).
+  enum class eAllocationType : std::int32_t {
+    Home = 0, Challenge = 1, Garage = 2, Green = 3, Avatar = 4, Diary = 5, StationMaster = 6, Multi = 7,
+  };
+  using eBgmType = cSystem::eBgmType;
+
+  // ---- Scene data ----
+  std::string m_AllocateValue;                     // name of the main machine's int variable "GOTO" reads
+  engine::Ref<cPopup> popup;                       // reopened after a connection failure, when set
+  engine::Ref<engine::SceneObject> m_LoginPop;     // root of the login-bonus animation
+  engine::Ref<engine::SceneObject> m_goDate;       // parent of the date texts
+  engine::Ref<engine::SceneObject> m_UIMenu;       // the menu with an animator ("EndTrigger")
+  engine::Ref<engine::SceneObject> m_LogArea;      // the talk back-log area
+  engine::Ref<engine::SceneObject> m_LookPos;      // her look target, moved under the model
+  std::string m_Next_scene;                        // target of NextSceneCheck
+
+  // ---- Run-time state ----
+  cConnectInfo m_ConnectInfo;
+  int m_NowRoutineId = ROUTINE_ID_NONE;  // the step started by the state machine, or -1
+  bool m_FsmInvokeInit = true;           // handshake of the state-machine-started steps
+  bool login_bonus_animation = false;    // set by the scene while the bonus animation plays
+  std::shared_ptr<engine::Template> m_SoundTemplateOk, m_SoundTemplateCancel;  // se1, se2
+  bool m_IsTutorial = false;    // the tutorial runs
+  bool m_ContractFlag = false;  // the terms were agreed on the tutorial's terms page
+  bool m_QuitFlag = false;      // the page-error popup quits the app when closed
+  bool m_Renjitu = false;       // this login follows one on the previous day (next holdings reply)
+  bool m_HanteiCheck = false;   // the day change was noticed during this visit
+  bool m_SimMessageFlag = true;  // the simulation page talk may still play in this visit
+  int m_LoginBonusNum = 0;
+  std::string m_LoginBonusStr;
+  std::vector<std::int32_t> m_LoginBonusList;
+  int m_RankBeforeRatio = 0;
+  double m_PreviousDayRatio = 0;
+  int m_DerbyMessageIndex = 0;  // 0 no contest, 1 a contest runs, 1 + rank change once read
+  int m_SimSeed = 0, m_DerbySeed = 0;
+  // Point roll-up: the balance to reach, the step (x10 every 30 calls), calls so far, its sound.
+  std::int64_t ZefraPointTerget = 0;
+  std::int64_t ZefraPointAdd = 1;
+  int ZefraPointCount = 0;
+  int ZefraPointSe = -1;
+
+  cSceneHome();
+
+  // ---- Engine hooks and the observer callback ----
+  bool Notify(engine::Ref<cBehaviourEx> subject) override;
+
+  // ---- Idle and buttons ----
+  // IsHomeIdle and also the daily login check done: what the menu, pages and enabling need.
+  bool IsHomeIdleAndLoginChecked() const { return IsHomeIdle() && !m_LoginBonusCheck; }
+  void SetDateTime();
+
+  // ---- Scene changes ----
+  void ProcGotoEvent(eAllocationType type);
+  void StartTransition();
+  void OnGotoHome();
+  void OnGotoGarage() { ProcGotoEvent(eAllocationType::Garage); }
+  void OnGotoGreen() { ProcGotoEvent(eAllocationType::Green); }
+  void OnGotoChallenge() {}
+  void OnGotoNews();
+  void OnBtnBack();
+  void NextSceneCheck();
+  void OnSceneChangeMain();
+  void OnSceneChangeTitle();
+  void OnSceneChangeMainGame();
+  void FadeOut_LoadLevel(const std::string& name);
+  void OnNextScene_IC_Shop();
+  void OnNextScene_StaminaRecovery() { FadeOut_LoadLevel("StaminaRecovery"); }
+  // The back key ("BACK" in the idle state): closes the newest open popup, else the menu, else asks
+  // before quitting (OnAskQuit).
+  void OnBackKey();
+  void OnAskQuit();
+
+  // ---- Steps started by the state machine ----
+  void ToActionHomeLoad();
+  void CheckFirstProfile() { TransitionFSM("SWITCH_2"); }
+  void Action_ToGetProfileInfo();
+  void Action_ToUpdateProfileInfo();
+  void changeProfileButton() {}
+  void FirstProfileSet() {}
+  void SetSexProfile() {}
+  void OnLongTap() {}
+  void OnClickHomeButton() {}
+  void OnBGDrag(engine::Ref<engine::SceneObject> obj, engine::Vector2 position);
+  void OnBGDragEnd(engine::Ref<engine::SceneObject>, engine::Vector2) {}
+
+  // ---- Closeness gauge and point counter ----
+  void UpdateCloseness(bool flag);
+  void UpdateUIParam();
+  // The shown balance (the login user's ZefraPoint), 0 without a login user.
+  std::int64_t ShownPoints() const;
+
+  // ---- Menu ----
+  void OnChangeMenu();
+  void OnCloseMenu();
+  void OnClickMenuEnd();
+
+  // ---- Sounds ----
+  void OnPlaySE();
+  int OnPlaySEResources(const std::string& name);
+  void StopSEResources(int id);
+  void PlaySound(const std::string& name);
+  void ChangeSound(eBgmType bgm);
+  void FadeBGM(float time, float volume);
+
+  // ---- Utilities ----
+  void CreateModel(const std::string& package, const std::string& asset, engine::Ref<engine::SceneObject> target);
+  void DrawLogArea(bool flag);
+  void OnClickLogBack();
+  void CancelNotification();
+  void OnQuit();
+  engine::Routine DelayMethod(float waitTime, std::function<void()> action);
+  engine::Routine Action_WaitTutorial(std::vector<std::function<void()>> callbacks);
+  engine::Routine DownloadTexture(engine::Ref<engine::RawImage> image, int id);
+  static void SetTopButtonCount(engine::Ref<engine::SceneObject> button, int count);
+
+  // Versions: whether `server` is newer than `local`, comparing the parts both have as base-100
+  // digits. Empty or non-numeric parts count as current (no update offered).
+  static bool IsNewerVersion(std::string_view local, std::string_view server);
+
+ protected:
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
  private:
+  // Talks block: the tutorial's opening.
+  engine::Routine OpeningBloom();
+  engine::Routine OpeningZoom();
+  engine::RoutineHandle m_OpeningRoutine;
+
+  void CopyWorkingDirectoryCatalogue();
+  void MakeCharacterModel();
+  void OnBackgroundLongPress();
+  void PageCloseHandOff();
+  void OnFinishedReply(eConnectType kind, const std::any& data, bool connected);
+  void OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply);
+  void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);
+  // An operation of another home topic by name; logged when it is not there.
+  void CallTopic(std::string_view operation, const engine::Value& argument = {});
+  void SaveSaveData();
+  engine::Ref<engine::SceneObject> Child(std::string_view path) const;
+  bool m_ButtonEnablePending = false;  // a refused SetButtonEnable(true) waits for the idle home
+
   engine::Routine CameraMove(int index);
   engine::RoutineHandle m_CameraRoutine;
 };

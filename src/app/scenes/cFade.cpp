@@ -12,12 +12,6 @@ ZEFRA_TYPE(cFade, cBehaviourEx) {
       .Field("m_EaseType", &cFade::m_EaseType)
       .Field("m_Time", &cFade::m_Time)
       .Field("m_Delay", &cFade::m_Delay)
-      .Field("m_OnFadeInStart", &cFade::m_OnFadeInStart)
-      .Field("m_OnFadeOutStart", &cFade::m_OnFadeOutStart)
-      .Field("m_OnFadeInUpdate", &cFade::m_OnFadeInUpdate)
-      .Field("m_OnFadeOutUpdate", &cFade::m_OnFadeOutUpdate)
-      .Field("m_OnFadeInComplete", &cFade::m_OnFadeInComplete)
-      .Field("m_OnFadeOutComplete", &cFade::m_OnFadeOutComplete)
       .Operation("FadeIn", &cFade::FadeIn)
       .Operation("FadeOut", &cFade::FadeOut)
       .Operation("Fade", &cFade::Fade)
@@ -28,15 +22,10 @@ ZEFRA_TYPE(cFade, cBehaviourEx) {
       .Operation("FadeOut_OnStart", &cFade::FadeOut_OnStart)
       .Operation("FadeOut_OnUpdate", &cFade::FadeOut_OnUpdate)
       .Operation("FadeOut_OnComplete", &cFade::FadeOut_OnComplete);
+  cFadeEvents::Reflect(type);
 }
 
 namespace {
-
-// The six events by eFadeEvent.
-constexpr Library::UI::cEvent cFade::* kEvents[] = {
-    &cFade::m_OnFadeInStart,  &cFade::m_OnFadeInUpdate,  &cFade::m_OnFadeInComplete,
-    &cFade::m_OnFadeOutStart, &cFade::m_OnFadeOutUpdate, &cFade::m_OnFadeOutComplete,
-};
 
 // The tween's callbacks of one direction.
 struct Steps {
@@ -48,21 +37,6 @@ constexpr Steps kFadeInSteps{"FadeIn_OnStart", "FadeIn_OnUpdate", "FadeIn_OnComp
 constexpr Steps kFadeOutSteps{"FadeOut_OnStart", "FadeOut_OnUpdate", "FadeOut_OnComplete"};
 
 }  // namespace
-
-Library::UI::cEvent& cFade::Event(eFadeEvent which) { return this->*kEvents[static_cast<int>(which)]; }
-
-void cFade::AttachEvent(eFadeEvent which, std::function<void()> callback) {
-  if (callback) Event(which).AddListener(Library::UI::cCallback(nullptr, std::move(callback)));
-}
-
-void cFade::AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target, const std::string& method) {
-  if (!target) return;
-  Event(which).AddListener(
-      Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(target->sceneObject()), method));
-}
-
-// Only the run-time listeners: the calls bound in scene data stay.
-void cFade::ClearEvent(eFadeEvent which) { Event(which).listeners.clear(); }
 
 void cFade::OnCreate() {
   m_fNow = m_AwakeAlpha;

@@ -12,14 +12,13 @@
 // fade while another runs drops the running one without its end step; ForceFadeFinish ends a fade
 // with its end step. An object inactive in the hierarchy ignores FadeIn, FadeOut and Fade.
 //
-// Six events (fade in or out x start, update, complete): the calls set in scene data plus listeners
-// added at run time; the Clear operations remove only the run-time listeners. Main thread only.
+// The six events are cFadeEvents'. Main thread only.
 #include <array>
 #include <functional>
 #include <string>
 
 #include "app/frame/cBehaviourEx.h"
-#include "app/ui/cUiEvent.h"
+#include "app/ui/cFadeEvents.h"
 #include "engine/anim/Ease.h"
 #include "engine/core/Math.h"
 
@@ -27,24 +26,16 @@ namespace engine {
 class Graphic;
 }
 
-class cFade : public cBehaviourEx {
+class cFade : public cBehaviourEx, public cFadeEvents {
   ZEFRA_OBJECT(cFade)
 
   enum class eFadeMode { FadeIn = 0, FadeOut = 1 };
-  // The six events, by direction and moment; the index of m_Events' table.
-  enum class eFadeEvent { InStart = 0, InUpdate = 1, InComplete = 2, OutStart = 3, OutUpdate = 4, OutComplete = 5 };
 
   // ---- Scene data ----
   float m_AwakeAlpha = 1;  // alpha at creation
   engine::EaseType m_EaseType = engine::EaseType::Linear;
   float m_Time = 0.5f;   // seconds of the fade tween
   float m_Delay = 0;     // seconds before it starts
-  Library::UI::cEvent m_OnFadeInStart;
-  Library::UI::cEvent m_OnFadeOutStart;
-  Library::UI::cEvent m_OnFadeInUpdate;
-  Library::UI::cEvent m_OnFadeOutUpdate;
-  Library::UI::cEvent m_OnFadeInComplete;
-  Library::UI::cEvent m_OnFadeOutComplete;
 
   // ---- Operations ----
   // To transparent: from fully opaque whatever the current alpha; at alpha exactly 0 only the end
@@ -68,31 +59,6 @@ class cFade : public cBehaviourEx {
   bool IsFadeInFinish() const { return m_IsFadeInFinish; }
   bool IsFadeOutFinish() const { return m_IsFadeOutFinish; }
   eFadeMode FadeMode() const { return m_FadeMode; }
-
-  // Run-time listeners: a callback, or an operation called by name on the target's object.
-  void AttachEvent(eFadeEvent which, std::function<void()> callback);
-  void AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target, const std::string& method);
-  void ClearEvent(eFadeEvent which);
-  Library::UI::cEvent& Event(eFadeEvent which);
-
-  void AttachFadeInStartEvent(std::function<void()> c) { AttachEvent(eFadeEvent::InStart, std::move(c)); }
-  void AttachFadeInUpdateEvent(std::function<void()> c) { AttachEvent(eFadeEvent::InUpdate, std::move(c)); }
-  void AttachFadeInCompleteEvent(std::function<void()> c) { AttachEvent(eFadeEvent::InComplete, std::move(c)); }
-  void AttachFadeOutStartEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutStart, std::move(c)); }
-  void AttachFadeOutUpdateEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutUpdate, std::move(c)); }
-  void AttachFadeOutCompleteEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutComplete, std::move(c)); }
-  void AttachFadeInStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InStart, t, m); }
-  void AttachFadeInUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InUpdate, t, m); }
-  void AttachFadeInCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InComplete, t, m); }
-  void AttachFadeOutStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutStart, t, m); }
-  void AttachFadeOutUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutUpdate, t, m); }
-  void AttachFadeOutCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutComplete, t, m); }
-  void ClearFadeInStartEvent() { ClearEvent(eFadeEvent::InStart); }
-  void ClearFadeInUpdateEvent() { ClearEvent(eFadeEvent::InUpdate); }
-  void ClearFadeInCompleteEvent() { ClearEvent(eFadeEvent::InComplete); }
-  void ClearFadeOutStartEvent() { ClearEvent(eFadeEvent::OutStart); }
-  void ClearFadeOutUpdateEvent() { ClearEvent(eFadeEvent::OutUpdate); }
-  void ClearFadeOutCompleteEvent() { ClearEvent(eFadeEvent::OutComplete); }
 
   // The tween's three steps per direction, called by name ("FadeIn_OnStart", ...).
   void FadeIn_OnStart();

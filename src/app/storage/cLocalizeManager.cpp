@@ -27,6 +27,7 @@ constexpr std::string_view kPackageNameField = "ContentPackageName";
 
 void cLocalizeManager::OnCreate() {
   cBehaviourEx::OnCreate();
+  Language = DeviceLanguage();
   // The API client's popup bodies; a key the table lacks stays the key, so the popup is never blank.
   cServerConnectManager::Links.Localize = [](std::string_view key) {
     auto manager = m_pInstance;

@@ -1,6 +1,7 @@
 #pragma once
 // Built-in texts in Japanese or English by property key, from the table "Settings/Localize". The
-// language is the save record's, given by the root object once the save has loaded.
+// language is the device's (its locale) from creation, so that texts shown before the save has
+// loaded (an early error popup) are never blank; the root object then gives the save record's.
 //
 //   cSystem::LocalizeMgr->Localize("button_retry")   // "もう一度" or "Retry"; "" when unknown
 //
@@ -42,7 +43,7 @@ class cLocalizeManager : public Library::DesignPattern::cSingleton<cLocalizeMana
   std::map<std::string, cLocalizeCacheInfo> m_LocalizedCache;
   int m_ThreadHandle = -1;
   bool m_IsDefineInit = false;
-  eSystemLanguage Language{};  // 0 until the save has loaded
+  eSystemLanguage Language{};  // the device's from OnCreate; the save's once it has loaded
 
   void InitDefineData(const std::shared_ptr<cExcelData_Localize>& table);
   // Once: every row becomes {Japanese: jp, English: us} under its property (a repeated property

@@ -33,12 +33,6 @@ bool IsMouthShape(eMouth m) { return static_cast<int>(m) >= static_cast<int>(eMo
 
 float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-// The six fade events by eFadeEvent.
-constexpr Library::UI::cEvent cChangeFace::* kFadeEvents[] = {
-    &cChangeFace::m_OnFadeInStart,  &cChangeFace::m_OnFadeInUpdate,  &cChangeFace::m_OnFadeInComplete,
-    &cChangeFace::m_OnFadeOutStart, &cChangeFace::m_OnFadeOutUpdate, &cChangeFace::m_OnFadeOutComplete,
-};
-
 }  // namespace
 
 ZEFRA_TYPE(cChangeFace, cBehaviourEx) {
@@ -58,12 +52,6 @@ ZEFRA_TYPE(cChangeFace, cBehaviourEx) {
       .Field("m_Time", &cChangeFace::m_Time)
       .Field("m_Delay", &cChangeFace::m_Delay)
       .Field("FadeColor", &cChangeFace::FadeColor)
-      .Field("m_OnFadeInStart", &cChangeFace::m_OnFadeInStart)
-      .Field("m_OnFadeOutStart", &cChangeFace::m_OnFadeOutStart)
-      .Field("m_OnFadeInUpdate", &cChangeFace::m_OnFadeInUpdate)
-      .Field("m_OnFadeOutUpdate", &cChangeFace::m_OnFadeOutUpdate)
-      .Field("m_OnFadeInComplete", &cChangeFace::m_OnFadeInComplete)
-      .Field("m_OnFadeOutComplete", &cChangeFace::m_OnFadeOutComplete)
       .Operation("SetCangeFace", [](cChangeFace& self, int type) { self.SetCangeFace(static_cast<eFace>(type)); })
       .Operation("InitFaceAll", &cChangeFace::InitFaceAll)
       .Operation("MouthChangeStart", [](cChangeFace& self, std::string text) { self.MouthChangeStart(text); })
@@ -78,13 +66,8 @@ ZEFRA_TYPE(cChangeFace, cBehaviourEx) {
       .Operation("FadeIn_OnComplete", &cChangeFace::FadeIn_OnComplete)
       .Operation("FadeOut_OnStart", &cChangeFace::FadeOut_OnStart)
       .Operation("FadeOut_OnUpdate", &cChangeFace::FadeOut_OnUpdate)
-      .Operation("FadeOut_OnComplete", &cChangeFace::FadeOut_OnComplete)
-      .Operation("ClearFadeInStartEvent", &cChangeFace::ClearFadeInStartEvent)
-      .Operation("ClearFadeInUpdateEvent", &cChangeFace::ClearFadeInUpdateEvent)
-      .Operation("ClearFadeInCompleteEvent", &cChangeFace::ClearFadeInCompleteEvent)
-      .Operation("ClearFadeOutStartEvent", &cChangeFace::ClearFadeOutStartEvent)
-      .Operation("ClearFadeOutUpdateEvent", &cChangeFace::ClearFadeOutUpdateEvent)
-      .Operation("ClearFadeOutCompleteEvent", &cChangeFace::ClearFadeOutCompleteEvent);
+      .Operation("FadeOut_OnComplete", &cChangeFace::FadeOut_OnComplete);
+  cFadeEvents::Reflect(type);
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------
@@ -371,20 +354,6 @@ void cChangeFace::ResetMouth() {
 }
 
 // ---- Fade part ---------------------------------------------------------------------------------
-
-Library::UI::cEvent& cChangeFace::Event(eFadeEvent which) { return this->*kFadeEvents[static_cast<int>(which)]; }
-
-void cChangeFace::AttachEvent(eFadeEvent which, std::function<void()> callback) {
-  if (callback) Event(which).AddListener(Library::UI::cCallback(nullptr, std::move(callback)));
-}
-
-void cChangeFace::AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target, const std::string& method) {
-  if (!target) return;
-  Event(which).AddListener(
-      Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(target->sceneObject()), method));
-}
-
-void cChangeFace::ClearEvent(eFadeEvent which) { Event(which).listeners.clear(); }
 
 float cChangeFace::Alpha() const { return m_pGraphic ? m_pGraphic->GetColor().a : 0; }
 

@@ -26,7 +26,7 @@
 
 #include "app/frame/Timer.h"
 #include "app/frame/cBehaviourEx.h"
-#include "app/ui/cUiEvent.h"
+#include "app/ui/cFadeEvents.h"
 #include "engine/anim/Ease.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
@@ -37,15 +37,13 @@ class Graphic;
 class SceneObject;
 }  // namespace engine
 
-class cChangeFace : public cBehaviourEx {
+class cChangeFace : public cBehaviourEx, public cFadeEvents {
   ZEFRA_OBJECT(cChangeFace)
 
   enum class eFaceType { Normal = 1, Happy = 2, Sad = 3, Angry = 4, Surprised = 5, Tinging = 6 };
   enum class eMouthType { normal = 1, me = 2, a = 3, i = 4, u = 5, e = 6, o = 7, x = 8 };
   enum class eBlinkStatus { Close = 0, HalfClose = 1, Open = 2 };
   enum class eFadeMode { FadeIn = 0, FadeOut = 1 };
-  // The six fade events, by direction and moment; the index of the event table.
-  enum class eFadeEvent { InStart = 0, InUpdate = 1, InComplete = 2, OutStart = 3, OutUpdate = 4, OutComplete = 5 };
 
   static constexpr float MOUTH_TIME = 0.12f;  // seconds between two mouth shapes
   static constexpr float KEEP_TIME = 0.1f;    // fall time of the mouth pulse
@@ -94,12 +92,6 @@ class cChangeFace : public cBehaviourEx {
   engine::EaseType m_EaseType = engine::EaseType::Linear;
   float m_Time = 0.5f;
   float m_Delay = 0;
-  Library::UI::cEvent m_OnFadeInStart;
-  Library::UI::cEvent m_OnFadeOutStart;
-  Library::UI::cEvent m_OnFadeInUpdate;
-  Library::UI::cEvent m_OnFadeOutUpdate;
-  Library::UI::cEvent m_OnFadeInComplete;
-  Library::UI::cEvent m_OnFadeOutComplete;
   float m_fNow = 0;
   float m_fTo = 0;
   bool IsFadeInFinish = false;
@@ -138,32 +130,6 @@ class cChangeFace : public cBehaviourEx {
   void FadeOut_OnStart();
   void FadeOut_OnUpdate(float value);
   void FadeOut_OnComplete();
-
-  // Run-time listeners: a callback, or an operation called by name on the target's object. Clear
-  // removes only these; the calls set in scene data stay.
-  void AttachEvent(eFadeEvent which, std::function<void()> callback);
-  void AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target, const std::string& method);
-  void ClearEvent(eFadeEvent which);
-  Library::UI::cEvent& Event(eFadeEvent which);
-
-  void AttachFadeInStartEvent(std::function<void()> c) { AttachEvent(eFadeEvent::InStart, std::move(c)); }
-  void AttachFadeInUpdateEvent(std::function<void()> c) { AttachEvent(eFadeEvent::InUpdate, std::move(c)); }
-  void AttachFadeInCompleteEvent(std::function<void()> c) { AttachEvent(eFadeEvent::InComplete, std::move(c)); }
-  void AttachFadeOutStartEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutStart, std::move(c)); }
-  void AttachFadeOutUpdateEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutUpdate, std::move(c)); }
-  void AttachFadeOutCompleteEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutComplete, std::move(c)); }
-  void AttachFadeInStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InStart, t, m); }
-  void AttachFadeInUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InUpdate, t, m); }
-  void AttachFadeInCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InComplete, t, m); }
-  void AttachFadeOutStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutStart, t, m); }
-  void AttachFadeOutUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutUpdate, t, m); }
-  void AttachFadeOutCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutComplete, t, m); }
-  void ClearFadeInStartEvent() { ClearEvent(eFadeEvent::InStart); }
-  void ClearFadeInUpdateEvent() { ClearEvent(eFadeEvent::InUpdate); }
-  void ClearFadeInCompleteEvent() { ClearEvent(eFadeEvent::InComplete); }
-  void ClearFadeOutStartEvent() { ClearEvent(eFadeEvent::OutStart); }
-  void ClearFadeOutUpdateEvent() { ClearEvent(eFadeEvent::OutUpdate); }
-  void ClearFadeOutCompleteEvent() { ClearEvent(eFadeEvent::OutComplete); }
 
  protected:
   void OnCreate() override;

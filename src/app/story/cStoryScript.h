@@ -185,7 +185,8 @@ class cStoryScript : public cActor {
 
   bool Notify(engine::Ref<cBehaviourEx> subject) override;
 
-  // Where header templates come from; unset: the content-package manager. For tests and tools.
+  // Where header templates come from; unset: the model binder (cModelAutoBind) out of the content
+  // package, or the built-in resources when the catalogue lacks the package. For tests and tools.
   static inline std::function<std::shared_ptr<engine::Template>(const std::string& package, const std::string& asset)>
       s_LoadTemplate;
 
@@ -296,7 +297,8 @@ class cStoryScript : public cActor {
 
   // Screen fade through the fade object (false when it has no fade).
   bool StartScreenFade(bool fadeIn, float time, std::uint8_t r, std::uint8_t g, std::uint8_t b);
-  // Loads a template from a content package and copies it under the holder (name + "(Clone)").
+  // Loads a template from a content package through a model binder on the holder and copies it
+  // under the holder (name + "(Clone)"); calls back once, also when nothing could be loaded.
   void BindFromPackage(const engine::Ref<engine::SceneObject>& holder, const std::string& package,
                        const std::string& asset, std::function<void(bool loaded)> onLoaded);
   // Adds the character fade to a loaded character's image (cStoryScript_Face.cpp).

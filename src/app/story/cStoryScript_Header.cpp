@@ -6,7 +6,10 @@
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "app/storage/cObjectPoolManager.h"
+#include "app/storage/cTemplateFactory.h"
 #include "app/story/cStoryScript.h"
+#include "app/ui/cAutoBind.h"
+#include "engine/core/Asset.h"
 #include "engine/core/Template.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/RectTransform.h"
@@ -15,89 +18,38 @@
 using Library::Common::qbzDefine;
 
 
-// Loads one template from a content package and copies it under its own object (the holder), as
-// name + "(Clone)" with its local placement reset; then calls back once. A failed load calls back
-// too, with nothing copied, so that the talk does not wait for ever.
-class cStoryTemplateLoad : public cBehaviourEx {
-  ZEFRA_OBJECT(cStoryTemplateLoad)
- public:
-  std::string m_Package;
-  std::string m_Asset;
-  std::function<void(bool loaded)> m_OnLoaded;
-  bool m_Requested = false;
-  bool m_Done = false;
-
-  void Request() {
-    if (m_Requested) return;
-    m_Requested = true;
-    if (cStoryScript::s_LoadTemplate) {
-      Finish(cStoryScript::s_LoadTemplate(m_Package, m_Asset));
-      return;
-    }
-    if (!cSystem::ContentPackageMgr) {
-      Finish(nullptr);
-      return;
-    }
-    cContentPackageManager::tagRequestConfig config;
-    if (cSystem::DatabaseMgr)
-      if (auto entry = cSystem::DatabaseMgr->GetContentPackageInfo(m_Package))
-        config = cContentPackageManager::tagRequestConfig::Create(entry->Hash.ToHash(), entry->CRC);
-    config.SetInterrupt(cContentPackageManager::eInterruptMode::NextConnect);
-    cSystem::ContentPackageMgr->RequestLoad<engine::Template>(engine::Ref<cBehaviourEx>(this), m_Package, m_Asset,
-                                                              config);
-  }
-
-  bool Notify(engine::Ref<cBehaviourEx> subject) override {
-    if (!m_Done && subject) {
-      for (const auto& message : subject->SubjectData().m_pData) {
-        if (message.Command == qbzDefine::eSendType::GetContentPackage) {
-          if (const auto* asset = message.Get<std::shared_ptr<engine::Asset>>(0)) {
-            Finish(std::dynamic_pointer_cast<engine::Template>(*asset));
-            break;
-          }
-        } else if (message.Command == qbzDefine::eSendType::ConnectError ||
-                   message.Command == qbzDefine::eSendType::ConnectSystemError ||
-                   message.Command == qbzDefine::eSendType::ConnectTimeOut) {
-          Finish(nullptr);
-          break;
-        }
-      }
-    }
-    return cBehaviourEx::Notify(subject);
-  }
-
- private:
-  void Finish(const std::shared_ptr<engine::Template>& templ) {
-    if (m_Done) return;
-    m_Done = true;
-    bool loaded = false;
-    if (templ) {
-      if (auto copy = engine::SceneObject::Instantiate(*templ, &transform())) {
-        copy->transform().SetLocalPosition({0, 0, 0});
-        copy->transform().SetLocalRotation(engine::Quaternion::Identity());
-        copy->transform().SetLocalScale({1, 1, 1});
-        loaded = true;
-      }
-    }
-    if (!loaded) Debug::LogError("story: the template \"" + m_Asset + "\" of package \"" + m_Package + "\" did not load", this);
-    auto callback = std::move(m_OnLoaded);
-    m_OnLoaded = nullptr;
-    if (callback) callback(loaded);
-  }
-};
-
-ZEFRA_TYPE(cStoryTemplateLoad, cBehaviourEx) {}
 
 std::string cStoryScript::CharaAssetPath(const std::string& name) { return "Story/Chara/" + name + "/" + name; }
 std::string cStoryScript::BackgroundAssetPath(const std::string& name) { return "Story/BG/" + name + "/" + name; }
 
+// The model binder loads the template out of its package and copies it under the holder with its
+// placement reset; its load-finished callback goes on with the declaration. A package that the
+// catalogue lacks (the built-in content, whose catalogue is empty) would never report back, so the
+// template then comes from the built-in resources at the same path, or not at all: the talk goes on
+// either way.
 void cStoryScript::BindFromPackage(const engine::Ref<engine::SceneObject>& holder, const std::string& package,
                                    const std::string& asset, std::function<void(bool)> onLoaded) {
-  auto loader = holder->AddComponent<cStoryTemplateLoad>();
-  loader->m_Package = package;
-  loader->m_Asset = asset;
-  loader->m_OnLoaded = std::move(onLoaded);
-  loader->Request();
+  const bool catalogued = cSystem::DatabaseMgr && cSystem::DatabaseMgr->GetContentPackageInfo(package);
+  if (s_LoadTemplate || !catalogued) {
+    std::shared_ptr<engine::Template> templ;
+    if (s_LoadTemplate) templ = s_LoadTemplate(package, asset);
+    else if (engine::Resources::Exists(asset)) templ = engine::Resources::Load<engine::Template>(asset);
+    engine::Ref<engine::SceneObject> copy;
+    if (templ) copy = cSystem::TemplateFty ? cSystem::TemplateFty->Create(templ) : engine::SceneObject::Instantiate(*templ);
+    if (copy) cExtensions::SafeSetParent(copy, holder);
+    else Debug::LogError("story: the template \"" + asset + "\" of package \"" + package + "\" did not load", this);
+    if (onLoaded) onLoaded(static_cast<bool>(copy));
+    return;
+  }
+  auto binder = holder->AddComponent<cModelAutoBind>();
+  binder->SetContentPackageName(package);
+  binder->SetAssetName(asset);
+  binder->IsResetTransform = true;
+  binder->SetInterruptLoad(true);
+  engine::Ref<cModelAutoBind> self(binder);
+  binder->SetOnLoadFinished([self, onLoaded] {
+    if (onLoaded) onLoaded(self && self->m_ModelIns);
+  });
 }
 
 // ---- Set-up -------------------------------------------------------------------------------------

@@ -77,7 +77,9 @@ class Canvas : public Behaviour {
   bool itemsDirty_ = true;
   std::uint64_t placedVersion_ = 0;    // camera canvases: view last placed for
   CanvasCameraView lastView_;
-  std::vector<std::pair<const Transform*, std::uint64_t>> clipSources_;  // rect masks the clips came from
+  // Rect masks the clips came from, checked handles: a mask's object may be destroyed under a canvas
+  // that lives on.
+  std::vector<std::pair<Ref<Transform>, std::uint64_t>> clipSources_;
   bool hadView_ = false;
   void CollectGraphics(Transform& node, bool isSelf);
 };

@@ -188,7 +188,7 @@ void UiSystem::Impl::Visit(Canvas& root, Transform& node, CollectState state, bo
     Rect r = clip->ScreenRect();
     state.clipRect = state.clip ? Intersect(state.clipRect, r) : r;
     state.clip = true;
-    root.clipSources_.emplace_back(&node, node.Version());
+    root.clipSources_.emplace_back(Ref<Transform>(&node), node.Version());
   }
   Graphic* graphic = Enabled<Graphic>(object);
   Mask* mask = graphic ? Enabled<Mask>(object) : nullptr;
@@ -314,7 +314,7 @@ void UiSystem::PrepareDraw() {
   for (Canvas* c : m.drawOrder) {
     // A rect mask that moved changes the clip of what lies under it.
     for (const auto& [source, version] : c->clipSources_)
-      if (source->Version() != version) c->itemsDirty_ = true;
+      if (!source || source->Version() != version) c->itemsDirty_ = true;
     if (c->itemsDirty_) CollectCanvas(*c);
     RefreshCanvasSpace(*c);
   }

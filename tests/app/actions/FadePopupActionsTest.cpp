@@ -14,6 +14,7 @@
 #include "app/scenes/cSceneController.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "support/PopupTemplate.h"
 
 // The scene of these tests: the base only.
 class cActionsScene : public cScene {
@@ -27,56 +28,6 @@ namespace {
 using engine::Ref;
 using engine::SceneObject;
 using engine::Value;
-
-constexpr const char* kPopupTemplate = R"(
-object:
-  name: ActionPopup
-  components:
-    - type: RectTransform
-    - type: cPopup
-      m_Frame: ./Frame#RectTransform
-      m_Caption: {m_Data: ./Frame/Caption}
-      m_Message: {m_Data: ./Frame/Body}
-      m_LeftButton: {m_Data: ./Frame/Left, m_ButtonObj: ./Frame/Left/Label#cText}
-      m_RightButton: {m_Data: ./Frame/Right, m_ButtonObj: ./Frame/Right/Label#cText}
-      m_CloseButton: {m_Data: ./Frame/Close}
-    - type: StateMachine
-      graph:
-        start: Idle
-        globalTransitions: {SCALE_FADE: Opening, MOMENT: Opening, SWITCH_1: Closing}
-        states:
-          Idle: {}
-          Opening:
-            actions:
-              - {type: CallOperation, operation: OnOpen}
-              - {type: CallOperation, operation: OnOpend}
-            transitions: {FINISHED: Idle}
-          Closing:
-            actions:
-              - {type: CallOperation, operation: OnClose}
-              - {type: CallOperation, operation: OnClosed}
-            transitions: {FINISHED: Idle}
-  children:
-    - name: Frame
-      components: [{type: RectTransform}]
-      children:
-        - name: Caption
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Body
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Left
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Right
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Close
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-)";
 
 // "SceneLobby": a scene the controller knows, with its fade and a popup canvas.
 constexpr const char* kScene = R"(
@@ -97,7 +48,7 @@ std::string Assets() {
   const auto folder = std::filesystem::temp_directory_path() / ("zefra-fade-popup-actions-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::filesystem::create_directories(folder / "Template" / "ActionsTest");
-  std::ofstream(folder / "Template" / "ActionsTest" / "Popup.yaml") << kPopupTemplate;
+  std::ofstream(folder / "Template" / "ActionsTest" / "Popup.yaml") << test::kPopupTemplate;
   std::ofstream(folder / "Scenes" / "Lobby.yaml") << kScene;
   return folder.string();
 }

@@ -21,10 +21,12 @@
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cLocalizeManager.h"
+#include "app/storage/cPreferenceManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "support/PopupTemplate.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -39,56 +41,6 @@ class cErrorScene : public cScene {
 ZEFRA_TYPE(cErrorScene, cScene) {}
 
 namespace {
-
-constexpr const char* kPopupTemplate = R"(
-object:
-  name: ErrorPopup
-  components:
-    - type: RectTransform
-    - type: cPopup
-      m_Frame: ./Frame#RectTransform
-      m_Caption: {m_Data: ./Frame/Caption}
-      m_Message: {m_Data: ./Frame/Body}
-      m_LeftButton: {m_Data: ./Frame/Left, m_ButtonObj: ./Frame/Left/Label#cText}
-      m_RightButton: {m_Data: ./Frame/Right, m_ButtonObj: ./Frame/Right/Label#cText}
-      m_CloseButton: {m_Data: ./Frame/Close}
-    - type: StateMachine
-      graph:
-        start: Idle
-        globalTransitions: {SCALE_FADE: Opening, MOMENT: Opening, SWITCH_1: Closing}
-        states:
-          Idle: {}
-          Opening:
-            actions:
-              - {type: CallOperation, operation: OnOpen}
-              - {type: CallOperation, operation: OnOpend}
-            transitions: {FINISHED: Idle}
-          Closing:
-            actions:
-              - {type: CallOperation, operation: OnClose}
-              - {type: CallOperation, operation: OnClosed}
-            transitions: {FINISHED: Idle}
-  children:
-    - name: Frame
-      components: [{type: RectTransform}]
-      children:
-        - name: Caption
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Body
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Left
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Right
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Close
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-)";
 
 // "SceneLobby": a name the controller knows, so the first scene is found at start-up. Its machine
 // records the last event in "last".
@@ -120,7 +72,7 @@ std::string Assets() {
   const auto folder = std::filesystem::temp_directory_path() / ("zefra-connect-errors-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::filesystem::create_directories(folder / "Template" / "ErrorTest");
-  std::ofstream(folder / "Template" / "ErrorTest" / "Popup.yaml") << kPopupTemplate;
+  std::ofstream(folder / "Template" / "ErrorTest" / "Popup.yaml") << test::kPopupTemplate;
   std::ofstream(folder / "Scenes" / "Lobby.yaml") << kScene;
   std::ofstream(folder / "Scenes" / "Maintenance.yaml") << "objects: [{name: MaintenanceMarker}]\n";
   return folder.string();
@@ -163,8 +115,8 @@ struct ConnectErrors : ::testing::Test {
     host.runtime().platform().device.extraCaFile = ca;
     host.Start("Lobby");  // the scene creates the root and every manager
     host.Frame();
-    // The language is chosen once the save has loaded; popups show their texts in it.
-    EXPECT_TRUE(host.RunUntil([] { return static_cast<int>(cSystem::LocalizeMgr->Language) != 0; }));
+    // The save's language is chosen once the save has loaded; popups show their texts in it.
+    EXPECT_TRUE(host.RunUntil([] { return cSystem::PrefMgr->IsLoadedSaveData; }));
     scene = engine::RefCast<cErrorScene>(cSystem::SceneCtrl->Scene);
     EXPECT_TRUE(scene);
     cSystem::ApplicationVersion = "1.0.0";

@@ -24,6 +24,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
+#include "support/PopupTemplate.h"
 #include "support/TestHost.h"
 
 // A plain scene of the app: nothing of its own beyond the base.
@@ -37,58 +38,6 @@ using engine::SceneManager;
 using engine::SceneObject;
 
 namespace {
-
-// A popup with the parts the shared handling fills; its machine plays the opening and closing at
-// once, as the real presentation does at its end.
-constexpr const char* kPopupTemplate = R"(
-object:
-  name: TestPopup
-  components:
-    - type: RectTransform
-    - type: cPopup
-      m_Frame: ./Frame#RectTransform
-      m_Caption: {m_Data: ./Frame/Caption}
-      m_Message: {m_Data: ./Frame/Body}
-      m_LeftButton: {m_Data: ./Frame/Left, m_ButtonObj: ./Frame/Left/Label#cText}
-      m_RightButton: {m_Data: ./Frame/Right, m_ButtonObj: ./Frame/Right/Label#cText}
-      m_CloseButton: {m_Data: ./Frame/Close}
-    - type: StateMachine
-      graph:
-        start: Idle
-        globalTransitions: {SCALE_FADE: Opening, MOMENT: Opening, SWITCH_1: Closing}
-        states:
-          Idle: {}
-          Opening:
-            actions:
-              - {type: CallOperation, operation: OnOpen}
-              - {type: CallOperation, operation: OnOpend}
-            transitions: {FINISHED: Idle}
-          Closing:
-            actions:
-              - {type: CallOperation, operation: OnClose}
-              - {type: CallOperation, operation: OnClosed}
-            transitions: {FINISHED: Idle}
-  children:
-    - name: Frame
-      components: [{type: RectTransform}]
-      children:
-        - name: Caption
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Body
-          components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Left
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Right
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-          children:
-            - name: Label
-              components: [{type: RectTransform}, {type: Text}, {type: cText}]
-        - name: Close
-          components: [{type: RectTransform}, {type: Image}, {type: Button}]
-)";
 
 // A scene object of a known name ("Scene" + file name) with its fade, popup canvas and tap area.
 // Its machine records the last event the scene received in "last".
@@ -134,7 +83,7 @@ std::string Assets() {
   const auto folder = std::filesystem::temp_directory_path() / ("zefra-scene-flow-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::filesystem::create_directories(folder / "Template" / "Test");
-  std::ofstream(folder / "Template" / "Test" / "Popup.yaml") << kPopupTemplate;
+  std::ofstream(folder / "Template" / "Test" / "Popup.yaml") << test::kPopupTemplate;
   std::ofstream(folder / "Scenes" / "Garage.yaml") << SceneFile("SceneGarage");
   std::ofstream(folder / "Scenes" / "Lobby.yaml") << SceneFile("SceneLobby");
   std::ofstream(folder / "Scenes" / "Plain.yaml") << "objects: [{name: Marker}]\n";

@@ -136,6 +136,19 @@ TEST(WebViewBridge, TheOpenViewScriptKeepsEveryValueInsideItsString) {
     EXPECT_EQ(escaped.find("\xE2\x80\xA8"), std::string::npos) << escaped;
   }
   EXPECT_EQ(WebViewBridge::ViewName(cSystem::eWebViewlType::policy), "policy");
+}
+
+TEST(WebViewBridge, TheOlderControllerLaysItsMarginsOutFor800By1280) {
+  const engine::Rect margins{10, 100, 200, 300};
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, nullptr, {540, 960}), (engine::Rect{10, 100, 0, 0}));
+  // A canvas larger than the screen: both axes multiplied by the reference / screen factor (2).
+  const engine::Vector2 large{1080, 1920};
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &large, {540, 960}), (engine::Rect{20, 200, 800 - 420, 1280 - 800}));
+  // Smaller than the screen: divided, except that a matching width always multiplies the y axis.
+  const engine::Vector2 small{270, 480};
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &small, {540, 960}), (engine::Rect{20, 200, 800 - 420, 1280 - 800}));
+  const engine::Vector2 sameWidth{540, 480};
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &sameWidth, {540, 960}), (engine::Rect{10, 50, 800 - 210, 1280 - 200}));
   EXPECT_EQ(WebViewBridge::ViewName(static_cast<cSystem::eWebViewlType>(12)), "");
 }
 

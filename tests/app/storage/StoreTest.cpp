@@ -152,7 +152,6 @@ struct Localisation : ::testing::Test {
 };
 
 TEST_F(Localisation, TextsFollowTheLanguageAndItemsAreCached) {
-  EXPECT_EQ(manager->Localize("button_retry"), "");  // before the save has loaded
   manager->Language = eSystemLanguage::English;
   EXPECT_EQ(manager->Localize("button_retry"), "Retry");
   manager->Language = eSystemLanguage::Japanese;
@@ -178,6 +177,19 @@ TEST_F(Localisation, TextsFollowTheLanguageAndItemsAreCached) {
   // Converting again changes nothing.
   manager->Action_ConvertDefineData(nullptr);
   EXPECT_TRUE(manager->m_DefineData.count("button_ok"));
+}
+
+// Before the save has loaded, texts follow the device's locale: English only on an English device.
+TEST(LocalisationStart, TheDeviceLanguageSpeaksBeforeTheSaveHasLoaded) {
+  for (auto [locale, expected] : {std::pair{"English", "Retry"}, {"Japanese", "再試行"}, {"French", "再試行"}}) {
+    test::TestHost host;
+    host.runtime().platform().device.language = locale;
+    host.Start();
+    cThreadManager::Instance();
+    auto manager = cLocalizeManager::Instance();
+    manager->InitDefineData(cExcelData_Localize::Load("Settings/Localize"));
+    EXPECT_EQ(manager->Localize("button_retry"), expected) << locale;
+  }
 }
 
 TEST(Table, ValuesListsAndReset) {

@@ -8,12 +8,19 @@
 #include <unistd.h>
 
 #include "app/frame/cSystem.h"
+#include "app/frame/cThreadManager.h"
+#include "app/server/cConnectionManager.h"
+#include "app/storage/cContentPackageManager.h"
+#include "app/storage/cDatabaseManager.h"
 #include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cCharaFade.h"
 #include "app/story/cStoryScript.h"
 #include "app/story/cStoryScriptCheck.h"
+#include "app/ui/cAutoBind.h"
+#include "base/Hmac.h"
+#include "engine/assets/Package.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
@@ -25,6 +32,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "support/TestHost.h"
+#include "support/TestTls.h"
 
 using engine::Ref;
 using engine::SceneObject;
@@ -375,6 +383,82 @@ TEST_F(Story, TheSampleTalkPlaysToItsEnd) {
   EXPECT_NE(story->GetDrawLogMsg(-1).find("ミナさん。\n今日は"), std::string::npos);
   EXPECT_NE(story->GetDrawLogMsg(-1).find("さすがです"), std::string::npos) << "the route of the first choice";
   EXPECT_FALSE(story->m_CharaData.at("poco").go->transform().Find("poco")->sceneObject().ActiveSelf());
+}
+
+// A declared character comes out of its content package through the model binder: the catalogue
+// gives the version, the package is fetched from the resource server and its template copied under
+// the holder.
+// The resource server outlives the host, whose connections close first, so that it stops at once.
+struct ResourceServer {
+  test::TestAuthority authority;
+  test::TestTlsServer server{authority.Issue({"127.0.0.1"})};
+};
+struct StoryFromPackages : ResourceServer, Story {};
+
+TEST_F(StoryFromPackages, CharactersComeThroughTheModelBinderFromTheirPackage) {
+  namespace fs = std::filesystem;
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  auto poco = engine::Package::Write(
+      {{"Story/Chara/poco/poco.yaml", read(fs::path(ZEFRA_SOURCE_DIR) / "assets/Story/Chara/poco/poco.yaml")},
+       {"Story/Chara/poco/poco_picture.png", read(fs::path(ZEFRA_GENERATED_ASSETS) / "Story/Chara/poco/poco_picture.png")}});
+  const std::string dependencies = "packageDependencies:\n  story/chara/poco: []\n";
+  auto manifest = engine::Package::Write({{"ContentPackageManifest.yaml", {dependencies.begin(), dependencies.end()}}});
+  ASSERT_TRUE(poco && manifest);
+  auto fetched = std::make_shared<std::atomic<int>>(0);
+  server.Route("/res/Android/Android", [body = std::string(manifest->begin(), manifest->end())](const test::TestRequest&) {
+    return test::TestReply{200, "application/octet-stream", body};
+  });
+  server.Route("/res/Android/story/chara/poco",
+               [fetched, body = std::string(poco->begin(), poco->end())](const test::TestRequest&) {
+                 ++*fetched;
+                 return test::TestReply{200, "application/octet-stream", body};
+               });
+  ASSERT_TRUE(server.Start());
+  authority.WritePem(host.dataDirectory() + "/ca.pem");
+  host.runtime().platform().device.extraCaFile = host.dataDirectory() + "/ca.pem";
+  cSystem::m_UrlResource = server.Url("/res/");
+  cThreadManager::Instance();
+  cConnectionManager::Instance();
+  cSystem::ContentPackageMgr = cContentPackageManager::Instance();
+  cSystem::DatabaseMgr = cDatabaseManager::Instance();
+  cSystem::DatabaseMgr->SetContentPackageInfo(std::make_shared<cContentPackageManifestInfo>(
+      cContentPackageManifestInfo::DataList{std::make_shared<cContentPackageDataInfo>(
+          engine::Hash128::Of(*poco), base::Crc32(*poco), "story/chara/poco", static_cast<std::int64_t>(poco->size()))},
+      1, std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{}));
+  cStoryScript::s_LoadTemplate = nullptr;
+
+  Play("packaged", "キャラ設定,poco,poco,ポコ,-200,0,表示\n設定完了\nテキスト,hello\n終了\n");
+  // The transfer runs in real time on its own thread; frames of no game time go on meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (State() != "Message" && std::chrono::steady_clock::now() < deadline) {
+    host.runtime().WaitForBackgroundWork(10.0);
+    host.runtime().StepFrame(0);
+  }
+  ASSERT_EQ(State(), "Message") << fsm->DebugText();
+  const auto& chara = story->m_CharaData.at("poco");
+  auto binder = chara.go->GetComponent<cModelAutoBind>();
+  ASSERT_TRUE(binder && binder->m_ModelIns);
+  EXPECT_EQ(binder->ContentPackageName(), "story/chara/poco");
+  auto* instance = chara.go->transform().Find("poco");
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(&instance->sceneObject(), binder->m_ModelIns.get());
+  auto image = instance->sceneObject().GetComponent<engine::Image>();
+  EXPECT_TRUE(image && image->sprite) << "the picture came out of the same package";
+  EXPECT_TRUE(chara.go->ActiveSelf());
+  EXPECT_EQ(fetched->load(), 1);
+
+  const auto holder = chara.go;
+  story->m_CharaData.clear();
+  engine::Object::Destroy(holder);
+  host.Frame();
+  cSystem::ContentPackageMgr->Release("story/chara/poco", true);
+  cSystem::ContentPackageMgr = {};
+  cSystem::DatabaseMgr = {};
+  cSystem::m_UrlResource.clear();
 }
 
 TEST(StoryScripts, EveryShippedScriptChecksOut) {

@@ -1,0 +1,385 @@
+// The home's start-up, its per-frame work in its fixed order, the date panel and the scene changes
+// that leave the home.
+#include <filesystem>
+
+#include "app/frame/CVal.h"
+#include "app/frame/Debug.h"
+#include "app/frame/cExtensions.h"
+#include "app/home/cSceneHome.h"
+#include "app/scenes/cFade.h"
+#include "app/scenes/cSceneController.h"
+#include "app/server/cConnectionManager.h"
+#include "app/storage/cContentCatalogue.h"
+#include "app/storage/cDatabaseManager.h"
+#include "app/storage/cIOManager.h"
+#include "app/storage/cObjectPoolManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "app/story/cStoryScript.h"
+#include "app/ui/cTouch.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Input.h"
+#include "engine/core/Template.h"
+#include "engine/fsm/StateMachine.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+cSceneHome::cSceneHome() {
+  m_SimSeed = cSystem::GetRandom(0, 100);
+  m_DerbySeed = cSystem::GetRandom(0, 100);
+}
+
+engine::Ref<engine::SceneObject> cSceneHome::Child(std::string_view path) const {
+  if (path.empty()) return {};
+  if (auto* found = const_cast<cSceneHome*>(this)->sceneObject().transform().Find(path))
+    return engine::Ref<engine::SceneObject>(&found->sceneObject());
+  return {};
+}
+
+void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argument) {
+  if (!engine::CallByName(*this, operation, argument))
+    Debug::LogWarning("[WARNING] home: no operation " + std::string(operation) + " in this build", this);
+}
+
+void cSceneHome::SaveSaveData() {
+  if (cSystem::PrefMgr) cSystem::PrefMgr->Save({});
+}
+
+namespace {
+
+cSaveDataInfo* Save() { return cSystem::PrefMgr ? cSystem::PrefMgr->SaveData.get() : nullptr; }
+
+std::string SavedUuid() {
+  auto* save = Save();
+  return save ? save->UUID : std::string();
+}
+
+cUserDataInfo::cUserInfo* LoginUser() {
+  if (!cSystem::PrefMgr || !cSystem::PrefMgr->UserData) return nullptr;
+  return cSystem::PrefMgr->UserData->Basic.get();
+}
+
+void SetLabel(const engine::Ref<engine::SceneObject>& object, const std::string& text) {
+  if (!object) return;
+  if (auto label = object->GetComponent<engine::Text>()) label->SetText(text);
+}
+
+}  // namespace
+
+std::int64_t cSceneHome::ShownPoints() const {
+  auto* user = LoginUser();
+  return user ? user->ZefraPoint : 0;
+}
+
+// ---- First frame ---------------------------------------------------------------------------------
+
+void cSceneHome::CopyWorkingDirectoryCatalogue() {
+  if (cSystem::m_ResourceVer == "1.0.0") return;
+  std::error_code error;
+  const auto source = std::filesystem::current_path(error) / "ContentPackages" /
+                      std::string(APPLICATION::platform()) / "manifest.bytes";
+  if (error || !std::filesystem::exists(source, error)) return;
+  const std::string target = cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + "manifest.bytes";
+  // A development set-up's catalogue; one that cannot be read or copied is skipped, the start-up
+  // goes on with the catalogue already in use.
+  try {
+    auto record = cIOManager::Read<cContentPackageManifestInfo>(source.string(), true);
+    if (!record) return;
+    cIOManager::Write(target, *record, true);
+    if (cSystem::DatabaseMgr)
+      cSystem::DatabaseMgr->SetContentPackageInfo(std::make_shared<cContentPackageManifestInfo>(std::move(*record)));
+  } catch (const std::exception& e) {
+    Debug::LogWarning(std::string("[LOAD] home: the working-directory catalogue was skipped: ") + e.what(), this);
+  }
+}
+
+void cSceneHome::MakeCharacterModel() {
+  engine::Ref<engine::SceneObject> model;
+  if (cSystem::m_ResourceVer != "1.0.0" && cSystem::ObjPoolMgr)
+    if (auto pooled = cSystem::ObjPoolMgr->GetReAttachShaderSceneObject("model/nuvia_model_001", "Nuvia_Model_001"))
+      model = engine::SceneObject::Instantiate(*pooled);
+  // The model built into the app: for the first resource version, and whenever the pooled one is
+  // missing, so that she is never absent from her home.
+  if (!model && engine::Resources::Exists("Model/Nuvia_Model"))
+    if (auto original = engine::Resources::Load<engine::Template>("Model/Nuvia_Model"))
+      model = engine::SceneObject::Instantiate(*original);
+  if (!model) {
+    Debug::LogError("[ERROR] home: no character model", this);
+    return;
+  }
+  model->SetActive(true);
+  m_VeskaModel = model;
+  model->name = "Nuvia_Model_001";
+  // The model file carries her meshes and bones; her animator and face controller join here.
+  anim = model->GetComponentInChildren<engine::Animator>(true);
+  if (!anim) {
+    anim = model->AddComponent<engine::Animator>();
+    if (engine::Resources::Exists("Model/Nuvia_Animator"))
+      anim->SetController(engine::Resources::Load<engine::AnimatorController>("Model/Nuvia_Animator"));
+  }
+  cExtensions::SafeSetParent(m_LookPos, model);
+  auto face = model->GetComponentInChildren<cChangeFace>(true);
+  if (!face) face = model->AddComponent<cChangeFace>();
+  face->goHome = engine::Ref<engine::SceneObject>(&sceneObject());
+  if (m_goMessage)
+    if (auto story = m_goMessage->GetComponent<cStoryScript>()) story->m_ChangeFace = face;
+  TransitionFSM("TRANSITION");
+}
+
+void cSceneHome::OnFirstFrame() {
+  CopyWorkingDirectoryCatalogue();
+  MakeCharacterModel();
+  cScene::OnFirstFrame();
+  cSystem::m_NotifiTime = 0;
+  auto loadTemplate = [](std::string_view path) -> std::shared_ptr<engine::Template> {
+    return engine::Resources::Exists(path) ? engine::Resources::Load<engine::Template>(path) : nullptr;
+  };
+  m_SoundTemplateOk = loadTemplate("Template/Audio/SE/se1");
+  m_SoundTemplateCancel = loadTemplate("Template/Audio/SE/se2");
+
+  if (auto touch = Child("BGCanvas/BGTouch")) {
+    if (auto press = touch->GetComponent<cLongPress>())
+      press->AddEvent(cLongPress::eCallBackType::Complete, {this, [this] { OnBackgroundLongPress(); }});
+    auto drag = touch->AddComponent<cDrag>();
+    drag->CallbackDrag = [this](const engine::Ref<engine::SceneObject>& o, engine::Vector2 p) { OnBGDrag(o, p); };
+    drag->CallbackDragEnd = [this](const engine::Ref<engine::SceneObject>& o, engine::Vector2 p) { OnBGDragEnd(o, p); };
+  }
+  SetDateTime();
+  auto* save = Save();
+  LoadFlavorData(save ? save->ClosenessLv : 0);
+  m_ClosenessPoint = 0;
+  m_ClosenessPointNow = 0;
+  m_ClosenessPointTarget = save ? static_cast<float>(save->ClosenessPoint) : 0;
+  m_ClosenessLv = save ? save->ClosenessLv : 0;
+  UpdateCloseness(true);
+
+  if (auto effects = Child("EffectCanvas"), background = Child("BGCanvas"); effects && background) {
+    effects->transform().SetLocalPosition(background->transform().LocalPosition());
+    effects->transform().SetLocalScale(background->transform().LocalScale());
+    auto from = background->GetComponent<engine::RectTransform>();
+    auto to = effects->GetComponent<engine::RectTransform>();
+    if (from && to) to->SetSizeDelta(from->SizeDelta());
+  }
+  cSystem::m_HanteiTime = cSystem::GetServerDate();
+  ZefraPointTerget = ShownPoints();
+  UpdateUIParam();
+  cSystem::m_CameraControllerFlag = false;
+  m_LoginBonusCheck = true;
+  m_SimMessageFlag = true;
+}
+
+void cSceneHome::OnBackgroundLongPress() {
+  if (!m_goMessage) return;
+  auto story = m_goMessage->GetComponent<cStoryScript>();
+  if (m_IsTutorial) {
+    cExtensions::SafeSetActivate(Child("HomeCanvas/Panel/MenuGuard"), true);
+    OnPlaySE();
+    if (story) story->OnMessageCheck();
+  } else if (story && m_goMessage->ActiveInHierarchy()) {
+    (void)story->CheckFsmName("Message");
+  }
+}
+
+void cSceneHome::OnBGDrag(engine::Ref<engine::SceneObject>, engine::Vector2 position) {
+  auto touch = Child("BGCanvas/BGTouch");
+  if (!touch || !touch->ActiveInHierarchy()) return;
+  if (auto press = touch->GetComponent<cLongPress>()) press->OnDragPos(position);
+}
+
+// ---- Each frame ----------------------------------------------------------------------------------
+
+void cSceneHome::PageCloseHandOff() {
+  using Page = cSystem::eWebViewlType;
+  cExtensions::SafeSetActivate(Child("PopupCanvas/PopupGuard"), false);
+  cSystem::m_WebViewEnable = false;
+  if (cSystem::ConnectMgr) cSystem::ConnectMgr->PauseNetwork = false;
+  cSystem::m_WebViewCloseNext = 0;
+  const Page page = cSystem::m_WebViewType;
+  if (cSystem::m_WebViewError == 2) {
+    cSystem::m_WebViewError = 0;
+    if (page == Page::contract && m_IsTutorial && !cSystem::m_OnChangeDate && !m_ContractFlag) m_QuitFlag = true;
+    CallTopic("OnInitPopup", engine::Value(6));
+  } else {
+    auto* save = Save();
+    if (save && save->UserStatus == 1 && !cSystem::m_OnChangeDate && cSystem::ServerMgr)
+      cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), save->UUID);
+    if (page == Page::simulator) {
+      if (m_SimMessageFlag) {
+        m_SimMessageFlag = false;
+        if (m_PreviousDayRatio > 0) CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 0}));
+        else if (m_PreviousDayRatio < 0) CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 1}));
+      }
+    } else if (page == Page::derby) {
+      CallTopic("GetRatioMessage", engine::Value(engine::Vector2{1, static_cast<float>(m_DerbyMessageIndex)}));
+    } else if (page == Page::contract && m_IsTutorial && !cSystem::m_OnChangeDate) {
+      if (m_ContractFlag) {
+        if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_UpdateTermsOfService(engine::Ref<cBehaviourEx>(this), SavedUuid(), 1);
+        TransitionFSM("TRANSITION");
+      } else {
+        OnQuit();
+      }
+    }
+    if (cSystem::m_OnChangeDate) {
+      cSystem::m_OnChangeDate = false;
+      CallTopic("OnInitPopup", engine::Value(1));
+    }
+  }
+  if (!m_IsTutorial) cSystem::m_CameraControllerFlag = true;
+}
+
+void cSceneHome::OnFrame() {
+  UpdateTapEffect();
+  if (cSystem::m_WebViewCloseNext == 2 && !cSystem::m_ConnectWait) PageCloseHandOff();
+
+  if (m_LoginBonusCheck && IsHomeIdle() && !m_IsTutorial) {
+    if (m_MainFsm) m_MainFsm->SendEvent("SWITCH_1");
+    if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_ConsecutiveLogin(engine::Ref<cBehaviourEx>(this), SavedUuid());
+    m_LoginBonusCheck = false;
+  }
+  if (engine::Input::GetKey(engine::Key::Back)) TransitionFSM("BACK");
+
+  if (login_bonus_animation && m_LoginPop) {
+    if (auto* bonus = m_LoginPop->transform().Find("LoginBonus/LoginBonus"))
+      if (auto animator = bonus->sceneObject().GetComponent<engine::Animator>();
+          animator && animator->GetCurrentAnimatorStateInfo(0).normalizedTime >= 1) {
+        login_bonus_animation = false;
+        TransitionFSM("SWITCH_1");
+      }
+  }
+  UpdateCloseness(false);
+
+  if (cSystem::m_HanteiTime.Day() != cSystem::GetServerDate().Day() && !m_HanteiCheck && !m_IsTutorial) {
+    m_HanteiCheck = true;
+    if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), SavedUuid());
+  }
+  if (ShownPoints() != ZefraPointTerget) UpdateUIParam();
+
+  if (anim) {
+    anim->SetFloat("TalkParam", std::clamp(anim->GetFloat("TalkParam") + m_TalkAdd, 0.0f, 1.0f));
+    if (anim->GetCurrentAnimatorStateInfo(0).name != "ACTION001" && !(m_goMessage && m_goMessage->ActiveSelf()))
+      anim->SetTrigger("Wait1");
+  }
+  if (cSystem::m_PinchCount > 0) --cSystem::m_PinchCount;
+  if (m_ButtonEnablePending && IsHomeIdleAndLoginChecked()) SetButtonEnable(true);
+}
+
+// ---- Date panel ----------------------------------------------------------------------------------
+
+void cSceneHome::SetDateTime() {
+  if (!m_goDate) return;
+  const base::DateTime now = cSystem::GetServerDate();
+  auto child = [this](std::string_view name) {
+    auto* found = m_goDate->transform().Find(name);
+    return found ? engine::Ref<engine::SceneObject>(&found->sceneObject()) : engine::Ref<engine::SceneObject>();
+  };
+  SetLabel(child("TextYear"), std::to_string(now.Year()));
+  SetLabel(child("TextMonthDay"), std::to_string(now.Month()) + "/" + std::to_string(now.Day()));
+  auto* user = LoginUser();
+  SetLabel(child("TextProgressDate"), std::to_string(user ? user->TotalLogin : 0));
+}
+
+// ---- Scene changes -------------------------------------------------------------------------------
+
+void cSceneHome::ProcGotoEvent(eAllocationType type) {
+  if (!m_MainFsm || m_AllocateValue.empty()) return;
+  SetValueFSM(m_AllocateValue, static_cast<int>(type));
+  TransitionFSM("GOTO");
+}
+
+void cSceneHome::StartTransition() {
+  using Transition = Library::Common::qbzDefine::eMainTransition;
+  ProcGotoEvent(cSystem::MainTransition == Transition::Challenge ? eAllocationType::Challenge : eAllocationType::Home);
+  cSystem::MainTransition = Transition::None;
+}
+
+void cSceneHome::OnGotoHome() {
+  cSystem::MainTransition = Library::Common::qbzDefine::eMainTransition::Home;
+  if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel("Main", true);
+}
+
+void cSceneHome::OnGotoNews() {
+  StartRoutine(Action_WaitTutorial({[] {
+    if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel("News", true);
+  }}));
+}
+
+void cSceneHome::OnBtnBack() {
+  if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel("Title", true);
+}
+
+void cSceneHome::NextSceneCheck() {
+  if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel(m_Next_scene, true);
+}
+
+void cSceneHome::OnSceneChangeMain() {
+  StartRoutine(Action_WaitTutorial({[] {
+    if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadScene("Main", true, true, false);
+  }}));
+}
+
+void cSceneHome::OnSceneChangeTitle() {
+  StartRoutine(Action_WaitTutorial({[] {
+    if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadScene("Title", true, true, false);
+  }}));
+}
+
+void cSceneHome::OnSceneChangeMainGame() {
+  if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadScene("Maingame", true, true, false);
+}
+
+void cSceneHome::FadeOut_LoadLevel(const std::string& name) {
+  auto load = [name] {
+    if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel(name, true);
+  };
+  auto fade = Child("Fade/Image");
+  auto screenFade = fade ? fade->GetComponent<cFade>() : engine::Ref<cFade>();
+  if (!screenFade) {
+    load();
+    return;
+  }
+  screenFade->ClearEvent(cFade::eFadeEvent::OutComplete);
+  screenFade->AttachFadeOutCompleteEvent(load);
+  screenFade->FadeOut();
+}
+
+void cSceneHome::OnNextScene_IC_Shop() {
+  StartRoutine(Action_WaitTutorial({[this] { FadeOut_LoadLevel("IC_Shop"); }}));
+}
+
+// ---- Steps started by the state machine ----------------------------------------------------------
+
+void cSceneHome::ToActionHomeLoad() {
+  m_NowRoutineId = PlayRoutine([this] {
+    auto fade = Child("Fade/Image");
+    if (auto screenFade = fade ? fade->GetComponent<cFade>() : engine::Ref<cFade>()) {
+      screenFade->ClearEvent(cFade::eFadeEvent::InComplete);
+      screenFade->AttachFadeInCompleteEvent([] {});
+      screenFade->FadeIn();
+    }
+    TransitionFSM("TRANSITION");
+    return true;
+  });
+}
+
+void cSceneHome::Action_ToGetProfileInfo() {
+  m_FsmInvokeInit = true;
+  m_NowRoutineId = PlayRoutine([this] {
+    m_FsmInvokeInit = false;
+    return false;
+  });
+}
+
+void cSceneHome::Action_ToUpdateProfileInfo() {
+  const int id = PlayRoutine([this] {
+    m_FsmInvokeInit = false;
+    if (!m_ConnectInfo.Data.has_value()) return false;
+    m_ConnectInfo.Reset();
+    if (!IsFirstActionRoutine(m_NowRoutineId)) {
+      m_NowRoutineId = ROUTINE_ID_NONE;
+      m_FsmInvokeInit = true;
+    }
+    return true;
+  });
+  m_NowRoutineId = id;
+}

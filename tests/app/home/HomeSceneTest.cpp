@@ -1,0 +1,367 @@
+// The home scene as authored: start-up to the idle home, the closeness gauge and the point roll-up,
+// the server replies (also broken ones), the version check and the back key. Replies are handed to
+// the home as the API client delivers them; the transfer queue stays paused, so nothing leaves.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <filesystem>
+#include <fstream>
+
+#include "app/frame/cSystem.h"
+#include "app/home/cSceneHome.h"
+#include "app/scenes/cPopup.h"
+#include "app/scenes/cSceneController.h"
+#include "app/server/cConnectionManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "app/story/cChangeFace.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/fsm/StateMachine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "support/TestHost.h"
+
+using engine::Ref;
+using engine::SceneObject;
+using Kind = cServerConnectManager::eConnectType;
+using Send = Library::Common::qbzDefine::eSendType;
+using Api = cServerConnectManager;
+
+namespace {
+
+// Empty talk tables, so that the home's table load finds one for every level.
+std::string TalkTables() {
+  static const std::string folder = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("home-tables-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Story/m");
+    for (int level = 1; level <= 6; ++level) std::ofstream(dir / ("Story/m/FlavorData" + std::to_string(level) + ".txt"));
+    return dir.string();
+  }();
+  return folder;
+}
+
+class HomeScene : public ::testing::Test {
+ protected:
+  HomeScene() : host(TalkTables()) {
+    cSystem::m_ResourceVer = "1.0.0";
+    cSystem::m_WebViewCloseNext = 0;
+    cSystem::m_WebViewError = 0;
+    cSystem::m_WebViewEnable = false;
+    cSystem::m_ConnectWait = false;
+    cSystem::m_OnChangeDate = false;
+    cSystem::m_NewArrivelNews = 0;
+    cSystem::now_bgm_type = cSystem::eBgmType::None;
+  }
+
+  // Loads the home; `before` fills the save and the login user before its first frame.
+  // As in the app, the save is loaded before the home is entered: a first home starts the root and
+  // loads the save, and the home is then entered again.
+  void Start(const std::function<void(cSaveDataInfo&, cUserDataInfo::cUserInfo&)>& before = {}) {
+    if (!cSystem::SceneCtrl) {
+      host.Start("Home");
+      ASSERT_TRUE(host.RunUntil([] { return cSystem::PrefMgr && cSystem::PrefMgr->IsLoadedSaveData; }));
+    }
+    cSystem::ConnectMgr->PauseNetwork = true;
+    auto previous = SceneObject::Find("SceneHome");
+    previous->SetActive(false);  // it would go on rolling its points to its own balance
+    if (before) before(*cSystem::PrefMgr->SaveData, *cSystem::PrefMgr->UserData->Basic);
+    cSystem::SceneCtrl->LoadLevel("Home", false);
+    ASSERT_TRUE(host.RunUntil([&] { return bool(SceneObject::Find("SceneHome")); }));
+    home = SceneObject::Find("SceneHome")->GetComponent<cSceneHome>();
+    ASSERT_TRUE(home);
+    host.Frame();  // its first frame
+  }
+  std::string State() const { return home->m_MainFsm->ActiveStateName(); }
+  Ref<SceneObject> Object(std::string_view path) const {
+    auto* found = home->sceneObject().transform().Find(path);
+    return found ? Ref<SceneObject>(&found->sceneObject()) : Ref<SceneObject>();
+  }
+  std::string Label(std::string_view path) const { return Object(path)->GetComponent<engine::Text>()->text; }
+  float Bar() const { return Object("EffectCanvas/Panel/Closeness/HeartBar")->GetComponent<engine::Image>()->fillAmount; }
+  // One message from the API client, as it delivers them.
+  void Deliver(Send command, std::initializer_list<std::any> arguments) {
+    cSystem::ServerMgr->SubjectData().Add(command, arguments);
+    home->Notify(Ref<cBehaviourEx>(cSystem::ServerMgr.get()));
+    cSystem::ServerMgr->SubjectData().Clear();
+  }
+  template <class Reply>
+  void Finished(Kind kind, const typename Reply::cResultData& body) {
+    auto reply = std::make_shared<Reply>();
+    reply->resultData = body;
+    Deliver(Send::ConnectFinished, {kind, std::any(reply), true});
+  }
+  void ReachIdleAfterLoginCheck() {
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+    Finished<Api::cReceiveConsecutiveLogin>(Kind::consecutiveLogin, {});
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
+  }
+  cSaveDataInfo& Save() { return *cSystem::PrefMgr->SaveData; }
+
+  test::TestHost host;
+  Ref<cSceneHome> home;
+};
+
+TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {
+  Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo& user) {
+    save.ClosenessLv = 2;  // threshold 2000
+    save.ClosenessPoint = 1500;
+    user.ZefraPoint = 1234;
+    user.TotalLogin = 12;
+  });
+  auto model = SceneObject::Find("Nuvia_Model_001");
+  ASSERT_TRUE(model);
+  EXPECT_TRUE(home->anim);
+  auto face = model->GetComponentInChildren<cChangeFace>(true);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->goHome.get(), &home->sceneObject());
+  EXPECT_EQ(home->m_LookPos->transform().Parent(), &model->transform());
+
+  EXPECT_FLOAT_EQ(Bar(), 0.75f);
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Buttons/ButtonZefra/Text"), "1,234");
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Date/TextProgressDate"), "12");
+  const base::DateTime today = cSystem::GetServerDate();
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Date/TextYear"), std::to_string(today.Year()));
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Date/TextMonthDay"),
+            std::to_string(today.Month()) + "/" + std::to_string(today.Day()));
+
+  // Idle once faded in: the daily login check is asked once, its reply lets the home rest.
+  ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+  EXPECT_FALSE(home->m_LoginBonusCheck);
+  host.Frame(5);
+  EXPECT_EQ(State(), "LoginCheck");
+  Finished<Api::cReceiveConsecutiveLogin>(Kind::consecutiveLogin, {});
+  ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
+  EXPECT_TRUE(cSystem::m_CameraControllerFlag);
+  host.Frame();
+  for (auto name : {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra", "ButtonFund", "ButtonMenu", "ButtonDerby",
+                    "ButtonSim"})
+    EXPECT_TRUE(Object(std::string("HomeCanvas/Panel/UI/Buttons/") + name)->GetComponent<engine::Button>()->IsInteractable())
+        << name;
+  EXPECT_EQ(cSystem::now_bgm_type, cSystem::eBgmType::Home);
+}
+
+TEST_F(HomeScene, AClosenessLevelOutsideTheTableIsClamped) {
+  for (int level : {-4, 99}) {
+    Start([level](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) {
+      save.ClosenessLv = level;
+      save.ClosenessPoint = 500;
+    });
+    EXPECT_GE(Bar(), 0.0f) << level;
+    EXPECT_LE(Bar(), 1.0f) << level;
+  }
+}
+
+TEST_F(HomeScene, AGainAnimatesOverTheLevelEndAndSettlesWithTheLevelUp) {
+  Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) {
+    save.ClosenessLv = 2;
+    save.ClosenessPoint = 1500;
+  });
+  ReachIdleAfterLoginCheck();
+  home->SetButtonEnable(false);
+  // What the scenario player does for a gain of 800 that completes level 2.
+  home->SetClosenessPoint(800);
+  Save().ClosenessLv = 3;
+  Save().ClosenessPoint = 300;
+  home->m_ClosenessLvUpOk = true;
+  EXPECT_TRUE(Object("EffectCanvas/Panel/Closeness/HeartEffect")->ActiveSelf());
+  home->SetButtonEnable(true);  // refused: the gain is on its way
+  auto menuButton = Object("HomeCanvas/Panel/UI/Buttons/ButtonMenu")->GetComponent<engine::Button>();
+  EXPECT_FALSE(menuButton->IsInteractable());
+
+  host.Frame(61);  // the animation starts 2 s after the announcement
+  EXPECT_FLOAT_EQ(home->m_ClosenessPointTarget, 2300);
+  float last = Bar();
+  EXPECT_GE(last, 0.75f);
+  bool wrapped = false;
+  ASSERT_TRUE(host.RunUntil([&] {
+    const float now = Bar();
+    wrapped = wrapped || now < last;
+    last = now;
+    return home->m_ClosenessPointTarget == home->m_ClosenessPointNow;
+  }));
+  EXPECT_TRUE(wrapped) << "past 2000 the bar goes on from the start of level 3";
+  EXPECT_FLOAT_EQ(Bar(), 0.1f);  // 300 of 3000
+  EXPECT_EQ(home->m_ClosenessLv, 3);
+  auto levelUp = Object("EffectCanvas/Panel/HeartText");
+  EXPECT_TRUE(levelUp->ActiveSelf());
+  // The effects hide themselves; the refused enabling is done once the home is idle again.
+  ASSERT_TRUE(host.RunUntil([&] { return menuButton->IsInteractable() && !levelUp->ActiveSelf(); }));
+  EXPECT_FALSE(Object("EffectCanvas/Panel/Closeness/HeartEffect")->ActiveSelf());
+}
+
+TEST_F(HomeScene, PointsRollUpAcceleratingAndNeverOverflow) {
+  Start();
+  auto& user = *cSystem::PrefMgr->UserData->Basic;
+  Api::cGetInfoData info;
+  info.zefraPoint = 1234;
+  info.totalLogin = 3;
+  info.newArrivalNews = 1;
+  Finished<Api::cReceiveGetInfo>(Kind::getInfo, info);
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Date/TextProgressDate"), "3");
+  EXPECT_TRUE(Object("HomeCanvas/Panel/UI/Buttons/ButtonNews/Notice")->ActiveSelf());
+  std::set<int> steps;  // 1 every second call for 30 calls, then 10, then 100, clamped at the end
+  int last = user.ZefraPoint;
+  ASSERT_TRUE(host.RunUntil([&] {
+    if (user.ZefraPoint != last) steps.insert(user.ZefraPoint - last);
+    last = user.ZefraPoint;
+    return user.ZefraPoint == 1234;
+  }, 200));
+  EXPECT_TRUE(steps.contains(1) && steps.contains(10) && steps.contains(100)) << steps.size();
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Buttons/ButtonZefra/Text"), "1,234");
+
+  // A lower balance is shown at once; the largest one is reached without overflowing.
+  info.zefraPoint = 1000;
+  info.newArrivalNews = 2;
+  Finished<Api::cReceiveGetInfo>(Kind::getInfo, info);
+  host.Frame();
+  EXPECT_EQ(user.ZefraPoint, 1000);
+  EXPECT_FALSE(Object("HomeCanvas/Panel/UI/Buttons/ButtonNews/Notice")->ActiveSelf());
+  info.zefraPoint = INT_MAX;
+  Finished<Api::cReceiveGetInfo>(Kind::getInfo, info);
+  ASSERT_TRUE(host.RunUntil([&] { return user.ZefraPoint == INT_MAX; }, 1000));
+  host.Frame(3);
+  EXPECT_EQ(user.ZefraPoint, INT_MAX);
+  EXPECT_EQ(Label("HomeCanvas/Panel/UI/Buttons/ButtonZefra/Text"), "2,147,483,647");
+}
+
+TEST_F(HomeScene, TheDailyLoginAndTheHoldingsKeepTheUpAndDownStreak) {
+  Start();
+  ReachIdleAfterLoginCheck();
+  struct Case {
+    const char* now;
+    double lastLogin;  // OLE date of the saved last login; 0 = never
+    double streak;
+    double ratio;       // today's holdings change
+    double expected;    // the streak afterwards
+  };
+  const double jan31 = base::DateTime::FromParts(2024, 1, 31, 10)->ToOADate();
+  const double jan30 = base::DateTime::FromParts(2024, 1, 30, 8)->ToOADate();
+  const Case cases[] = {
+      {"20240201090000", jan31, -3, 0.5, 1},   // consecutive over the month's end
+      {"20240201090000", jan31, -3, -0.2, -4},
+      {"20240201090000", jan31, 2, 0, 0},
+      {"20240201090000", jan31, 2, 0.1, 3},
+      {"20240201090000", jan30, 5, 0.3, 0},    // two days later: the streak starts over
+      {"20240201090000", 0, 4, 0.3, 0},        // the first daily login after installation
+  };
+  for (const Case& c : cases) {
+    cSystem::SetServerTime(c.now);
+    Save().TotalAssets = c.lastLogin;
+    Save().previousDayRatio = c.streak;
+    Api::cConsecutiveLoginData login;
+    login.todayLoginFlag = 1;
+    login.consecutiveLogin = 2;
+    login.getPresent = "10ポイント";
+    Finished<Api::cReceiveConsecutiveLogin>(Kind::consecutiveLogin, login);
+    EXPECT_EQ(home->m_LoginBonusNum, 2);
+    EXPECT_NEAR(Save().TotalAssets, cSystem::GetServerDate().ToOADate(), 1e-6);
+    Api::cGetHoldFundData holdings;
+    holdings.previousDayRatio = c.ratio;
+    Finished<Api::cReceiveGetHoldFund>(Kind::getHoldFund, holdings);
+    EXPECT_EQ(Save().previousDayRatio, c.expected) << c.lastLogin << " " << c.ratio;
+    EXPECT_DOUBLE_EQ(home->m_PreviousDayRatio, c.ratio);
+    EXPECT_FALSE(home->m_Renjitu);
+  }
+}
+
+TEST_F(HomeScene, BrokenRepliesLeaveTheHomeGoingOn) {
+  Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) { save.UserID = 77; });
+  // A server error text, a record without its body, and a kind switched off: each lets the login
+  // check end so that the home rests again.
+  for (const std::any& data : {std::any(std::string("serror_5")), std::any(std::make_shared<Api::cReceiveConsecutiveLogin>()),
+                               std::any()}) {
+    home->m_LoginBonusCheck = true;
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+    Deliver(Send::ConnectFinished, {Kind::consecutiveLogin, data, data.has_value()});
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
+  }
+  // A running contest waits for the ranking; a ranking without rows, or without its list, releases
+  // the wait and keeps the index.
+  Api::cDerbyOutlineData outline;
+  outline.derbyStatus = 1;
+  outline.derbyId = 9;
+  Finished<Api::cReceiveDerbyOutline>(Kind::derbyOutline, outline);
+  EXPECT_TRUE(cSystem::m_ConnectWait);
+  EXPECT_EQ(home->m_DerbyMessageIndex, 1);
+  Finished<Api::cReceiveGetRanking>(Kind::getRanking, {});
+  EXPECT_FALSE(cSystem::m_ConnectWait);
+  EXPECT_EQ(home->m_DerbyMessageIndex, 1);
+  Api::cGetRankingData ranking;
+  auto row = [](int rank, int change, std::int64_t user) {
+    Api::cReceiveGetRanking::cDerbyRecordList r;
+    r.rank = rank;
+    r.rankBeforeRatio = change;
+    r.userId = user;
+    return r;
+  };
+  ranking.derbyRecordList = std::vector{row(3, 1, 5), row(4, -2, 77)};
+  Finished<Api::cReceiveGetRanking>(Kind::getRanking, ranking);
+  EXPECT_EQ(home->m_DerbyMessageIndex, -1);
+  EXPECT_EQ(Save().DerbyRank, 4);
+  // Replies without their body change nothing and break nothing.
+  Deliver(Send::ConnectFinished, {Kind::getInfo, std::any(std::make_shared<Api::cReceiveGetInfo>()), true});
+  Deliver(Send::ConnectFinished, {Kind::getHoldFund, std::any(std::make_shared<Api::cReceiveGetHoldFund>()), true});
+  // A failure of a page's call releases the page-close wait as well.
+  cSystem::m_ConnectWait = true;
+  Deliver(Send::ConnectTimeOut, {Kind::getHoldFund, std::string("https://example.invalid/api/getHoldFund"),
+                                 std::string("time-out")});
+  EXPECT_FALSE(cSystem::m_ConnectWait);
+}
+
+TEST(HomeVersions, TheServerVersionIsNewerOnlyWhenAComparedPartIs) {
+  struct Case {
+    const char* local;
+    const char* server;
+    bool newer;
+  } cases[] = {
+      {"1.2.3", "1.2.4", true}, {"1.9", "1.10", true},   {"1.0.9", "1.0.10", true}, {"1.2.1", "1.2", false},
+      {"1.2.3", "1.2.3", false}, {"2.0.0", "1.9.9", false}, {"", "1.0.0", false},    {"1.0.0", "", false},
+      {"1.x", "1.2", false},     {"1.0.0.0.0.0.1", "1.0.0.0.0.0.2", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cSceneHome::IsNewerVersion(c.local, c.server), c.newer) << c.local << " " << c.server;
+}
+
+TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
+  Start();
+  ReachIdleAfterLoginCheck();
+  auto press = [&](bool down) {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::Key;
+    e.key = engine::Key::Back;
+    e.pressed = down;
+    host.runtime().PushInput(e);
+  };
+  home->OnChangeMenu();
+  auto menu = Object("HomeCanvas/Menu");
+  ASSERT_TRUE(menu->ActiveSelf());
+  EXPECT_FALSE(cSystem::m_CameraControllerFlag);
+  press(true);
+  host.Frame();
+  cSystem::ConnectMgr->PauseNetwork = true;  // closing the menu resumed the queue for its getInfo
+  host.Frame(2);  // held: "BACK" every frame, one close
+  press(false);
+  ASSERT_TRUE(host.RunUntil([&] { return !menu->ActiveSelf(); }));
+  EXPECT_TRUE(cSystem::m_CameraControllerFlag);
+  EXPECT_TRUE(Object("BGCanvas/BGTouch")->ActiveSelf());
+  EXPECT_EQ(home->CurrentPopupCount(), 0);
+
+  press(true);
+  host.Frame(3);
+  press(false);
+  host.Frame();
+  ASSERT_EQ(home->CurrentPopupCount(), 1);
+  EXPECT_TRUE(home->IsShowingPopup("HomeQuit"));
+  // Back again closes the question and the home goes on.
+  press(true);
+  host.Frame();
+  press(false);
+  ASSERT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 0; }));
+  EXPECT_FALSE(engine::Application::IsQuitting());
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The transition scene's content update against an HTTPS server that serves the build's own content
+// packages and catalogue: the first download, a start with nothing to fetch, and a server that
+// fails and comes back.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <unistd.h>
+
+#include "app/frame/cSystem.h"
+#include "app/scenes/cPopup.h"
+#include "app/scenes/cSceneController.h"
+#include "app/scenes/cSceneTransition.h"
+#include "app/server/cConnectionManager.h"
+#include "app/storage/cContentCatalogue.h"
+#include "app/storage/cContentPackageManager.h"
+#include "app/storage/cIOManager.h"
+#include "app/storage/cObjectPoolManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "app/ui/cNumber.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "support/HeadlessGl.h"
+#include "support/Png.h"
+#include "support/TestHost.h"
+#include "support/TestTls.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// zefra-pack's output in this build: the packages, the dependency manifest and manifest.bytes.
+const fs::path kContent = fs::path(ZEFRA_GENERATED_ASSETS).parent_path() / "content";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string StandIns() {
+  const auto folder = fs::temp_directory_path() / ("zefra-download-road-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "Scenes");
+  // A plain scene of the app as the title: it makes the root object and every manager.
+  std::ofstream(folder / "Scenes" / "Title.yaml") << "objects: [{name: SceneTitle, components: [{type: cScene}]}]\n";
+  std::ofstream(folder / "Scenes" / "Home.yaml") << "objects: [{name: HomeMarker}]\n";
+  return folder.string();
+}
+
+std::string ActiveScene() { return engine::SceneManager::ActiveScene()->Name(); }
+
+struct DownloadRoad : ::testing::Test {
+  DownloadRoad() {
+    server.Route("/content/(.+)", [this](const test::TestRequest& request) {
+      const std::string relative = request.path.substr(std::string("/content/").size());
+      if (relative != "Android/Android") {
+        ++downloads;
+        if (down) return test::TestReply{500, "text/plain", "down"};
+      }
+      const fs::path file = kContent / relative;
+      if (!fs::is_regular_file(file)) return test::TestReply{404, "text/plain", "none"};
+      return test::TestReply{200, "application/octet-stream", ReadFile(file)};
+    });
+    EXPECT_TRUE(server.Start());
+    host.Start("Title");
+    if (std::getenv("ZEFRA_FLOW_SHEET") && gl.Available()) {
+      host.runtime().SetScreen(540, 960, 96);
+      host.runtime().InitGraphics(&test::HeadlessGl::GetProcAddress);
+    }
+    const std::string ca = host.dataDirectory() + "/ca.pem";
+    authority.WritePem(ca);
+    host.runtime().platform().device.extraCaFile = ca;
+    Until([] { return cSystem::PrefMgr && cSystem::PrefMgr->IsLoadedSaveData; });
+    cSystem::m_UrlResource = server.Url("/content/");
+  }
+  ~DownloadRoad() override {
+    cSystem::m_ResourceVer.clear();
+    cSystem::m_UrlResource.clear();
+    cSystem::ContentPackageReset();
+  }
+
+  // What the title leaves for the transition scene: the server catalogue and the files to fetch.
+  void ChooseDownload(bool everything) {
+    auto catalogue = cIOManager::Read<cContentPackageManifestInfo>((kContent / "Android" / "manifest.bytes").string(), true);
+    ASSERT_TRUE(catalogue && catalogue->DownloadList);
+    cSystem::m_ResourceVer = "1.1.0";
+    cSystem::m_ManifestData = std::make_shared<cContentPackageManifestInfo>(*catalogue);
+    cSystem::m_dlFiles = everything ? *catalogue->DownloadList : std::vector<std::string>{};
+    cSystem::m_ResouceDownload = everything;
+  }
+  // Real time for the network while frames take no game time (no transfer times out early).
+  void Until(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+      host.runtime().WaitForBackgroundWork(0.05);
+      host.runtime().StepFrame(0);
+      std::this_thread::yield();
+    }
+    ASSERT_TRUE(condition());
+  }
+  engine::Ref<cSceneTransition> Transition() {
+    auto object = engine::SceneObject::Find("SceneTransition");
+    return object ? object->GetComponent<cSceneTransition>() : nullptr;
+  }
+  // With ZEFRA_FLOW_SHEET set, the screen as it is now goes to that folder as a PNG to look at.
+  void Shot(const std::string& name) {
+    const char* folder = std::getenv("ZEFRA_FLOW_SHEET");
+    if (!folder || !gl.Available()) return;
+    host.runtime().Draw(540, 960);
+    int w = 0, h = 0;
+    const auto pixels = host.runtime().ReadPixels(w, h);
+    EXPECT_TRUE(test::WritePng(std::string(folder) + "/" + name + ".png", w, h, pixels));
+  }
+  std::string CachedCatalogue() { return cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + "manifest.bytes"; }
+
+  test::TestAuthority authority;
+  test::TestTlsServer server{authority.Issue({"127.0.0.1", "localhost"})};
+  test::HeadlessGl gl;
+  test::TestHost host{StandIns()};
+  std::atomic<int> downloads{0};
+  std::atomic<bool> down{false};  // every package request fails while set
+};
+
+}  // namespace
+
+TEST_F(DownloadRoad, TheFirstStartDownloadsEveryPackageInstallsTheCatalogueAndReachesTheHome) {
+  ChooseDownload(true);
+  const auto files = cSystem::m_dlFiles;
+  ASSERT_FALSE(files.empty());
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([&] { return Transition() && Transition()->m_ResourceDownloadCount > 0; });
+  auto scene = Transition();
+  host.Frame(2);
+  Shot("transition_download");
+  EXPECT_TRUE(scene->m_FirstWindow->ActiveSelf());
+  EXPECT_EQ(scene->m_FirstDownloadCount->Footer, "/" + std::to_string(files.size()));
+  Until([] { return ActiveScene() == "Home"; });
+  // Each file once; the model then loads from the downloaded file.
+  EXPECT_EQ(downloads.load(), static_cast<int>(files.size()));
+  for (const auto& name : files) EXPECT_TRUE(fs::is_regular_file(cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + name)) << name;
+  auto installed = cIOManager::Read<cContentPackageManifestInfo>(CachedCatalogue(), true);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->DownloadList, files);
+  EXPECT_FALSE(cSystem::m_ManifestData);  // the download state is cleared
+  EXPECT_TRUE(cSystem::m_dlFiles.empty());
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.1.0");
+}
+
+TEST_F(DownloadRoad, NothingToFetchGoesStraightToTheHome) {
+  ChooseDownload(false);
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([] { return ActiveScene() == "Home"; });
+  EXPECT_EQ(downloads.load(), 1);  // the model only
+}
+
+TEST_F(DownloadRoad, AServerThatIsDownOffersARetryThatCompletesTheDownloadOnceItIsBack) {
+  ChooseDownload(true);
+  down = true;
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
+  auto popup = Transition()->PopupContainer().begin()->second;
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(cSystem::ConnectMgr->PauseNetwork);
+  // Until every file is in, neither the catalogue nor the version is kept: a start after the app was
+  // killed here checks against the old ones and fetches again what is missing.
+  EXPECT_FALSE(fs::exists(CachedCatalogue()));
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.0.0");
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));  // its opening takes game time
+  host.Frame(10);
+  Shot("transition_retry");
+  down = false;
+  popup->OnClick_LeftButton();  // retry
+  // The retry runs once the popup has closed, which takes game time too.
+  ASSERT_TRUE(host.RunUntil([] { return !cSystem::ConnectMgr->PauseNetwork; }));
+  Until([] { return ActiveScene() == "Home"; });
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.1.0");
+}
