@@ -84,11 +84,13 @@ struct Server {
   json Handle(const std::string& name, const json& body) {
     std::lock_guard lock(mutex);
     if (name == "registration") {
+      // A new user starts under the terms in force; raising termsVersion asks everyone again.
       const std::string uuid = NewUuid();
       const int id = state.value("nextUserId", 1);
       state["nextUserId"] = id + 1;
       state["users"][uuid] = {{"userId", id}, {"userName", ""}, {"points", 0}, {"totalLogin", 0}, {"lastLogin", ""},
-                              {"consecutive", 0}, {"terms", 0}, {"readNews", json::array()}};
+                              {"consecutive", 0}, {"terms", settings.value("termsVersion", 1)},
+                              {"readNews", json::array()}};
       Save();
       return Reply({{"userId", id}, {"uuid", uuid}, {"userStatus", 1}});
     }
@@ -221,6 +223,12 @@ int main(int argc, char** argv) {
     json body = json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
     response.set_content(s.Handle(name, body.is_discarded() ? json() : body).dump(), "application/json");
   };
+  // The old-style calls first: the first route that matches answers, and the pattern below
+  // matches them too.
+  for (const char* name : {"/api/UserEntry", "/api/SaveUserInfo", "/api/UserChange", "/api/LoginBonusReceive"})
+    server.Post(name, [&s](const httplib::Request&, httplib::Response& response) {
+      response.set_content(s.Old(json::object()).dump(), "application/json");
+    });
   server.Post(R"(/api/(\w+))", api);
   server.Get(R"(/api/(getBaseUrl))", api);
   server.Get(R"(/api/GetNewsInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
@@ -234,10 +242,6 @@ int main(int argc, char** argv) {
   server.Get(R"(/api/GetLoginBonusInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
     response.set_content(s.Old({{"login_bonus_id", 0}, {"login_bonus_type", 0}}).dump(), "application/json");
   });
-  for (const char* name : {"/api/UserEntry", "/api/SaveUserInfo", "/api/UserChange", "/api/LoginBonusReceive"})
-    server.Post(name, [&s](const httplib::Request&, httplib::Response& response) {
-      response.set_content(s.Old(json::object()).dump(), "application/json");
-    });
   server.Get(R"(/webview/.*)", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(WebViewPage(), "text/html; charset=utf-8");
   });

@@ -149,6 +149,11 @@ class cSystem : public cBehaviourEx {
   static inline int LoginBonusID = 0;
   static inline int LoginBonusType = 0;
   static inline int LoginBonusRemainNum = 0;
+  // One item of the box login bonus (type, id, count).
+  struct cBoxLoginBonusItem {
+    int item_type = 0, item_id = 0, item_num = 0;
+  };
+  static inline std::vector<cBoxLoginBonusItem> BoxLoginBonusGetItems;
   static inline Library::Common::qbzDefine::eMainTransition MainTransition =
       Library::Common::qbzDefine::eMainTransition::Home;
   static inline eWebViewlType m_WebViewType = eWebViewlType::news;

@@ -91,6 +91,7 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Operation("SetTutorialItemOff", &cSceneHome::SetTutorialItemOff)
       .Operation("SetVisibleArrow", &cSceneHome::SetVisibleArrow);
   cSceneHome::DescribeTalks(type);
+  cSceneHome::DescribePages(type);
 }
 
 namespace {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/frame/Timer.h"
@@ -21,6 +23,8 @@ namespace engine {
 class Animator;
 class InputField;
 class RawImage;
+class CanvasGroup;
+class RectTransform;
 class StateMachine;
 class Template;
 class Text;
@@ -318,6 +322,115 @@ class cSceneHome : public cScene {
   // Versions: whether `server` is newer than `local`, comparing the parts both have as base-100
   // digits. Empty or non-numeric parts count as current (no update offered).
   static bool IsNewerVersion(std::string_view local, std::string_view server);
+
+
+  // ==== Web pages, home popups, login bonus and the debug panel (cSceneHome_Pages.cpp,
+  // cSceneHome_Popups.cpp, cSceneHome_LoginBonus.cpp, cSceneHome_Debug.cpp) ====
+
+  // Registers this block's fields and operations; called from the home's type description.
+  static void DescribePages(engine::TypeBuilder<cSceneHome>& type);
+
+  // ---- Web pages ----
+  // Menu entries of OnInitMenuWebView.
+  enum class ePOPUP_TYPE : std::int32_t {
+    WEB_SUPPORT = 0, WEB_CONTRACT = 1, WEB_FUND = 2, WEB_QA = 3, WEB_HELP = 4, WEB_CREDIT = 5,
+    WEB_MORVO = 6, WEB_TORLA = 7,
+  };
+  static constexpr std::string_view WABVIEW_POPUP_OBJECT_NAME = "SceneMenuWabViewObject";
+  // Seconds from a page popup's opening to the page load, and from the load to the page's request.
+  static constexpr float WEB_VIEW_SHOW_DELAY = 0.3f;
+  static constexpr float WEB_VIEW_REQUEST_DELAY = 0.5f;
+
+  std::string m_WavViewURL;                       // address of the last page opened ("" when none opened)
+  std::string m_URL;                              // address for the plain web view
+  engine::Ref<engine::RectTransform> m_rtWebViewTgt;  // the plain web view's area (scene data)
+  engine::Ref<engine::SceneObject> m_WavViewObj;  // the home's own page host, or none
+  bool m_webview_check = false;                   // true blocks the home's own page host
+
+  // In-home pages 0 (terms agreement) to 6 (help); other values open nothing.
+  void OnInitWebView(int type);
+  void OnInitMenuWebView(int type);
+  void SetWebViewURL(const std::string& url) { m_URL = url; }
+  void OnWebViewOpen();
+  void OnWebViewClose();
+  void OnShowWebView(engine::Ref<engine::SceneObject> target);
+  void OnHideWabViewPopUp(engine::Ref<engine::SceneObject> target);
+
+  // ---- Home popups ----
+  // Types: 0 settings, 1 date change, 2 login bonus, 3 app update, 4 resource update, 6 connection
+  // error, 7 date change (server), 8 login failure, 9 connection failure, 10 system error; any other
+  // value a general popup with the default caption only.
+  void OnInitPopup(int type);
+  // The settings controls: 0 sound, 1 effects, 2 notifications, 3 message speed. Saves every time.
+  void SetConfig(float value, int index);
+  engine::Ref<cPopup> CreatePopup_SingleButton(const std::string& caption, const std::string& body,
+                                               const std::string& button, std::function<void()> action);
+  engine::Ref<cPopup> CreatePopup_TwinButton(const std::string& caption, const std::string& body,
+                                             const std::string& left_button, const std::string& right_button,
+                                             std::function<void()> left_action, std::function<void()> right_action);
+  void OnPlaySECancel();
+  // Whether a popup type opens even while the touch lock is held (the page-close hand-off and the
+  // server-error replies must reach the user).
+  static bool IsForcedPopup(int type);
+  // The settings popup's template (four controls).
+  static constexpr std::string_view HOME_CONFIG_POPUP = "Template/Home/HomeConfigPopup";
+
+  // ---- Login bonus steps and box selection ----
+  engine::Ref<engine::SceneObject> m_tfNewLoginPop;  // the box popup (children "Buttons", "CountBG")
+  engine::Ref<engine::CanvasGroup> m_cgNewLoginPop;  // its canvas group
+  std::shared_ptr<engine::Template> m_TPL_SellectButton;  // one box
+  int login_bonus_id = 0;
+  int m_LoginButtonNum = 0;       // the chosen box, 0 when none
+  int m_login_count_down = 10;    // seconds shown by the count-down
+  static constexpr float LOGIN_BUTTON_INTERVAL = 0.02f;  // seconds between two boxes appearing
+
+  void Action_ToLogin();
+  bool Action_Login();
+  bool Action_LoginBonusReceive();
+  void OnCheckLoginBonus();
+  void SetNewLoginPop();
+  void LoginButtonCreate(int num);
+  void OnClickLoginButton(engine::Ref<engine::SceneObject> go);
+  void OnLoginButtonSelect();
+  void LoginButtonDelete();
+  void OnCGAlphaTween();
+  void SetAlpha(float alpha);
+  void OnCountDownStart();
+  void SetLoginPop() {}
+
+  // ---- Debug panel (development builds) ----
+  static constexpr int MinDebugId = 23, MaxDebugId = 46;  // motion numbers
+  static constexpr int MinDebugTalk = 1, MaxDebugTalk = 6;  // talk animation numbers
+  engine::Ref<engine::SceneObject> m_DebugMotion;    // the motion panel
+  engine::Ref<engine::Text> DebugActionText;         // the current motion's name
+  engine::Ref<engine::SceneObject> m_goDebugScript;  // the script panel
+  bool m_DebugActive = false;
+  int m_DebugActionTrigger = 1;
+  int m_DebugActionId = MinDebugId;
+  int m_DebugScriptNum = 0;
+
+  void DebugOpen();
+  void DebugActionChange(int command);
+  void DebugScriptOpen();
+  void DebugScriptClose();
+  void DebugScriptNumber(int delta);
+  void DebugScriptPlay();
+  // The script the panel plays for a number at a closeness level.
+  static std::string DebugScriptName(int level, int number);
+
+ private:
+  engine::Ref<cPopup> OpenPagePopup(int index);
+  void ShowPageLater(engine::Ref<cPopup> popup, std::function<void()> after);
+  void HidePage(const engine::Ref<cPopup>& popup);
+  engine::Ref<cPopup> CreateHomeConfigPopup();
+  engine::Ref<cPopup> TakeGeneralPopup(bool manual_height);
+  void FillPopup(const engine::Ref<cPopup>& popup, int type);
+  void OpenWhenPageGone(int type);
+  // A login-bonus reply of kind T in m_ConnectInfo, or null.
+  template <class T>
+  const T* ConnectReply() const;
+  int m_PendingPopupType = -1;  // a forced popup waiting for the page to go, or -1
+  // ==== end of web pages, popups, login bonus and debug panel ====
 
  protected:
   void OnFirstFrame() override;

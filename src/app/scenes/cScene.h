@@ -117,9 +117,13 @@ class cScene : public cActor {
   void OnSceneLoaded() override;
   void OnFrame() override;
 
- private:
+ protected:
+  // Copies a popup template, files the copy and places it under `parent` (the popup canvas when
+  // that is none); null without a template. For scenes with popups of their own templates.
   engine::Ref<cPopup> AddPopup(const std::shared_ptr<engine::Template>& original,
                                const engine::Ref<engine::SceneObject>& parent);
+
+ private:
 
   bool m_IsViewConnect = false;
   int m_PopupIdCounter = 0;  // id of the next popup

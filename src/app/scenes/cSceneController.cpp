@@ -116,28 +116,28 @@ void cSceneController::SetFrameRate(int rate) {
   Debug::Log("[INFO] FPS : " + std::to_string(rate));
 }
 
-bool cSceneController::LoadLevel(const std::string& name, bool isRegisterPrevScene) {
+bool cSceneController::LoadLevel(const std::string& name, bool is_register_prev_scene) {
   // The engine refuses (and logs) a name that no scene has; the load itself happens at the end of
   // the frame, so recording it afterwards is still in time.
   if (!engine::SceneManager::Load(name, engine::LoadSceneMode::Single)) return false;
-  if (isRegisterPrevScene) m_PrevSceneNameList.insert(m_PrevSceneNameList.begin(), NextSceneName);
+  if (is_register_prev_scene) m_PrevSceneNameList.insert(m_PrevSceneNameList.begin(), NextSceneName);
   NextSceneName = name;
   return true;
 }
 
-void cSceneController::LoadScene(const std::string& name, bool isAutoTransition, bool isRegisterPrevScene,
-                                 bool sameScene) {
+void cSceneController::LoadScene(const std::string& name, bool is_auto_transition, bool is_register_prev_scene,
+                                 bool same_scene) {
   engine::Tweens::StopAll();
   const bool transitionCurrent = Scene && Scene->IsSceneOf("cSceneTransition");
-  const bool throughTransition = (NextSceneName != name && !transitionCurrent) || sameScene;
+  const bool throughTransition = (NextSceneName != name && !transitionCurrent) || same_scene;
   const std::string target = throughTransition ? std::string(kTransitionScene) : name;
-  if (throughTransition && isRegisterPrevScene)
+  if (throughTransition && is_register_prev_scene)
     m_PrevSceneNameList.insert(m_PrevSceneNameList.begin(), NextSceneName);
   NextSceneName = name;
   cSystem::ResetManager();
   m_Load = sceneObject().GetComponent<cLoad>();
   if (!m_Load) m_Load = sceneObject().AddComponent<cLoad>();
-  m_Load->SetLoadConfiguration(target, cLoad::eLoadType::BackGround, isAutoTransition);
+  m_Load->SetLoadConfiguration(target, cLoad::eLoadType::BackGround, is_auto_transition);
 }
 
 void cSceneController::Transition() {

@@ -60,16 +60,16 @@ class cSceneController : public Library::DesignPattern::cSingleton<cSceneControl
   void SetFrameRate(int rate);
 
   // Loads `name` at once in single mode (it takes effect at the end of this frame). With
-  // `isRegisterPrevScene`, the current NextSceneName is pushed on the stack first. A name that no
+  // `is_register_prev_scene`, the current NextSceneName is pushed on the stack first. A name that no
   // scene has is refused: the engine logs an error and neither the stack nor NextSceneName changes, so
   // they keep describing the scene that is really shown. Answers whether the load was accepted.
-  bool LoadLevel(const std::string& name, bool isRegisterPrevScene);
+  bool LoadLevel(const std::string& name, bool is_register_prev_scene);
   // Background load. Through "Transition" when (name differs from NextSceneName and the current
-  // scene is not the transition scene) or sameScene; then, with isRegisterPrevScene, the scene
+  // scene is not the transition scene) or same_scene; then, with is_register_prev_scene, the scene
   // being left is pushed. Otherwise `name` itself is loaded. NextSceneName = name on both roads.
-  // With isAutoTransition false the loaded scene waits for Transition(). A second call before the
+  // With is_auto_transition false the loaded scene waits for Transition(). A second call before the
   // loader's first frame reconfigures it: only the last target is loaded.
-  void LoadScene(const std::string& name, bool isAutoTransition, bool isRegisterPrevScene, bool sameScene);
+  void LoadScene(const std::string& name, bool is_auto_transition, bool is_register_prev_scene, bool same_scene);
   // Lets a held background load become the active scene; nothing without a loader.
   void Transition();
   // Loads the top of the stack without pushing, then pops it; nothing when the stack is empty or

@@ -96,6 +96,13 @@ void Application::RunOnUiThread(std::function<void()> work) {
     work();
 }
 
+std::optional<std::string> Application::PlatformCall(std::string_view target, std::string_view method,
+                                                      const std::vector<std::string>& args) {
+  Runtime::Impl* impl = CurrentImpl();
+  if (!impl || !impl->platform.services) return std::nullopt;
+  return impl->platform.services->PlatformCall(target, method, args);
+}
+
 int Screen::Width() {
   Runtime::Impl* impl = CurrentImpl();
   return impl ? impl->screenWidth : 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The app as the host sees it, and device information.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace engine {
@@ -25,6 +27,10 @@ struct Application {
   static void CollectGarbage();              // frees dead objects' memory and unreferenced assets now
   static long long CollectionCount();        // CollectGarbage calls since the process started
   static void RunOnUiThread(std::function<void()> work);
+  // A call to the phone platform (platform_call in engine/platform/Platform.h); nothing when the host
+  // has no services or does not know the call.
+  static std::optional<std::string> PlatformCall(std::string_view target, std::string_view method,
+                                                 const std::vector<std::string>& args = {});
 };
 
 struct Screen {

@@ -62,7 +62,6 @@ struct Home : ::testing::Test {
     home->m_goMessage->AddComponent<cStoryScript>();
     home->m_goMessage->SetActive(false);
     save().ClosenessLv = 1;
-    host.ExpectErrors(1);  // the start-up finds no character package on the test host
     host.Frame(2);
     // After the start-up: the daily login check done, the gauge at rest, the camera control on.
     auto model = SceneObject::Create("Model", &object->transform());
