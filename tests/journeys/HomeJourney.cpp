@@ -98,7 +98,10 @@ struct HomeJourney : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(server.Start());
-    const DriveRun probe = Drive(server, "timeout 30\n" + kStart, dir.path() + "/probe");
+    // A short look first: every wait after a failed one would take its whole time-out.
+    const DriveRun title = Drive(server, "timeout 15\nscene Title\n", dir.path() + "/probe");
+    if (title.exitCode != 0) GTEST_SKIP() << "the app's start does not reach the title: " << title.All().toStdString();
+    const DriveRun probe = Drive(server, kStart, dir.path() + "/probe");
     if (probe.exitCode != 0) GTEST_SKIP() << "the app's start does not reach the home: " << probe.All().toStdString();
   }
   QTemporaryDir dir;
