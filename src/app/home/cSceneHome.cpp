@@ -274,26 +274,27 @@ void cSceneHome::SetVisibleArrow(int type) {
 void cSceneHome::SetTutorialImage(int index, bool flag) {
   m_TutorialImageIndex = index;
   m_TutorialImageCount = 0;
+  // The holders lie under the home and start hidden, so they are looked up from the home object
+  // (a search of the active scene finds neither).
   auto home = engine::Ref<engine::SceneObject>(&sceneObject());
   if (!flag) {
-    cExtensions::SafeSetActivate(engine::SceneObject::Find("BGCanvas/Panel/TutorialObj"), false);
-    cExtensions::SafeSetActivate(engine::SceneObject::Find("CanvasFront/TutorialImg"), false);
-    cExtensions::SafeSetActivate(engine::SceneObject::Find("HomeCanvas/TutorialImg"), false);
+    cExtensions::SafeSetActivate(ChildOf(home, "BGCanvas/Panel/TutorialObj"), false);
+    cExtensions::SafeSetActivate(ChildOf(home, "CanvasFront/TutorialImg"), false);
+    cExtensions::SafeSetActivate(ChildOf(home, "HomeCanvas/TutorialImg"), false);
     return;
   }
   if (index == 0 || index == 1) {
     const std::string picture = index == 0 ? "Texture/Tutorial/sim1" : "Texture/Tutorial/dab1";
-    if (auto image = engine::SceneObject::Find("BGCanvas/Panel/TutorialObj/Image"))
+    if (auto image = ChildOf(home, "BGCanvas/Panel/TutorialObj/Image"))
       if (engine::Resources::Exists(picture)) {
         if (auto raw = image->GetComponent<engine::RawImage>())
           raw->SetTexture(engine::Resources::Load<engine::Texture>(picture));
       }
-    cExtensions::SafeSetActivate(engine::SceneObject::Find("BGCanvas/Panel/TutorialObj"), true);
+    cExtensions::SafeSetActivate(ChildOf(home, "BGCanvas/Panel/TutorialObj"), true);
   } else if (index == 2) {
     const float width = static_cast<float>(engine::Screen::Width()), height = static_cast<float>(engine::Screen::Height());
     const bool wide = width > 0 && height / (width / 1080.0f) < 1920;
-    cExtensions::SafeSetActivate(engine::SceneObject::Find(wide ? "CanvasFront/TutorialImg" : "HomeCanvas/TutorialImg"),
-                                 true);
+    cExtensions::SafeSetActivate(ChildOf(home, wide ? "CanvasFront/TutorialImg" : "HomeCanvas/TutorialImg"), true);
   }
 }
 

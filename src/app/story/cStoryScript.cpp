@@ -5,6 +5,7 @@
 #include "app/story/cStoryScript.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
@@ -43,7 +44,9 @@ float cStoryScript::ToFloat(std::string_view text) {
   float value = 0;
   const auto* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return 0;
+  // "inf" and "nan" read as numbers but are none: a wait of them never ends, a position of them
+  // breaks the layout.
+  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return 0;
   return value;
 }
 

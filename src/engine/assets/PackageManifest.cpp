@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/assets/PackageZip.h"
 #include "engine/core/DataNode.h"
 
 namespace engine {
@@ -92,11 +93,13 @@ std::shared_ptr<PackageManifest> PackageManifest::FromYaml(std::string_view text
   auto manifest = std::make_shared<PackageManifest>();
   for (const auto& [name, list] : packages.entries) {
     if (name.empty()) list.Fail("a package name is never empty");
+    // Package names are paths of package files: what the writer quotes and reads back.
+    if (!internal::IsPackageEntryName(name)) list.Fail("'" + name + "' is not a package name");
     if (manifest->dependencies.count(name)) list.Fail("the package '" + name + "' is listed twice");
     if (!list.IsSequence() && !list.IsNull()) list.Fail("expected a list of package names");
     std::vector<std::string> names;
     for (const auto& item : list.items) {
-      if (!item.IsScalar() || item.scalar.empty()) item.Fail("expected a package name");
+      if (!item.IsScalar() || !internal::IsPackageEntryName(item.scalar)) item.Fail("expected a package name");
       names.push_back(item.scalar);
     }
     manifest->dependencies.emplace(name, std::move(names));

@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include <atomic>
+#include <cctype>
 
 #include <unistd.h>
 
@@ -58,7 +59,14 @@ bool Application::IsQuitting() {
 
 void Application::OpenURL(std::string_view url) {
   Runtime::Impl* impl = CurrentImpl();
-  bool allowed = url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:");
+  // Schemes are case-insensitive ("HTTPS://" is a web address too).
+  auto scheme = [url](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  const bool allowed = scheme("https://") || scheme("http://") || scheme("mailto:");
   if (!allowed) {
     Log::Error("OpenURL: only web and mail links can be opened: " + std::string(url));
     return;

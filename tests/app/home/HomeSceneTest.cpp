@@ -76,6 +76,9 @@ class HomeScene : public ::testing::Test {
     cSystem::ConnectMgr->PauseNetwork = true;
     auto previous = SceneObject::Find("SceneHome");
     previous->SetActive(false);  // it would go on rolling its points to its own balance
+    // A returning user, whose tutorial is done and recorded by the server.
+    cSystem::PrefMgr->SaveData->AddTutorialFlag(Library::Common::qbzDefine::eTutorialType::TutorialFinish);
+    cSystem::PrefMgr->SaveData->UserStatus = 1;
     if (before) before(*cSystem::PrefMgr->SaveData, *cSystem::PrefMgr->UserData->Basic);
     cSystem::SceneCtrl->LoadLevel("Home", false);
     ASSERT_TRUE(host.RunUntil([&] { return bool(SceneObject::Find("SceneHome")); }));

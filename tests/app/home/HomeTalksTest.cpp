@@ -309,7 +309,7 @@ TEST(NameEntry, RefusalsAndCommonNames) {
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(cSceneHome::NameRefusal(name), expected) << name;
 
-  ASSERT_GT(cNgWord::ngWord().size(), 700u);
+  ASSERT_EQ(cNgWord::ngWord().size(), 1782u);
   for (char c = '!'; c <= '~'; ++c)
     if (!std::isalnum(static_cast<unsigned char>(c)))
       EXPECT_EQ(cSceneHome::NameRefusal(std::string("ミナ") + c).has_value(), c != '\\') << c;
@@ -321,7 +321,8 @@ TEST(NameEntry, RefusalsAndCommonNames) {
                          "はると", "ゆい", "あおい", "そうた", "ひな", "めい", "さくら", "みなと", "ゆうと", "りこ",
                          "あさぎ", "かすみ", "ゆうか", "まりこ", "しんじ", "たかし", "ひろし", "けんじ", "えみ", "あい",
                          "カスミ", "アサギ", "ユウカ", "コウタ", "ケンジ", "ヒロシ", "マリコ", "シンイチ", "タイチ", "リン",
-                         "ミナ", "レン", "ソラ", "ハル", "ユキ", "ﾐﾅ", "ｹﾝｼﾞ", "たろう", "はなこ", "佐藤 花子"};
+                         "ミナ", "レン", "ソラ", "ハル", "ユキ", "ﾐﾅ", "ｹﾝｼﾞ", "たろう", "はなこ", "佐藤 花子",
+                         "春日", "かすが", "カスガ", "やくも", "ヤクモ", "日下部", "麻生", "鬼塚", "犬飼", "あさひ"};
   for (const char* name : names) EXPECT_EQ(cSceneHome::NameRefusal(name), std::nullopt) << name;
 }
 
