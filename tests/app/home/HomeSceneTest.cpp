@@ -388,6 +388,7 @@ TEST_F(HomeScene, TheBackKeyClosesAShownPageAsItsCloseControlDoes) {
   Start();
   ReachIdleAfterLoginCheck();
   cSystem::ServerMgr->ClearRequest();  // the pages resume the queue: nothing of the start-up may go
+  Save().UserStatus = 0;  // and their hand-off then asks for nothing
   struct Case {
     const char* page;
     std::function<void()> open;
@@ -399,6 +400,10 @@ TEST_F(HomeScene, TheBackKeyClosesAShownPageAsItsCloseControlDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
+    // The page before resumed the queue and its hand-off may have asked for getInfo; no server
+    // here answers.
+    cSystem::ConnectMgr->PauseNetwork = true;
+    cSystem::ServerMgr->ClearRequest();
     cSystem::m_CameraControllerFlag = true;
     c.open();
     ASSERT_EQ(home->CurrentPopupCount(), 1);
