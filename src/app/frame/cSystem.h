@@ -59,6 +59,10 @@ struct cServerTimeFormatError : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+namespace api {
+struct cSendGetBehaviorLog;
+}
+
 class cSystem : public cBehaviourEx {
   ZEFRA_OBJECT(cSystem)
 
@@ -129,6 +133,12 @@ class cSystem : public cBehaviourEx {
   static inline std::string _sScriptContentPackageName;
   static inline std::string ApplicationVersion;  // the app's dotted version
   static inline cTextureInfo TransparencyImage;
+  // Behaviour log: SetBehaviorLog builds a record (action id, the login user's rank and stamina,
+  // options) and keeps and sends nothing; no behaviour log leaves the app. The list is emptied when
+  // it holds 10 records or LogFlag is set (it is never filled). Defined in the server folder.
+  static inline std::vector<std::shared_ptr<api::cSendGetBehaviorLog>> m_logList;
+  static void SetBehaviorLog(int action_id, const std::string& options, bool LogFlag);
+
   static inline std::string MaintenanceText;
   static inline std::string MaintenanceEndTime;
   static inline bool m_OnChangeDate = false;

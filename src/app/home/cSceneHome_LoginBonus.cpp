@@ -63,7 +63,7 @@ bool cSceneHome::Action_Login() {
   m_NowRoutineId = ROUTINE_ID_NONE;
   m_FsmInvokeInit = true;
   if (cSystem::LoginBonusID != 0) {
-    // Behaviour log 123001 "ログインボーナス：遷移": the log keeps nothing in this app.
+    cSystem::SetBehaviorLog(123001, "ログインボーナス：遷移", false);
     m_NowRoutineId = PlayRoutine([this] { return Action_LoginBonusReceive(); });
   } else {
     TransitionFSM("TRANSITION");
@@ -86,7 +86,7 @@ bool cSceneHome::Action_LoginBonusReceive() {
   if (IsFirstActionRoutine(m_NowRoutineId)) return true;
   m_FsmInvokeInit = true;
   m_NowRoutineId = ROUTINE_ID_NONE;
-  // Behaviour log 123002 "ログインボーナス受け取り_item[]": kept nowhere, as above.
+  cSystem::SetBehaviorLog(123002, "ログインボーナス受け取り_item[]", false);
   TransitionFSM("TRANSITION");
   return true;
 }

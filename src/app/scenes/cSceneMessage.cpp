@@ -37,8 +37,10 @@ void cSceneMessage::OnFirstFrame() {
   if (title && m_txTitle) m_txTitle->SetText(title);
   if (onOk && m_btnOK) m_btnOK->onClick.entries.push_back({engine::Ref<engine::Object>(this), onOk, {}});
   if (m_txMessage) m_txMessage->SetText(login && login->Message ? *login->Message : std::string());
-  Debug::Log(fmt::format("[INFO] behaviour {}: ユーザー個別お知らせ表示_user_state[{}] notice [{}]", kNoticeShownAction,
-                         state, login ? login->MessageIdx : 0));
+  cSystem::SetBehaviorLog(kNoticeShownAction,
+                          fmt::format("ユーザー個別お知らせ表示_user_state[{}] notice [{}]", state,
+                                      login ? login->MessageIdx : 0),
+                          true);
 }
 
 void cSceneMessage::OnLockOk() {

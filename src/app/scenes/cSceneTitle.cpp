@@ -79,6 +79,7 @@ std::string cSceneTitle::SavedUuid() {
 // Behaviour-log entries are built and dropped (nothing is sent); the log line names the action
 // only, so a typed code or password never reaches it.
 void cSceneTitle::BehaviorLog(int action_id, const std::string& options) {
+  cSystem::SetBehaviorLog(action_id, options, false);
   Debug::Log("[cSceneTitle] behaviour " + std::to_string(action_id) + " " + options);
 }
 
