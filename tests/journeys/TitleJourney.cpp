@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +28,9 @@ struct StandIn {
   ~StandIn() { Stop(); }
   bool Start() {
     App();
-    QStringList args{"--data-dir", dataDir};
+    // The build's packages and catalogue: the server's default resource version sends the app
+    // through the content download.
+    QStringList args{"--data-dir", dataDir, "--content-dir", QString(ZEFRA_GENERATED_ASSETS) + "/../content"};
     if (port > 0) args << "--port" << QString::number(port);
     process.start(ZEFRA_SERVER, args);
     if (!process.waitForReadyRead(20000)) return false;
@@ -64,6 +67,9 @@ struct StandIn {
   int port = 0;
   QProcess process;
 };
+
+// The download question of a first start, answered once its popup has opened.
+const QString kAcceptDownload = "see ダウンロードサイズ\nsleep 1\ntap はい\n";
 
 struct DriveRun {
   int exitCode = -1;
@@ -115,7 +121,7 @@ TEST_F(TitleJourney, FirstStartRegistersAndTheSecondStartIsTheSameUser) {
   const QString shot = dir.path() + "/title.png";
   DriveRun run = Drive(server,
                        "timeout 40\nscene Title\nsee タップしてスタート\nsee Ver.\nsleep 1\nshot " + shot +
-                           "\ntap タップしてスタート\nscene Home\n",
+                           "\ntap タップしてスタート\n" + kAcceptDownload + "scene Home\n",
                        app);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   EXPECT_TRUE(QFile::exists(shot));
@@ -135,12 +141,15 @@ TEST_F(TitleJourney, DataRepairEmptiesTheCacheAndGoesOn) {
   }
   const DriveRun run = Drive(server,
                              "timeout 40\nscene Title\nsee タップしてスタート\ntap データ修復\nsee 「データ修復」ボタン\nsleep 1\n"
-                             "tap /SceneTitle/PopupCanvas/GeneralPurposePopup(Clone)/Frame/Buttons/RightButton\nscene Home\n",
+                             "tap /SceneTitle/PopupCanvas/GeneralPurposePopup(Clone)/Frame/Buttons/RightButton\n" + kAcceptDownload +
+                                 "scene Home\n",
                              app);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
-  EXPECT_FALSE(QFile::exists(app + "/cache/model"));
-  EXPECT_FALSE(QFile::exists(app + "/cache/Android"));
-  EXPECT_FALSE(QFile::exists(app + "/cache/manifest.bytes"));
+  // Emptied, then filled again by the download that the repair leads to: the stray file is gone and
+  // the broken catalogue and dependency manifest are the server's again.
+  EXPECT_FALSE(QFile::exists(app + "/cache/model/nuvia/body.glb"));
+  for (const char* file : {"/cache/Android", "/cache/manifest.bytes"})
+    EXPECT_GT(QFileInfo(app + file).size(), 1) << file;
 }
 
 TEST_F(TitleJourney, MaintenanceLeadsToItsScene) {
@@ -170,7 +179,7 @@ TEST_F(TitleJourney, NewTermsAreAgreedOnTheTermsPage) {
   ASSERT_TRUE(server.Start());
   run = Drive(server,
               "timeout 40\nscene Title\nsee 利用規約が更新されています\ntap 確認\nsee 同意する\nsleep 3\ntap 同意する\n"
-              "sleep 2\ntap タップしてスタート\nscene Home\n",
+              "sleep 2\ntap タップしてスタート\n" + kAcceptDownload + "scene Home\n",
               app);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   ASSERT_EQ(Registered(), 1);
@@ -181,17 +190,29 @@ TEST_F(TitleJourney, NewTermsAreAgreedOnTheTermsPage) {
 
 TEST_F(TitleJourney, AServerThatIsDownAndThenBackLetsTheLoginFinish) {
   server.Stop();
-  // The server comes back on the same port while the retry popup shows.
+  // The server comes back on the same port while the retry popup shows. Its button reads "再試行";
+  // the body's "もう一度お試しください" is no button.
   QProcess later;
   later.start("sh", {"-c", QString("sleep 12; exec '%1' --data-dir '%2' --port %3").arg(ZEFRA_SERVER, server.dataDir).arg(server.port)});
   const DriveRun run = Drive(server,
-                             "timeout 40\nscene Title\nsee もう一度\nsleep 1\nshot " + dir.path() +
-                                 "/down.png\nsleep 14\ntap もう一度\nsee タップしてスタート\ntap タップしてスタート\nscene Home\n",
+                             "timeout 40\nscene Title\nsee 再試行\nsleep 1\nshot " + dir.path() +
+                                 "/down.png\nsleep 14\ntap 再試行\nsee タップしてスタート\ntap タップしてスタート\n" + kAcceptDownload +
+                                 "scene Home\n",
                              app);
   later.terminate();
   later.waitForFinished(5000);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   EXPECT_EQ(Registered(), 1);
+}
+
+TEST_F(TitleJourney, BuiltInContentReachesTheHomeWithoutADownload) {
+  server.Stop();
+  server.Settings({{"resourceVersion", "1.0.0"}});
+  ASSERT_TRUE(server.Start());
+  const DriveRun run =
+      Drive(server, "timeout 40\nscene Title\nsee タップしてスタート\ntap タップしてスタート\nscene Home\n", app);
+  EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
+  EXPECT_FALSE(QFile::exists(app + "/cache/manifest.bytes")) << "nothing was downloaded";
 }
 
 }  // namespace

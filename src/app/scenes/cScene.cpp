@@ -84,6 +84,8 @@ void cScene::OnFirstFrame() {
 
 void cScene::OnSceneLoaded() {
   cSystem::CollectGarbage(false);
+  // The scene that was left took its retry popups with it.
+  if (cSystem::ServerMgr) cSystem::ServerMgr->DropOrphanedFailures();
   if (cSystem::SceneCtrl) {
     cSystem::SceneCtrl->Scene = engine::Ref<cScene>(this);
     cSystem::SceneCtrl->SetFrameRate(qbzDefine::DEFAULT_FPS);

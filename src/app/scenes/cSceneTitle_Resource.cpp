@@ -190,12 +190,12 @@ engine::Routine cSceneTitle::UpdateResouceCheck() {
 std::string cSceneTitle::DownloadSizeText(std::int64_t bytes) {
   constexpr std::int64_t kMiB = 1048576;
   const bool megabytes = bytes >= kMiB;
-  // Whole units: the shown size always ends in ".0".
-  const std::int64_t whole = megabytes ? bytes / kMiB : bytes / 1024;
+  // A real quotient to one decimal: 1,572,864 bytes is 1.5MB, not a whole 1.0MB.
+  const double shown = static_cast<double>(bytes) / static_cast<double>(megabytes ? kMiB : 1024);
   return fmt::format(
       "アプリのデータをダウンロードします。\n\nWifi等通信環境の良いところでのダウン\nロードをおすすめします。\n\n"
       "また、ダウンロード中はアプリを終了しな\nいでください。データが破損する恐れがあ\nります。\n\nダウンロードサイズ\n{:.1f}{}",
-      static_cast<double>(whole), megabytes ? "MB" : "KB");
+      shown, megabytes ? "MB" : "KB");
 }
 
 void cSceneTitle::ApplyDownloadAll(std::int64_t& total) {

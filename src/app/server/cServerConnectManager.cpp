@@ -248,6 +248,33 @@ void cServerConnectManager::ClearRequest() {
     if (auto item = (*it)->sceneObject().GetComponent<cServerConnectItem>()) engine::Object::DestroyNow(item.get());
 }
 
+bool cServerConnectManager::HasLiveRequester(const cServerConnectItem* item) const {
+  for (const auto& send : m_SendItem)
+    if (send.Behaviour.get() == item && send.Observer) return true;
+  return false;
+}
+
+bool cServerConnectManager::DropOrphanedFailures() {
+  bool dropped = false, failedLeft = false;
+  auto& children = transform().Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto item = (*it)->sceneObject().GetComponent<cServerConnectItem>();
+    if (!item || !item->m_FailedConnect || item->m_ConnectionFinished) continue;
+    if (HasLiveRequester(item.get())) {
+      failedLeft = true;
+      continue;
+    }
+    Debug::LogWarning("[NETWORK] a failed call whose requester is gone is dropped (" + item->m_Url + ")");
+    std::erase_if(m_SendItem, [&](const cSendInfo& send) { return send.Behaviour.get() == item.get(); });
+    if (m_LastConnectItem.get() == item.get()) m_LastConnectItem = nullptr;
+    engine::Object::DestroyNow(item.get());
+    dropped = true;
+  }
+  if (dropped && !failedLeft)
+    if (auto queueManager = cConnectionManager::Instance()) queueManager->PauseNetwork = false;
+  return dropped;
+}
+
 void cServerConnectManager::RetryLastConnect() {
   if (m_LastConnectItem) m_LastConnectItem->RetryConnect();
 }
@@ -360,6 +387,15 @@ bool cServerConnectManager::Notify(engine::Ref<cBehaviourEx> subject) {
                 std::make_shared<std::vector<std::any>>(std::vector<std::any>{
                     kind ? std::any(*kind) : std::any(), url ? std::any(*url) : std::any(std::string()),
                     std::any(body)}));
+        // A failure nobody can see (its scene was left while it ran) ends here: with no retry
+        // popup, a paused queue would stop every later transfer.
+        if (!HasLiveRequester(item.get())) {
+          Debug::LogWarning("[NETWORK] a failed call whose requester is gone is dropped (" + item->m_Url + ")");
+          std::erase_if(m_SendItem, [&](const cSendInfo& send) { return send.Behaviour.get() == item.get(); });
+          if (m_LastConnectItem.get() == item.get()) m_LastConnectItem = nullptr;
+          item->m_ConnectionFinished = true;  // it destroys itself in its next frame
+          break;
+        }
         if (auto queueManager = cConnectionManager::Instance()) queueManager->PauseNetwork = true;
         break;
       }

@@ -166,6 +166,12 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
   std::optional<std::string> GetAPI(eConnectType kind) const;
   void ClearRequest();
   void RetryLastConnect();
+  // Ends every failed call whose requesters are all gone (their scene was left): nobody is left to
+  // show its retry popup, so it must not keep the transfer queue paused or count as in flight.
+  // True when one was ended; the queue is then resumed unless a failed call with a live requester
+  // remains.
+  bool DropOrphanedFailures();
+  bool HasLiveRequester(const cServerConnectItem* item) const;
   bool IsExceptionErrorCode(int code) const;
   int RequestCount() const;
   int NotifyCount() const { return static_cast<int>(m_NotifyItem.size()); }

@@ -235,15 +235,15 @@ TEST_F(Title, VersionsCompareByTheSumOfTheirParts) {
     EXPECT_EQ(cSceneTitle::IsNewerVersion(std::string(c.own), std::string(c.server)), c.newer) << c.own << " / " << c.server;
 }
 
-TEST_F(Title, TheSizeTextShowsWholeUnits) {
+TEST_F(Title, TheSizeTextShowsTheQuotientToOneDecimal) {
   const auto tail = [](std::int64_t bytes) {
     const std::string text = cSceneTitle::DownloadSizeText(bytes);
     return text.substr(text.rfind('\n') + 1);
   };
   EXPECT_EQ(tail(1048576), "1.0MB");
-  EXPECT_EQ(tail(1572864), "1.0MB");
-  EXPECT_EQ(tail(1048575), "1023.0KB");
-  EXPECT_EQ(tail(1023), "0.0KB");
+  EXPECT_EQ(tail(1572864), "1.5MB");
+  EXPECT_EQ(tail(1048575 - 1024 * 51), "973.0KB");
+  EXPECT_EQ(tail(512), "0.5KB");
 }
 
 std::shared_ptr<cContentPackageDataInfo> Entry(const char* name, std::uint32_t crc, std::int64_t size) {
