@@ -30,7 +30,7 @@ struct StandIn {
     App();
     // The build's packages and catalogue: the server's default resource version sends the app
     // through the content download.
-    QStringList args{"--data-dir", dataDir, "--content-dir", QString(ZEFRA_GENERATED_ASSETS) + "/../content"};
+    QStringList args{"--data-dir", dataDir, "--content-dir", contentDir};
     if (port > 0) args << "--port" << QString::number(port);
     process.start(ZEFRA_SERVER, args);
     if (!process.waitForReadyRead(20000)) return false;
@@ -64,6 +64,7 @@ struct StandIn {
     return QJsonDocument::fromJson(file.readAll()).object()["users"].toObject();
   }
   QString dataDir, url, ca;
+  QString contentDir = QString(ZEFRA_GENERATED_ASSETS) + "/../content";
   int port = 0;
   QProcess process;
 };
@@ -193,10 +194,12 @@ TEST_F(TitleJourney, AServerThatIsDownAndThenBackLetsTheLoginFinish) {
   // The server comes back on the same port while the retry popup shows. Its button reads "再試行";
   // the body's "もう一度お試しください" is no button.
   QProcess later;
-  later.start("sh", {"-c", QString("sleep 12; exec '%1' --data-dir '%2' --port %3").arg(ZEFRA_SERVER, server.dataDir).arg(server.port)});
+  later.start("sh", {"-c", QString("sleep 12; exec '%1' --data-dir '%2' --content-dir '%3' --port %4")
+                             .arg(ZEFRA_SERVER, server.dataDir, server.contentDir)
+                             .arg(server.port)});
   const DriveRun run = Drive(server,
                              "timeout 40\nscene Title\nsee 再試行\nsleep 1\nshot " + dir.path() +
-                                 "/down.png\nsleep 14\ntap 再試行\nsee タップしてスタート\ntap タップしてスタート\n" + kAcceptDownload +
+                                 "/down.png\nsleep 14\ntap 再試行\nsleep 3\ntap タップしてスタート\n" + kAcceptDownload +
                                  "scene Home\n",
                              app);
   later.terminate();
