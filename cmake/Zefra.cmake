@@ -23,7 +23,13 @@ function(zefra_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE zefra_warnings ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZEFRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+  # Journeys each run the whole app in a window with a server beside it: one at a time, so that a
+  # loaded machine does not starve them, while the other programs' tests run around them.
+  set(lock "")
+  if(name STREQUAL "journey_tests")
+    set(lock RESOURCE_LOCK journeys)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${lock})
 endfunction()
 include(GoogleTest)
 
