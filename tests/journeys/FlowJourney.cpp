@@ -1,30 +1,15 @@
 // Journeys of the app's start: the logo in a development build offers the server environments and
 // waits for one; a release start never shows them.
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "journeys/Journey.h"
+
 namespace {
 
 QStringList Drive(const QString& lines, const QString& dataDir, const QStringList& options) {
-  static int argc = 1;
-  static char name[] = "journey_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  QProcess drive;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("ASAN_OPTIONS", "detect_leaks=0:new_delete_type_mismatch=0");
-  drive.setProcessEnvironment(environment);
-  drive.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 1280x1024x24", ZEFRA_DRIVE, "--data-dir", dataDir} + options);
-  drive.write(lines.toUtf8());
-  drive.closeWriteChannel();
-  if (!drive.waitForFinished(180000)) {
-    drive.kill();
-    drive.waitForFinished();
-  }
-  return QString::fromUtf8(drive.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  return journey::Drive(lines, dataDir, nullptr, options, 180).lines;
 }
 
 TEST(FlowJourney, ADevelopmentStartOffersTheEnvironmentsAndWaits) {

@@ -1,46 +1,18 @@
 // Journeys: the real app in a real window on its own X server (xvfb-run), steered by zefra-drive.
-#include <QCoreApplication>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "journeys/Journey.h"
 
 #include <set>
 
 namespace {
 
-struct DriveRun {
-  int exitCode = -1;
-  QStringList lines;  // standard output
-  QString errors;     // standard error
-};
+using journey::DriveRun;
 
-// Runs zefra-drive on a display of its own with the given lines on standard input.
-DriveRun Drive(const QString& lines, const QString& dataDir) {
-  static int argc = 1;
-  static char name[] = "journey_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  QProcess drive;
-  // The software renderer's compiled shaders and the window system keep allocations that a leak
-  // check reports from unknown code; the app's own leaks are checked by the display-free tests.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("ASAN_OPTIONS", "detect_leaks=0:new_delete_type_mismatch=0");
-  drive.setProcessEnvironment(environment);
-  drive.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", ZEFRA_DRIVE, "--data-dir", dataDir});
-  drive.write(lines.toUtf8());
-  drive.closeWriteChannel();
-  DriveRun run;
-  if (!drive.waitForFinished(180000)) {
-    drive.kill();
-    drive.waitForFinished();
-  }
-  run.exitCode = drive.exitStatus() == QProcess::NormalExit ? drive.exitCode() : -1;
-  run.lines = QString::fromUtf8(drive.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  run.errors = QString::fromUtf8(drive.readAllStandardError());
-  return run;
-}
+DriveRun Drive(const QString& lines, const QString& dataDir) { return journey::Drive(lines, dataDir, nullptr, {}, 180); }
 
 TEST(LogoJourney, ShowsTheWelcomeInTheWindow) {
   QTemporaryDir dir;
