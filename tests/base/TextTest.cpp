@@ -2,6 +2,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/Regex.h"
+#include "base/Url.h"
 #include "base/Utf.h"
 
 namespace {
@@ -35,6 +36,20 @@ TEST(Utf, ConversionsCountsAndBadInput) {
   const std::u16string lone = {u'a', 0xD800, u'b', 0xDC00};
   EXPECT_EQ(base::Utf16ToUtf8(lone), "a\uFFFDb\uFFFD");
   EXPECT_FALSE(base::Utf16ToUtf8Strict(lone));
+}
+
+TEST(Url, PercentEncodingKeepsOnlyUnreservedCharacters) {
+  EXPECT_EQ(base::PercentEncode("AZaz09-._~"), "AZaz09-._~");
+  EXPECT_EQ(base::PercentEncode("a b/c?d#e&f=g%"), "a%20b%2Fc%3Fd%23e%26f%3Dg%25");
+  EXPECT_EQ(base::PercentEncode("a b+c", true), "a+b%2Bc");
+  EXPECT_EQ(base::PercentEncode("東"), "%E6%9D%B1");  // each UTF-8 byte
+  EXPECT_EQ(base::PercentEncode(std::string("\0\n", 2)), "%00%0A");
+  // Path segments: dot segments alone are encoded too; dots inside a name stay.
+  EXPECT_EQ(base::PercentEncodePathSegment(".."), "%2E%2E");
+  EXPECT_EQ(base::PercentEncodePathSegment("."), "%2E");
+  EXPECT_EQ(base::PercentEncodePathSegment("a..b"), "a..b");
+  EXPECT_EQ(base::PercentEncodePathSegment("../x"), "..%2Fx");
+  EXPECT_EQ(base::PercentEncodePathSegment(""), "");
 }
 
 TEST(NumberFormat, FormsAndStrictParsing) {

@@ -9,8 +9,7 @@ ZEFRA_TYPE(cFramework, engine::Behaviour) {
   type.Field("_nFps", &cFramework::_nFps)
       .Field("_nBaseFps", &cFramework::_nBaseFps)
       .Field("_sSceneName", &cFramework::_sSceneName)
-      .Operation("SetFpt", &cFramework::SetFpt)
-      .Operation("SetFpsRate", &cFramework::SetFpsRate);
+      .Operation("SetFpt", &cFramework::SetFpt);
 }
 
 void cFramework::SetFpt(int fps) {

@@ -19,7 +19,6 @@ class cFramework : public engine::Behaviour {
 
   // Sets the engine's target frame rate and logs it.
   void SetFpt(int fps);
-  void SetFpsRate() {}
 
  protected:
   void OnFirstFrame() override;

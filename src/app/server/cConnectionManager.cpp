@@ -1,11 +1,11 @@
 #include "app/server/cConnectionManager.h"
 
-#include <array>
-
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
 #include "app/frame/cRealTime.h"
 #include "app/frame/cSystem.h"
+#include "base/Hmac.h"
+#include "base/Url.h"
 #include "engine/assets/PackageCache.h"
 #include "engine/core/Transform.h"
 #include "engine/net/WebRequest.h"
@@ -28,40 +28,13 @@ ZEFRA_TYPE(cConnectionItem, cBehaviourEx) {
 
 namespace {
 
-std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& form) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
-  auto put = [&](const std::string& text) {
-    for (unsigned char c : text) {
-      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
-      else if (c == ' ') out += '+';
-      else {
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
-    }
-  };
   for (std::size_t i = 0; i < form.size(); ++i) {
     if (i) out += '&';
-    put(form[i].first);
+    out += base::PercentEncode(form[i].first, true);
     out += '=';
-    put(form[i].second);
+    out += base::PercentEncode(form[i].second, true);
   }
   return out;
 }
@@ -86,7 +59,7 @@ struct cConnectionItem::cRequest {
     if (cached && web && web->IsDone() && !cache && cacheError.empty()) {
       if (web->IsNetworkError() || web->IsHttpError()) return true;  // the web request's failure
       std::vector<std::uint8_t> bytes = web->Bytes();
-      if (crc != 0 && Crc32(bytes) != crc) {
+      if (crc != 0 && base::Crc32(bytes) != crc) {
         cacheError = "CRC mismatch of " + url;
         return true;
       }

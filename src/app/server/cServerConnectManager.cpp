@@ -415,7 +415,7 @@ bool cServerConnectManager::Notify(engine::Ref<cBehaviourEx> subject) {
         const int code = message.Get<int>(4) ? *message.Get<int>(4) : 0;
         if (IsExceptionErrorCode(code)) {
           Debug::LogWarning("[WARNING] cServerConnectManager => 多重アクセスを検知した為、「" +
-                            std::to_string(m_MultiAccessTimer) + "」秒後に再通信を試みます。");
+                            Debug::Text(m_MultiAccessTimer) + "」秒後に再通信を試みます。");
           m_CurMultiAccessTimer = 0;
           m_LastConnectItem = item;
           break;

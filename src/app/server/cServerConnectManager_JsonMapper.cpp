@@ -21,11 +21,9 @@ std::map<std::type_index, Writer>& Writers() {
   return writers;
 }
 
-void Number(std::string& out, double value) { base::AppendJsonNumber(out, value); }
-void Integer(std::string& out, std::int64_t value) { base::AppendJsonNumber(out, value); }
-
-// {"k0": v0, ...} with the values as doubles.
-void Doubles(std::string& out, std::initializer_list<std::pair<const char*, double>> members) {
+// {"k0": v0, ...}: the values as doubles (V = double) or integers (V = std::int64_t).
+template <class V>
+void Members(std::string& out, std::initializer_list<std::pair<const char*, V>> members) {
   out += '{';
   bool first = true;
   for (const auto& [name, value] : members) {
@@ -33,22 +31,13 @@ void Doubles(std::string& out, std::initializer_list<std::pair<const char*, doub
     first = false;
     base::AppendJsonString(out, name);
     out += ':';
-    Number(out, value);
+    base::AppendJsonNumber(out, value);
   }
   out += '}';
 }
-
+void Doubles(std::string& out, std::initializer_list<std::pair<const char*, double>> members) { Members(out, members); }
 void Integers(std::string& out, std::initializer_list<std::pair<const char*, std::int64_t>> members) {
-  out += '{';
-  bool first = true;
-  for (const auto& [name, value] : members) {
-    if (!first) out += ',';
-    first = false;
-    base::AppendJsonString(out, name);
-    out += ':';
-    Integer(out, value);
-  }
-  out += '}';
+  Members(out, members);
 }
 
 template <class T>
@@ -101,7 +90,7 @@ void cServerConnectManager::JsonMapperInitialize() {
     base::AppendJsonString(out, Library::Common::cUnixTimeUtility::GetString(date));
     out += '}';
   });
-  Register<float>(+[](std::string& out, const float& value) { Number(out, value); });
+  Register<float>(+[](std::string& out, const float& value) { base::AppendJsonNumber(out, static_cast<double>(value)); });
   Register<tvq::type::XYs32>(+[](std::string& out, const tvq::type::XYs32& p) { Integers(out, {{"x", p.x}, {"y", p.y}}); });
 }
 

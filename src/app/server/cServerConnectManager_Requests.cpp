@@ -7,6 +7,7 @@
 #include "app/frame/cSystem.h"
 #include "app/server/ApiKinds.h"
 #include "app/server/cServerConnectManager.h"
+#include "base/Url.h"
 
 using eConnectType = cServerConnectManager::eConnectType;
 using Req = cServerConnectManager::Req;
@@ -30,6 +31,9 @@ const Body kGet = [] { return std::optional<std::string>(); };
 std::function<std::string()> Append(std::string text) {
   return [text] { return text; };
 }
+// A text from outside (a user id as text, a postal code, a city) appended to a URL as one path
+// segment: encoded, so that it cannot reach another resource or add a query.
+std::function<std::string()> AppendSegment(const std::string& text) { return Append(base::PercentEncodePathSegment(text)); }
 
 std::optional<std::string> RequestDate() { return cSystem::m_nowtime; }
 
@@ -98,7 +102,7 @@ void cServerConnectManager::Connect_UserChange(Req r, std::optional<std::string>
 }
 
 void cServerConnectManager::Connect_GetUserInfo(Req r, const std::string& user_id) {
-  Issue(r, eConnectType::GetUserInfo, kGet, Append(user_id));
+  Issue(r, eConnectType::GetUserInfo, kGet, AppendSegment(user_id));
 }
 void cServerConnectManager::Connect_GetUserInfo(Req r, int user_id) {
   Issue(r, eConnectType::GetUserInfo, kGet, Append(std::to_string(user_id)));
@@ -169,12 +173,12 @@ void cServerConnectManager::Connect_GetContentPackageInfo(Req r, int id) {
 }
 
 void cServerConnectManager::Connect_GetPostal(Req r, const std::string& zipcode) {
-  Issue(r, eConnectType::GetPostal, Later([=] { return cSendPostal{zipcode}; }), Append(zipcode));
+  Issue(r, eConnectType::GetPostal, Later([=] { return cSendPostal{zipcode}; }), AppendSegment(zipcode));
   Debug::Log("通信した");
 }
 
 void cServerConnectManager::Connect_GetWeather(Req r, const std::string& city) {
-  Issue(r, eConnectType::GetWeather, Later([=] { return cSendWeather{city}; }), Append(city));
+  Issue(r, eConnectType::GetWeather, Later([=] { return cSendWeather{city}; }), AppendSegment(city));
 }
 
 void cServerConnectManager::Connect_GetContentPackageDownload(Req r) {

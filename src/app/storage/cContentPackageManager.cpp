@@ -161,20 +161,9 @@ void cContentPackageManager::RequestLoad(const std::string& package, const tagRe
 void cContentPackageManager::RequestLoad(engine::Ref<cBehaviourEx> requester, const std::string& package,
                                          const std::string& asset, const engine::TypeInfo& type,
                                          const tagRequestConfig& config) {
-  const std::string name = ConvertContentPackageName(package);
-  if (Refuse(name, *this, requester)) return;
-  CheckCreateManifest();
-  if (CheckAndCallReference(requester, name, asset, {}, type, config.IsRetrieveAllSubAsset)) return;
-  auto item = CreateItem();
-  if (!item) return;
-  cLoadTypeInfo info;
-  info.IsRetrieveAllSubAsset = config.IsRetrieveAllSubAsset;
-  info.NotifyTarget = requester;
-  RegisterReserveAsset(name, asset, type, info);
-  item->Initialize(name, config.Hash, config.CRC, config.IsDependencies);
-  item->m_ReferenceCounter = 1;
-  m_ContentPackageInfo[name] = item;
-  StartSearch(item, config.TimeOutDelta, config.Interrupt == eInterruptMode::NextConnect);
+  // The sub-asset form without a sub-asset: the asset alone, or all its sub-assets when the
+  // config asks for them on a package already registered.
+  RequestLoad(std::move(requester), package, asset, std::string(), type, config);
 }
 
 void cContentPackageManager::RequestLoad(engine::Ref<cBehaviourEx> requester, const std::string& package,

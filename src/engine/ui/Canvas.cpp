@@ -117,14 +117,6 @@ bool Canvas::CameraView(CanvasCameraView& out) const {
   return true;
 }
 
-Matrix4x4 Canvas::ViewProjection() const {
-  CanvasCameraView view;
-  const Canvas* root = const_cast<Canvas*>(this)->RootCanvas();
-  if (root->CameraView(view)) return view.viewProjection;
-  return Matrix4x4::Ortho(0, static_cast<float>(Screen::Width()), 0, static_cast<float>(Screen::Height()), -100000,
-                          100000);
-}
-
 Vector2 Canvas::RootSize() const {
   return {static_cast<float>(Screen::Width()) / scaleFactor_, static_cast<float>(Screen::Height()) / scaleFactor_};
 }

@@ -53,8 +53,6 @@ class Canvas : public Behaviour {
   int EffectiveSortingOrder() const;
   // The camera this canvas is drawn by now (camera mode with a camera that answered), else false.
   bool CameraView(CanvasCameraView& out) const;
-  // The world-space view-projection used to draw this canvas's items.
-  Matrix4x4 ViewProjection() const;
 
   // A screen canvas's size in canvas units (screen pixels over the scale factor).
   Vector2 RootSize() const;

@@ -94,17 +94,6 @@ void Dropdown::RefreshShownValue() {
   }
 }
 
-void Dropdown::AddOptions(const std::vector<std::string>& texts) {
-  for (const auto& t : texts) options.push_back({t, nullptr});
-  RefreshShownValue();
-}
-
-void Dropdown::ClearOptions() {
-  options.clear();
-  value = 0;
-  RefreshShownValue();
-}
-
 void Dropdown::OnPointerClick(PointerEventData&) { Show(); }
 void Dropdown::OnSubmit(EventData&) { Show(); }
 void Dropdown::OnCancel(EventData&) { Hide(); }

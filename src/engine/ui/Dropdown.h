@@ -34,8 +34,6 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   void SetValue(int v);
   void SetValueWithoutNotify(int v);
   void RefreshShownValue();
-  void AddOptions(const std::vector<std::string>& texts);
-  void ClearOptions();
   void Show();
   void Hide();
   bool IsExpanded() const { return static_cast<bool>(list_); }

@@ -30,12 +30,6 @@ void EventSystem::SetSelectedGameObject(SceneObject* object) {
   selecting_ = false;
 }
 
-bool EventSystem::IsPointerOverGameObject(int fingerId) const {
-  for (const auto& [id, data] : pointers_)
-    if ((fingerId < 0 || id == fingerId) && data->pointerEnter) return true;
-  return false;
-}
-
 void EventSystem::AddRaycaster(BaseRaycaster* raycaster) {
   for (auto& r : raycasters_)
     if (r.get() == raycaster) return;

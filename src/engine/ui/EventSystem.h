@@ -40,8 +40,6 @@ class EventSystem : public EngineSystem {
   void SetSelectedGameObject(SceneObject* object);
   bool AlreadySelecting() const { return selecting_; }
 
-  // Whether the finger (any finger for -1) is over an interface object.
-  bool IsPointerOverGameObject(int fingerId = -1) const;
   // Every registered raycaster's hits, front to back: higher render-order priority (overlay canvases),
   // then higher sorting order, then higher depth, then nearer, then raycast order.
   void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results);

@@ -35,7 +35,6 @@ struct RaycastResult {
   Vector2 screenPosition;
   Vector3 worldPosition;
   Vector3 worldNormal;
-  bool IsValid() const { return static_cast<bool>(gameObject); }
 };
 
 enum class MoveDirection { Left, Up, Right, Down, None };
@@ -74,7 +73,6 @@ class PointerEventData : public EventData {
   std::vector<Ref<SceneObject>> hovered;  // objects entered, from the hit upwards
 
   bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
-  bool IsScrolling() const { return scrollDelta.x != 0 || scrollDelta.y != 0; }
 };
 
 class AxisEventData : public EventData {

@@ -50,9 +50,7 @@ class InputField : public Selectable,
   // Caret and selection in UTF-16 units of the text.
   int CaretPosition() const { return caret_; }
   void SetCaretPosition(int position);
-  int SelectionAnchor() const { return anchor_; }
   void SetSelection(int anchor, int caret);
-  const std::string& CompositionString() const { return composition_; }
   int Utf16Length() const { return static_cast<int>(text16_.size()); }
 
   void SelectAll();

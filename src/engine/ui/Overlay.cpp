@@ -13,13 +13,9 @@ ZEFRA_ENGINE_SYSTEM(OverlaySystem);
 
 namespace {
 
-constexpr float kDragStart = 10;  // pixels a finger moves before a scroll area takes it as a drag
-
 const Color kWidget{0.18f, 0.2f, 0.26f, 0.9f};
 const Color kWidgetPressed{0.3f, 0.34f, 0.42f, 0.95f};
 const Color kAccent{0.12f, 0.65f, 0.63f, 1};  // the app's teal
-const Color kWindow{0.08f, 0.1f, 0.14f, 0.85f};
-const Color kTitle{0.13f, 0.2f, 0.35f, 0.95f};
 
 // Next code point of UTF-8 text; malformed bytes become U+FFFD.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
@@ -226,63 +222,6 @@ float OverlayPainter::Slider(Rect r, float value, float min, float max) {
   Quad({s.x, s.center().y - 4, s.width, 8}, uv, kWidget * backgroundColor);
   Quad({s.x + travel * t, s.center().y - thumb / 2, thumb, thumb}, uv, kAccent * backgroundColor);
   return value;
-}
-
-void OverlayPainter::BeginScrollArea(Rect r, Vector2& scroll, Vector2 contentSize) {
-  Rect s = ToScreen(r);
-  Interactive(s);
-  Vector2 max{std::fmax(0.0f, contentSize.x - s.width), std::fmax(0.0f, contentSize.y - s.height)};
-  for (auto& [id, f] : system_.fingers_) {
-    if (!Inside(Intersect(s, Clip()), f.downPosition) || (!f.down && !f.released)) continue;
-    if (!f.dragging && Vector2::Distance(f.downPosition, f.position) >= kDragStart) f.dragging = true;
-    if (f.dragging) {
-      Vector2 d = f.position - f.lastPosition;
-      scroll.x -= d.x;  // content follows the finger
-      scroll.y += d.y;
-    }
-  }
-  scroll = {Mathf::Clamp(scroll.x, 0, max.x), Mathf::Clamp(scroll.y, 0, max.y)};
-  Vector2 white = system_.Atlas().WhiteUv();
-  Quad(s, {white.x, white.y, 0, 0}, Color{0, 0, 0, 0.25f} * backgroundColor);
-  spaces_.push_back({{s.x - scroll.x, s.yMax() - contentSize.y + scroll.y}, Intersect(Clip(), s)});
-  scrolls_.push_back({&scroll, max, s});
-}
-
-void OverlayPainter::EndScrollArea() {
-  if (scrolls_.empty()) return;
-  scrolls_.pop_back();
-  spaces_.pop_back();
-}
-
-void OverlayPainter::BeginWindow(Rect& r, std::string_view title, float titleHeight) {
-  Rect s = ToScreen(r);
-  Rect bar{s.x, s.yMax() - titleHeight, s.width, titleHeight};
-  for (auto& [id, f] : system_.fingers_) {
-    if (f.pressed && Inside(Intersect(bar, Clip()), f.downPosition)) f.grab = &r;
-    if (f.grab == &r && (f.down || f.released)) {
-      Vector2 d = f.position - f.lastPosition;
-      r.x += d.x, r.y += d.y;
-      f.taken = true;
-    }
-  }
-  s = ToScreen(r);
-  bar = {s.x, s.yMax() - titleHeight, s.width, titleHeight};
-  Interactive(s);
-  Vector2 white = system_.Atlas().WhiteUv();
-  Rect uv{white.x, white.y, 0, 0};
-  Quad(s, uv, kWindow * backgroundColor);
-  Quad(bar, uv, kTitle * backgroundColor);
-  Text(bar, title, {.color = Color::White(), .fontSize = titleHeight * 0.6f, .alignment = TextAnchor::MiddleLeft,
-                    .padding = titleHeight * 0.2f});
-  Rect client{s.x, s.y, s.width, s.height - titleHeight};
-  spaces_.push_back({client.min(), Intersect(Clip(), client)});
-  windows_.push_back(&r);
-}
-
-void OverlayPainter::EndWindow() {
-  if (windows_.empty()) return;
-  windows_.pop_back();
-  spaces_.pop_back();
 }
 
 // ---- System -------------------------------------------------------------------------------------

@@ -10,9 +10,9 @@
 //     if (p.Button({10, 10, 200, 80}, "閉じる")) Close();
 //   }
 //
-// Widgets answer touches themselves: a finger that goes down on a button, toggle, slider, scroll area
-// or window drawn in the last frame belongs to the overlay until it lifts and never reaches the
-// interface below. A button or toggle acts when a finger that went down on it lifts over it.
+// Widgets answer touches themselves: a finger that goes down on a button, toggle or slider drawn in
+// the last frame belongs to the overlay until it lifts and never reaches the interface below. A
+// button or toggle acts when a finger that went down on it lifts over it.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +28,6 @@ namespace engine {
 
 class GlyphAtlas;
 class OverlaySystem;
-
-
 
 struct OverlayTextStyle {
   Color color = Color::White();
@@ -60,15 +58,6 @@ class OverlayPainter {
   bool Toggle(Rect r, bool value, std::string_view text, float fontSize = 24);
   // The value after this frame's drags, min..max.
   float Slider(Rect r, float value, float min, float max);
-  // A clipped area whose content (contentSize, its top at the area's top while scroll is zero) scrolls
-  // by dragging; scroll is how far, in pixels right and down, clamped. Rects inside are relative to the
-  // content's bottom left. Each Begin needs an End.
-  void BeginScrollArea(Rect r, Vector2& scroll, Vector2 contentSize);
-  void EndScrollArea();
-  // A framed window with a title bar that drags it; r is updated by the drag. Rects inside are
-  // relative to the window's client area's bottom left. Each Begin needs an End.
-  void BeginWindow(Rect& r, std::string_view title, float titleHeight = 40);
-  void EndWindow();
 
  private:
   friend class OverlaySystem;
@@ -77,9 +66,8 @@ class OverlayPainter {
     bool pressed = false;   // went down since the last frame
     bool released = false;  // lifted since the last frame
     Vector2 downPosition, position, lastPosition;
-    bool dragging = false;  // moved far enough to scroll rather than tap
+    bool dragging = false;  // cancelled by the system: it clicks nothing
     bool taken = false;     // a widget of this frame used it
-    const void* grab = nullptr;  // the window being dragged by this finger
   };
   struct Space {
     Vector2 origin;  // screen position of the space's (0, 0)
@@ -98,13 +86,6 @@ class OverlayPainter {
   OverlaySystem& system_;
   int width_, height_;
   std::vector<Space> spaces_;
-  struct ScrollFrame {
-    Vector2* scroll;
-    Vector2 max;
-    Rect area;
-  };
-  std::vector<ScrollFrame> scrolls_;
-  std::vector<Rect*> windows_;
 };
 
 // The engine system behind the painter: collects the touches the overlay takes between frames, calls
@@ -119,8 +100,6 @@ class OverlaySystem : public EngineSystem {
   bool TakeTouch(const Touch& touch);
   // Whether the finger belongs to the overlay now.
   bool Owns(int fingerId) const;
-  // Areas that take touches, as drawn in the last frame (screen pixels).
-  const std::vector<Rect>& InteractiveAreas() const { return interactive_; }
 
   void Draw(Renderer& renderer) override;
   int DrawOrder() const override { return 1000; }

@@ -91,7 +91,6 @@ bool Selectable::IsInteractable() const {
 }
 
 bool Selectable::IsPressed() const { return IsActiveAndEnabled() && isPointerDown_ && isPointerInside_; }
-bool Selectable::IsHighlighted() const { return IsActiveAndEnabled() && isPointerInside_ && !isPointerDown_; }
 
 Selectable::SelectionState Selectable::Evaluate() const {
   if (!IsInteractable()) return SelectionState::Disabled;

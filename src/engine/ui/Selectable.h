@@ -71,9 +71,7 @@ class Selectable : public Behaviour,
   void SetInteractable(bool value);
   // interactable, and no enclosing canvas group has interactable off.
   bool IsInteractable() const;
-  SelectionState CurrentSelectionState() const { return state_; }
   bool IsPressed() const;
-  bool IsHighlighted() const;
   // Makes this the event system's selected object.
   void Select();
   // The nearest interactable selectable in the direction (world space), for key navigation; null when none.

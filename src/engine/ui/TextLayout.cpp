@@ -232,8 +232,6 @@ bool CanBreakBetween(char32_t before, char32_t after) {
 
 int GlyphPixelSize(float size, float scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
 
-int TextLayout::PixelSize(const TextChar& c, float scale) const { return GlyphPixelSize(c.size, scale); }
-
 void LayoutText(const std::vector<TextChar>& chars, const TextLayoutSettings& s, GlyphAtlas& atlas, TextLayout& out) {
   const int n = static_cast<int>(chars.size());
   const float scale = s.scale > 0 ? s.scale : 1;

@@ -63,7 +63,6 @@ struct TextLayout {
   std::vector<TextLine> lines;
   float width = 0;   // widest line
   float height = 0;  // all lines
-  int PixelSize(const TextChar& c, float scale) const;
 };
 
 void LayoutText(const std::vector<TextChar>& chars, const TextLayoutSettings& settings, GlyphAtlas& atlas,

@@ -323,8 +323,6 @@ void UiSystem::PrepareDraw() {
 
 const std::vector<DrawItem>& UiSystem::ItemsOf(Canvas& canvas) { return canvas.DrawRoot()->items_; }
 
-const std::vector<Canvas*>& UiSystem::DrawOrderCanvases() { return impl_->drawOrder; }
-
 void UiSystem::CollectLayers(std::vector<DrawLayer>& out) {
   PrepareDraw();
   for (Canvas* c : impl_->drawOrder) {

@@ -49,8 +49,6 @@ class UiSystem : public EngineSystem, public DrawSource {
 
   // The items a canvas hands to the renderer (for a nested canvas drawn inline: its draw root's).
   const std::vector<DrawItem>& ItemsOf(Canvas& canvas);
-  // Root and override-sorting canvases in drawing order.
-  const std::vector<Canvas*>& DrawOrderCanvases();
 
   GlyphAtlas& Atlas();
 

@@ -115,6 +115,12 @@ struct World {
       }
     };
     server->Post("/api/getInfo", handle);
+    // Every GET names the path it reached (decoded by the server).
+    server->Get(R"(/api/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(pathsMutex);
+      paths.push_back(request.path);
+      response.set_content(R"({"result":1,"code":1})", "application/json");
+    });
     server->Post("/api/UserEntry", handle);
     server->set_keep_alive_max_count(1);
     port = server->bind_to_any_port("127.0.0.1");
@@ -149,6 +155,8 @@ struct World {
   Gate gate;
   std::atomic<int> hits{0};
   std::vector<std::string> bodies;
+  std::mutex pathsMutex;
+  std::vector<std::string> paths;
   engine::Ref<cApiProbe> probe;
 };
 
@@ -239,4 +247,23 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
       EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
     }
   }
+}
+
+TEST(ServerMisbehaviour, AValueAppendedToTheUrlStaysInItsOwnSegment) {
+  // A user id given as text reaches the user-information resource whole: its slashes, dot segments
+  // and question mark cannot lead the request to another path or add a query.
+  World w(Act::Ok);
+  auto& client = *cSystem::ServerMgr;
+  client.m_TimeoutTime = -1;
+  client.SetDomain(S::eUrlType::Domain, w.Url());
+  client.SetDomain(S::eUrlType::Resource, w.Url());
+  client.Connect_GetUserInfo(w.probe, "7/../../admin?x=1");
+  auto seen = [&] {
+    std::lock_guard lock(w.pathsMutex);
+    return w.paths;
+  };
+  ASSERT_TRUE(w.host.RunUntil([&] { return !seen().empty() || !w.probe->commands.empty(); }, 100000));
+  ASSERT_EQ(seen(), std::vector<std::string>{"/api/GetUserInfo/7/../../admin?x=1"});
+  ASSERT_TRUE(w.host.RunUntil([&] { return !w.probe->commands.empty(); }, 100000));
+  EXPECT_EQ(w.probe->commands[0], int(qbzDefine::eSendType::ConnectFinished));
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "app/ui/cAnimatedButton.h"
 #include "app/ui/cMeshEffects.h"
@@ -13,58 +12,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "support/HeadlessGl.h"
+#include "support/Png.h"
 #include "UiFixture.h"
 
 namespace {
 
 using namespace engine;
-
-// An RGBA PNG with stored (uncompressed) deflate blocks.
-std::vector<std::uint8_t> Png(int w, int h, const std::vector<std::uint8_t>& rgba) {
-  auto crc = [](const std::uint8_t* p, std::size_t n, std::uint32_t c = 0xFFFFFFFFu) {
-    for (std::size_t i = 0; i < n; ++i) {
-      c ^= p[i];
-      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c;
-  };
-  std::vector<std::uint8_t> raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y) * w * 4, rgba.begin() + static_cast<std::ptrdiff_t>(y + 1) * w * 4);
-  }
-  std::vector<std::uint8_t> z{0x78, 0x01};
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
-  for (std::size_t at = 0; at < raw.size() || at == 0;) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(n & 0xFF), z.push_back(n >> 8), z.push_back(~n & 0xFF), z.push_back((~n >> 8) & 0xFF);
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-    if (n == 0) break;
-  }
-  const std::uint32_t adler = (b << 16) | a;
-  for (int s = 24; s >= 0; s -= 8) z.push_back((adler >> s) & 0xFF);
-  std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
-    const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-    for (int s = 24; s >= 0; s -= 8) out.push_back((n >> s) & 0xFF);
-    std::vector<std::uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    const std::uint32_t c = ~crc(body.data(), body.size());
-    for (int s = 24; s >= 0; s -= 8) out.push_back((c >> s) & 0xFF);
-  };
-  std::vector<std::uint8_t> ihdr;
-  for (int v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) ihdr.push_back((static_cast<std::uint32_t>(v) >> s) & 0xFF);
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-  chunk("IHDR", ihdr);
-  chunk("IDAT", z);
-  chunk("IEND", {});
-  return out;
-}
 
 TEST(UiSheetTest, OutlineGradientBlendSpriteFontAndButtons) {
   test::HeadlessGl gl;
@@ -134,8 +87,7 @@ TEST(UiSheetTest, OutlineGradientBlendSpriteFontAndButtons) {
     return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
   };
   if (const char* path = std::getenv("ZEFRA_UI_SHEET")) {
-    auto png = Png(w, h, pixels);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    EXPECT_TRUE(test::WritePng(path, w, h, pixels)) << path;
   }
   // The buttons: teal at rest, lighter under the highlight, grey when off.
   const auto rest = at(150, 470), lit = at(150, 320), grey = at(150, 170);
