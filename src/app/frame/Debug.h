@@ -68,10 +68,13 @@ class Debug {
   static void LogException(const std::exception& exception, const engine::Object* context = nullptr);
   static void LogException(std::exception_ptr exception, const engine::Object* context = nullptr);
 
+  // There is no editor player to pause; nothing happens.
+  static void Break() {}
   // Stops in an attached debugger; nothing when none is attached.
   static void DebugBreak();
   // Scene-view drawing exists only in an editor; nothing happens.
   static void DrawLine(engine::Vector3, engine::Vector3, engine::Color, float = 0) {}
+  static void DrawRay(engine::Vector3, engine::Vector3, engine::Color) {}
 
   // The log window. Set and read on the main thread.
   static void SetWindow(Window window);

@@ -9,7 +9,8 @@ ZEFRA_TYPE(cFramework, engine::Behaviour) {
   type.Field("_nFps", &cFramework::_nFps)
       .Field("_nBaseFps", &cFramework::_nBaseFps)
       .Field("_sSceneName", &cFramework::_sSceneName)
-      .Operation("SetFpt", &cFramework::SetFpt);
+      .Operation("SetFpt", &cFramework::SetFpt)
+      .Operation("SetFpsRate", &cFramework::SetFpsRate);
 }
 
 void cFramework::SetFpt(int fps) {

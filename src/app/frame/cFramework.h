@@ -19,6 +19,7 @@ class cFramework : public engine::Behaviour {
 
   // Sets the engine's target frame rate and logs it.
   void SetFpt(int fps);
+  void SetFpsRate() {}
 
  protected:
   void OnFirstFrame() override;

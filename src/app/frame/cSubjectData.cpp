@@ -1,5 +1,6 @@
 #include "app/frame/cSubjectData.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,18 @@ const cSubjectData::cData& cSubjectData::Item(int i) const {
   if (i < 0 || i >= Count())
     throw std::out_of_range("message index " + std::to_string(i) + " outside 0.." + std::to_string(Count() - 1));
   return m_pData[static_cast<std::size_t>(i)];
+}
+
+void ISubject::Detach(IObserver* observer) {
+  auto it = std::find(m_pObserverList.begin(), m_pObserverList.end(), observer);
+  if (it != m_pObserverList.end()) m_pObserverList.erase(it);
+}
+
+void ISubject::Notify() {
+  // A copy: an observer may attach or detach while being told.
+  auto observers = m_pObserverList;
+  for (IObserver* observer : observers)
+    if (observer) observer->Notify(*this);
 }
 
 }  // namespace Library::DesignPattern

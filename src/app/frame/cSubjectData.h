@@ -1,5 +1,5 @@
 #pragma once
-// A subject's message queue.
+// A subject's message queue, and a plain observer pair that does not involve components.
 //
 // A message is a command code and an argument array. The array handed in by the sender is kept
 // itself (shared, not copied): the sender and every observer that reads it during a delivery see
@@ -56,6 +56,25 @@ class cSubjectData {
 
   // In the order added. A deque: a message an observer holds stays valid while others are added.
   std::deque<cData> m_pData;
+};
+
+class IObserver;
+
+// A plain subject: Attach appends without a duplicate check; Notify calls every observer in order.
+class ISubject {
+ public:
+  virtual ~ISubject() = default;
+  void Attach(IObserver* observer) { m_pObserverList.push_back(observer); }
+  void Detach(IObserver* observer);  // removes the first occurrence
+  void Notify();
+
+  std::vector<IObserver*> m_pObserverList;  // not owned
+};
+
+class IObserver {
+ public:
+  virtual ~IObserver() = default;
+  virtual void Notify(ISubject& subject) = 0;
 };
 
 }  // namespace Library::DesignPattern

@@ -126,6 +126,13 @@ struct cUtility {
   static void FixedArray(std::vector<T>& array, std::size_t length) {
     if (array.size() != length) array.resize(length);
   }
+  // Kept for callers; shaders are never re-attached on this platform.
+  static void ReattachRendererShader(const engine::Ref<engine::SceneObject>&, bool, bool) {}
+  static void ReattachRendererShader(const engine::Ref<engine::Component>&, bool, bool) {}
+  static void ReattachGraphicShader(const engine::Ref<engine::SceneObject>&, bool, bool) {}
+  static void ReattachGraphicShader(const engine::Ref<engine::Component>&, bool, bool) {}
+  static void ReattachRendererShader_Sub(const std::vector<engine::Ref<engine::Component>>&, bool, bool) {}
+  static void ReattachGraphicShader_Sub(const std::vector<engine::Ref<engine::Graphic>>&, bool, bool) {}
 };
 
 }  // namespace Library::Common

@@ -208,6 +208,7 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
   // reader to JSON null values only, never to the letters inside strings and keys.
   static std::string Decrypt(const std::string& text);
   static std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& bytes);
+  static std::vector<std::uint8_t> DecryptOffline(const std::vector<std::uint8_t>& bytes) { return bytes; }
   // The text with the string values of the UUID, take-over and inheritance members masked.
   static std::string MaskSecrets(std::string_view text);
   // A known secret value masked wherever it occurs in a log line (a URL path, for example).

@@ -23,3 +23,22 @@ class cVersionCheck {
   static bool CheckLatestVersion(const std::optional<std::string>& checked) { return CheckVersion(checked) == VERSION_NEW; }
 };
 
+// A wrapper of an outside video-sharing service that this app does not use: every operation does
+// nothing.
+class cLobiManagerManager {
+ public:
+  class cLobiRecord {
+   public:
+    explicit cLobiRecord(std::string name) : m_Name(std::move(name)) {}
+    bool IsCaptuaring() const { return false; }
+    bool CanRecording() const { return false; }
+    void StartCapturing() {}
+    void StopCapturing() {}
+    void Share(const std::string&, const std::string&) {}
+    void ShowHome() {}
+    void OnDismissingPostVideoView(const std::string&) {}
+
+   private:
+    std::string m_Name;
+  };
+};

@@ -67,6 +67,25 @@ struct cIOManager {
     return Library::Common::cUtility::GetHashSHA256(base::ToMsgPack(data));
   }
 
+  // Twins kept for callers of the other name; they behave the same (WriteBytesOffline always
+  // writes the header).
+  template <class T>
+  static void WriteOffline(const std::string& filename, const T& data, bool is_encrypt) {
+    Write(filename, data, is_encrypt);
+  }
+  template <class T>
+  static std::optional<T> ReadOffline(const std::string& filename, bool is_decrypt) {
+    return Read<T>(filename, is_decrypt);
+  }
+  static void WriteBytesOffline(const std::string& filename, const Bytes& bytes, bool is_encrypt) {
+    WriteBytes(filename, bytes, is_encrypt, true);
+  }
+  static Bytes ReadBytesOffline(const std::string& filename, bool is_decrypt, bool is_read_header) {
+    return ReadBytes(filename, is_decrypt, is_read_header);
+  }
+  static Bytes EncryptOffline(std::span<const std::uint8_t> bytes) { return Encrypt(bytes); }
+  static Bytes DecryptOffline(std::span<const std::uint8_t> bytes) { return Decrypt(bytes); }
+
   // With a key and vector given (zefra-pack, which has no running app). Both 32 bytes.
   static Bytes Encrypt(std::span<const std::uint8_t> bytes, std::string_view key, std::string_view iv);
   static Bytes Decrypt(std::span<const std::uint8_t> bytes, std::string_view key, std::string_view iv);

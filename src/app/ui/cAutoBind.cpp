@@ -50,6 +50,7 @@ ZEFRA_TYPE(cGraphicAutoBind, cAutoBind) {
       .Property("ForceAwakeAlphaOff", &cGraphicAutoBind::ForceAwakeAlphaOff, &cGraphicAutoBind::SetForceAwakeAlphaOff)
       .Operation("InterruptLoad", &cGraphicAutoBind::SetInterruptLoad)
       .Operation("Initialize", &cGraphicAutoBind::Initialize)
+      .Operation("Restore", &cGraphicAutoBind::Restore)
       .Operation("IsLoad", [](cGraphicAutoBind& b) { return b.IsLoad; })
       .Operation("GetLoadObjectType", [](cGraphicAutoBind& b) { return static_cast<int>(b.GetLoadObjectType()); });
 }
@@ -61,6 +62,7 @@ ZEFRA_TYPE(cMaterialAutoBind, cAutoBind) {
                 [](cMaterialAutoBind& b, const std::string& name) { b.SetAssetName(name); })
       .Operation("InterruptLoad", &cMaterialAutoBind::SetInterruptLoad)
       .Operation("Initialize", &cMaterialAutoBind::Initialize)
+      .Operation("Restore", &cMaterialAutoBind::Restore)
       .Operation("IsLoad", [](cMaterialAutoBind& b) { return b.IsLoad; });
 }
 

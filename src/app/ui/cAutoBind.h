@@ -127,6 +127,7 @@ class cGraphicAutoBind : public cAutoBind {
   void Initialize();
   // Sprite for an image, Texture for a raw image, else Error; asked afresh each time.
   eLoadType GetLoadObjectType() const;
+  void Restore() {}  // kept for scene data; has no effect
 
   bool LoadObject() override;
   bool Notify(engine::Ref<cBehaviourEx> subject) override;
@@ -163,6 +164,7 @@ class cMaterialAutoBind : public cAutoBind {
                                                const cContentPackageInfo* info);
 
   void Initialize() { IsLoad = true; }
+  void Restore() {}  // kept for scene data; has no effect
 
   bool LoadObject() override;
   bool Notify(engine::Ref<cBehaviourEx> subject) override;
