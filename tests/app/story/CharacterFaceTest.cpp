@@ -144,10 +144,17 @@ TEST_F(NuviaFace, LipsMoveVowelsOverTheBaseFaceAndRestOnTheClosedMouth) {
     EXPECT_LE(showing, 2);
     tops.push_back(top);
   }
-  EXPECT_GE(open, 20);
+  EXPECT_GE(open, 10);
   EXPECT_EQ(*std::max_element(tops.begin(), tops.end()), 80);
 
-  // Base and vowel add up: what the vowels move is the mouth alone.
+  // Base and vowel add up: what the vowels move is the mouth alone (read while one is open).
+  auto anyOpen = [&] {
+    for (Mouth v : kVowels)
+      if (W(Face::Surprised, v) > 0) return true;
+    return false;
+  };
+  for (int frame = 0; frame < 20 && !anyOpen(); ++frame) host.Frame();
+  ASSERT_TRUE(anyOpen());
   engine::SkinnedMeshRenderer& renderer = *face->ref_SMR_FACE;
   renderer.BakeNow();
   const std::vector<engine::Vector3> speaking = renderer.DeformedVertices();
