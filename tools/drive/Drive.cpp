@@ -41,6 +41,7 @@ const char* const kLines =
     "  page SCRIPT           run JavaScript in the web view and print the result\n"
     "  texts                 the visible labels, one a line\n"
     "  tree                  the active objects with their state machines' states\n"
+    "  shapes /Object/Path   the blend-shape weights above 0 of its skinned meshes\n"
     "  shot FILE             save a PNG of the window\n"
     "  sleep SECONDS         pause\n"
     "  timeout SECONDS       the limit of each wait (default 20)\n";
@@ -217,6 +218,10 @@ class Driver : public QObject {
         return {true, {}};
       };
     }
+    if (word == "shapes") {
+      if (!needs("an object path")) return nullptr;
+      return Shapes(rest);
+    }
     if (word == "shot") {
       if (!needs("a file name")) return nullptr;
       return Shot(rest);
@@ -246,6 +251,21 @@ class Driver : public QObject {
     }
     error = "unknown line '" + line + "'";
     return nullptr;
+  }
+
+  // Waits for the object, then lists the blend-shape weights of its skinned meshes.
+  Step Shapes(const std::string& path) {
+    waiting_ = "for the object " + path;
+    return [this, path](std::vector<std::string>& out) -> Outcome {
+      std::string why;
+      auto lines = drive::BlendShapes(path, why);
+      if (!lines) {
+        waiting_ = "for the object " + path + " (" + why + ")";
+        return {false, {}};
+      }
+      out = std::move(*lines);
+      return {true, {}};
+    };
   }
 
   // Waits for a label or object, then presses and releases at its centre.

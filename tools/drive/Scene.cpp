@@ -1,12 +1,14 @@
 #include "Scene.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -132,6 +134,25 @@ std::vector<std::string> Tree() {
     }
     lines.push_back(std::move(line));
   });
+  return lines;
+}
+
+std::optional<std::vector<std::string>> BlendShapes(std::string_view path, std::string& why) {
+  engine::Ref<SceneObject> object = SceneObject::Find(path);
+  if (!object || !object->ActiveInHierarchy()) {
+    why = "no active object " + std::string(path);
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  for (const auto& mesh : object->GetComponentsInChildren<engine::SkinnedMeshRenderer>(false)) {
+    for (int i = 0; i < mesh->BlendShapeCount(); ++i) {
+      const float weight = mesh->GetBlendShapeWeight(i);
+      if (weight <= 0) continue;
+      char value[32];
+      std::snprintf(value, sizeof value, "%.1f", weight);
+      lines.push_back(mesh->sceneObject().name + " " + mesh->GetBlendShapeName(i) + " " + value);
+    }
+  }
   return lines;
 }
 

@@ -28,6 +28,10 @@ std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why);
 // every state machine on them.
 std::vector<std::string> Tree();
 
+// The blend-shape weights above 0 of every skinned mesh at or under an active object, one
+// "MESH SHAPE WEIGHT" a line (weights to one decimal); `why` says what is missing.
+std::optional<std::vector<std::string>> BlendShapes(std::string_view path, std::string& why);
+
 // The name of the active scene, or empty.
 std::string ActiveSceneName();
 

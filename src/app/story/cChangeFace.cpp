@@ -156,11 +156,11 @@ void cChangeFace::OnFrame() {
       if (IsMouthShape(m_SubMouthType)) SetWeight(m_SubFaceType, m_SubMouthType, 0);
       SetWeight(m_FaceType, prev_mouth, 100);
     } else {
+      // The falling shape is written last: the same vowel drawn twice closes a little between
+      // its two syllables.
       if (IsMouthShape(m_AddMouthType))
         SetWeight(m_AddFaceType, m_AddMouthType, std::clamp(m_AddFaceValue, 0.0f, kVowelTop));
-      // The same vowel drawn twice rises again rather than being faded out under itself.
-      const bool same = m_SubFaceType == m_AddFaceType && m_SubMouthType == m_AddMouthType;
-      if (IsMouthShape(m_SubMouthType) && !same)
+      if (IsMouthShape(m_SubMouthType))
         SetWeight(m_SubFaceType, m_SubMouthType, std::clamp(m_SubFaceValue, 0.0f, kVowelTop));
     }
     m_MouthResetFlag = true;
@@ -220,6 +220,10 @@ void cChangeFace::SetCangeFace(eFaceType type) {
   m_ChangeFaceTimer.Set(kCrossFadeSeconds);
   m_ChangeFaceFlag = true;
   for (eMouthType mouth : kMouthShapes) SetWeight(m_FaceTypePre, mouth, 0);
+  // The lips go on in the new expression: a vowel still rising or falling on the old one would
+  // otherwise be written again after the clearing above and then stay open once the lips stop.
+  m_AddFaceType = type;
+  m_SubFaceType = type;
 }
 
 void cChangeFace::InitFaceAll() {

@@ -100,18 +100,18 @@ std::string cStoryScript::PrepareText(std::string text, const std::string& userN
 }
 
 bool cStoryScript::HasSpokenText(const std::string& text) {
-  std::u32string points = base::Utf8ToCodePoints(text);
-  std::u32string kept;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    char32_t c = points[i];
-    if (c == U'/' && i + 1 < points.size() && points[i + 1] == U'/') break;  // "//" and all after it
+  // In this order: white space out (line feeds included), then "//" and all after it, then "…".
+  std::u32string squeezed;
+  for (char32_t c : base::Utf8ToCodePoints(text)) {
     const bool blank = c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' ||
                        c == 0x3000 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
                        c == 0x202F || c == 0x205F || c == 0x85 || c == 0x1680;
-    if (blank || c == U'…') continue;
-    kept.push_back(c);
+    if (!blank) squeezed.push_back(c);
   }
-  return !kept.empty();
+  if (auto comment = squeezed.find(U"//"); comment != std::u32string::npos) squeezed.resize(comment);
+  for (char32_t c : squeezed)
+    if (c != U'…') return true;
+  return false;
 }
 
 int cStoryScript::Utf16Length(const std::string& text) { return static_cast<int>(base::Utf8ToUtf16(text).size()); }
@@ -387,8 +387,8 @@ void cStoryScript::OnMainGame() {
   }
   for (const auto& entry : Commands()) {
     if (key != entry.keyword) continue;
-    // "テキスト" with an empty text is passed over (it matches no later keyword either).
-    if (entry.run == &cStoryScript::Cmd_Text && row.size() >= 2 && row[1].empty()) break;
+    // "テキスト" without a text is passed over (it matches no later keyword either).
+    if (entry.run == &cStoryScript::Cmd_Text && (row.size() < 2 || row[1].empty())) break;
     if (RowTooShort(row, entry.minFields, number)) return EndTalk();
     if (entry.run == &cStoryScript::Cmd_Text && row[1] == "ボイス" && RowTooShort(row, 4, number)) return EndTalk();
     (this->*entry.run)(row);

@@ -58,9 +58,18 @@ class cStoryScript : public cActor {
   enum class eCharaFacialType : std::int32_t { Normal = 0, Smile = 1, Trouble = 2, Angry = 3, Sign = 4, Panic = 5, Shy = 6 };
   // The state-machine names of eCharaBehaviourType, by value.
   static constexpr std::array<std::string_view, 2> kCharaBehaviourLabels{"Facial", "Blink"};
-  // The expression labels of dialogue rows (eCharaFacialMessageType), by eCharaFacialType value.
+  // What an expression label of a dialogue row stands for: the eCharaFacialType of the same value.
+  enum class eCharaFacialMessageType : std::int32_t { Normal = 0, Smile = 1, Trouble = 2, Angry = 3, Sign = 4, Panic = 5, Shy = 6 };
+  // The expression labels of dialogue rows, by eCharaFacialMessageType value.
   static constexpr std::array<std::string_view, 7> kCharaFacialMessageLabels{"通常", "笑顔", "困惑", "憤怒",
                                                                              "落胆", "混乱", "照れ"};
+  // The expression a dialogue label names, through its eCharaFacialMessageType; none for another text.
+  static std::optional<eCharaFacialType> FacialOfLabel(std::string_view label) {
+    for (std::size_t i = 0; i < kCharaFacialMessageLabels.size(); ++i)
+      if (label == kCharaFacialMessageLabels[i])
+        return static_cast<eCharaFacialType>(static_cast<eCharaFacialMessageType>(static_cast<std::int32_t>(i)));
+    return std::nullopt;
+  }
   // Expression labels of "表情変更" and the home face (cChangeFace::eFaceType values 1..6).
   static constexpr std::array<std::pair<std::string_view, int>, 6> kHomeFaceLabels{
       {{"通常", 1}, {"嬉しい", 2}, {"悲しい", 3}, {"怒る", 4}, {"驚く", 5}, {"照れる", 6}}};

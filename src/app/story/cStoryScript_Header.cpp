@@ -83,10 +83,11 @@ void cStoryScript::OnStoryInit() {
         ended = true;
         break;
       }
+      // A character or background row with too few fields is passed over and loads nothing.
       if (key == "キャラ設定") {
-        if (!RowTooShort(row, 7, number)) DeclareChara(row);
+        if (row.size() >= 7) DeclareChara(row);
       } else if (key == "背景設定") {
-        if (!RowTooShort(row, 6, number)) DeclareBackground(row);
+        if (row.size() >= 6) DeclareBackground(row);
       } else if (key == "タイトル設定") {
         if (!RowTooShort(row, 2, number)) DeclareTitle(row);
       } else if (key == "変数設定") {

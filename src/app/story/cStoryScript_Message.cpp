@@ -41,12 +41,7 @@ void cStoryScript::StartTyping() {
 
 void cStoryScript::RunDialogueRow(const ScriptRow& row) {
   StopVoice();
-  for (std::size_t i = 0; i < kCharaFacialMessageLabels.size(); ++i) {
-    if (row[1] == kCharaFacialMessageLabels[i]) {
-      SetCharaFace(row[0], static_cast<eCharaFacialType>(i));
-      break;
-    }
-  }
+  if (auto facial = FacialOfLabel(row[1])) SetCharaFace(row[0], *facial);
   std::string text;
   if (row.size() >= 4) {
     PlaySe(row[2], false);

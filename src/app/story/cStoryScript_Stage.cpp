@@ -157,25 +157,15 @@ void cStoryScript::OnPhysicsStep() {
 }
 
 void cStoryScript::Cmd_Rotate(const ScriptRow& row) {
-  if (auto found = m_CharaData.find(row[1]); found != m_CharaData.end() && found->second.go) {
-    auto& transform = found->second.go->transform();
-    engine::Vector3 angles = transform.LocalEulerAngles();
-    angles.y = cStoryScript::ToFloat(row[2]);
-    transform.SetLocalEulerAngles(angles);
-  }
+  if (auto found = m_CharaData.find(row[1]); found != m_CharaData.end())
+    cExtensions::SetLocalAngleY(found->second.go, cStoryScript::ToFloat(row[2]));
   NextRow();
 }
 
 void cStoryScript::Cmd_Show(const ScriptRow& row) {
   if (auto found = m_CharaData.find(row[1]); found != m_CharaData.end()) {
-    if (row.size() >= 3) {
-      for (std::size_t i = 0; i < kCharaFacialMessageLabels.size(); ++i) {
-        if (row[2] == kCharaFacialMessageLabels[i]) {
-          SetCharaFace(row[1], static_cast<eCharaFacialType>(i));
-          break;
-        }
-      }
-    }
+    if (row.size() >= 3)
+      if (auto facial = FacialOfLabel(row[2])) SetCharaFace(row[1], *facial);
     const CharaData& chara = found->second;
     cExtensions::SafeSetActivate(chara.go, true);
     auto image = Child(chara.go, chara.name);

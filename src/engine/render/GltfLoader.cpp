@@ -250,7 +250,7 @@ struct Builder {
       const int t = m.pbrMetallicRoughness.baseColorTexture.index;
       if (t >= 0 && t < static_cast<int>(textures.size()) && textures[static_cast<std::size_t>(t)])
         material->textures["_MainTex"] = textures[static_cast<std::size_t>(t)];
-      if (m.alphaMode == "BLEND") material->renderQueue = 3000;
+      if (m.alphaMode == "BLEND") material->renderQueue = kTransparentQueue;
       if (m.extras.IsObject()) {
         if (m.extras.Has("outlineWidth") && m.extras.Get("outlineWidth").IsNumber())
           material->floats["_OutlineWidth"] = static_cast<float>(m.extras.Get("outlineWidth").GetNumberAsDouble());

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// Draw orders from this one on are see-through: such a material blends over what is behind it.
+inline constexpr int kTransparentQueue = 3000;
+
 class Material : public Asset {
   ZEFRA_OBJECT(Material)
   // "UI/Default", "Toon/Lit", "Sprites/Default", "Unlit/Texture", "Particles/Additive".

@@ -580,7 +580,11 @@ struct Renderer::Impl {
       const Color materialColor = material && material->colors.contains("_Color") ? material->GetColor("_Color") : Color::White();
       BlendMode blend = item.outline ? BlendMode::Opaque : program->blend;
       bool depthWrite = blend == BlendMode::Opaque;
-      if (blend == BlendMode::Opaque && (materialColor.a < 1 || item.tint.a < 1)) blend = BlendMode::Alpha;
+      // A see-through colour, or a material of the transparent queue (a glTF "BLEND" material,
+      // whose vertex alphas fade its edges), blends over what is behind it.
+      const bool transparentQueue = material && material->renderQueue >= kTransparentQueue;
+      if (blend == BlendMode::Opaque && (materialColor.a < 1 || item.tint.a < 1 || transparentQueue))
+        blend = BlendMode::Alpha;
       ApplyBlend(blend);
       gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
       const bool cullBack = program->source ? program->source->cullBack : true;

@@ -126,6 +126,7 @@ TEST_F(NuviaFace, LipsMoveVowelsOverTheBaseFaceAndRestOnTheClosedMouth) {
   ASSERT_TRUE(face->m_fMouthRoutine);
   face->MouthChangeStart("つぎのことば");  // a second text keeps the running routine
   std::vector<float> tops;
+  int open = 0;
   for (int frame = 0; frame < 30; ++frame) {
     host.Frame();
     // The expression stays whole under the mouth; at most two vowels show, none beyond 80.
@@ -138,13 +139,22 @@ TEST_F(NuviaFace, LipsMoveVowelsOverTheBaseFaceAndRestOnTheClosedMouth) {
       showing += w > 0;
       top = std::max(top, w);
     }
-    EXPECT_GE(showing, 1);
+    // The same vowel drawn twice closes for a frame between its syllables.
+    open += showing > 0;
     EXPECT_LE(showing, 2);
     tops.push_back(top);
   }
+  EXPECT_GE(open, 10);
   EXPECT_EQ(*std::max_element(tops.begin(), tops.end()), 80);
 
-  // Base and vowel add up: what the vowels move is the mouth alone.
+  // Base and vowel add up: what the vowels move is the mouth alone (read while one is open).
+  auto anyOpen = [&] {
+    for (Mouth v : kVowels)
+      if (W(Face::Surprised, v) > 0) return true;
+    return false;
+  };
+  for (int frame = 0; frame < 20 && !anyOpen(); ++frame) host.Frame();
+  ASSERT_TRUE(anyOpen());
   engine::SkinnedMeshRenderer& renderer = *face->ref_SMR_FACE;
   renderer.BakeNow();
   const std::vector<engine::Vector3> speaking = renderer.DeformedVertices();
@@ -190,6 +200,22 @@ TEST_F(NuviaFace, LipsMoveVowelsOverTheBaseFaceAndRestOnTheClosedMouth) {
   host.Frame(5);
   EXPECT_FALSE(face->m_fMouthRoutine);
   EXPECT_EQ(W(Face::Surprised, Mouth::x), 100);
+}
+
+TEST_F(NuviaFace, AnExpressionChangeWhileSpeakingLeavesNoVowelOpen) {
+  host.Frame();
+  for (Face next : {Face::Happy, Face::Sad, Face::Angry}) {
+    face->MouthChangeStart("こんにちは");
+    // Change in the middle of a vowel's rise, a frame after a new mouth was drawn.
+    for (int frame = 0; frame < 9; ++frame) host.Frame();
+    face->SetCangeFace(next);
+    host.Frame(4);
+    face->mouth_stop_flag = true;
+    host.Frame(6);
+    ASSERT_FALSE(face->m_fMouthRoutine);
+    for (int f = 1; f <= 6; ++f)
+      for (Mouth v : kVowels) EXPECT_EQ(W(static_cast<Face>(f), v), 0) << "face " << f << " vowel " << static_cast<int>(v);
+  }
 }
 
 TEST_F(NuviaFace, TheFastestMessageSpeedLeavesTheLipsStill) {

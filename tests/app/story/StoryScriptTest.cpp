@@ -145,6 +145,7 @@ TEST(StoryText, RowsFieldsAndComments) {
   EXPECT_FALSE(cStoryScript::HasSpokenText("……\n…"));
   EXPECT_FALSE(cStoryScript::HasSpokenText("// 話さない"));
   EXPECT_TRUE(cStoryScript::HasSpokenText("a // more"));
+  EXPECT_FALSE(cStoryScript::HasSpokenText("… / /x")) << "blanks go before the comment is cut";
   // A surrogate pair is never cut in half.
   EXPECT_EQ(cStoryScript::Utf16Prefix("a😀b", 2), "a");
   EXPECT_EQ(cStoryScript::Utf16Prefix("a😀b", 3), "a😀");
@@ -315,6 +316,19 @@ TEST_F(Story, BadScriptsEndTheTalkWithTheirLine) {
     ASSERT_EQ(host.ErrorLines().size(), static_cast<std::size_t>(errors));
     EXPECT_NE(host.ErrorLines().back().find(c.where), std::string::npos) << host.ErrorLines().back();
   }
+}
+
+TEST_F(Story, ShortDeclarationsAndATextWithoutTextArePassedOver) {
+  Play("short_rows", "キャラ設定,p,poco,ポコ,0,0\n背景設定,b,park,0,0\n設定完了\nテキスト\nテキスト,\n"
+                     "テキスト,あ\n終了\n");
+  Settle();
+  EXPECT_EQ(State(), "Message");
+  EXPECT_EQ(Window().text, "あ");
+  EXPECT_FALSE(story->m_CharaData.contains("p")) << "a character row of six fields declares nothing";
+  EXPECT_FALSE(story->m_BGData.contains("b"));
+  Tap();
+  EXPECT_FALSE(message->ActiveSelf());
+  EXPECT_TRUE(host.ErrorLines().empty()) << host.ErrorLines().front();
 }
 
 TEST_F(Story, EndlessLoopsAndTheNameEntryKeepTheWindowAlive) {

@@ -348,6 +348,31 @@ TEST_F(Scene3D, ToonMeshHasADarkOutlineAroundIt) {
   EXPECT_EQ(At(0.45f, 0)[2], 0) << "width 0 draws no outline";
 }
 
+TEST_F(Scene3D, AToonMaterialOfTheTransparentQueueBlendsByItsVertexAlpha) {
+  auto back = SceneObject::Create("Back");
+  back->AddComponent<MeshFilter>()->sharedMesh = Square(-0.8f, -0.8f, 0.8f, 0.8f);
+  back->AddComponent<MeshRenderer>()->sharedMaterials = {MaterialOf("Toon/Lit", {0, 1, 0, 1})};
+  back->transform().SetPosition({0, 0, 1});
+  auto mesh = Square(-0.5f, -0.5f, 0.5f, 0.5f);
+  mesh->colors.assign(4, Color32::From({1, 0, 0, 0.5f}));  // half see-through by its vertices alone
+  auto front = SceneObject::Create("Front");
+  front->AddComponent<MeshFilter>()->sharedMesh = mesh;
+  auto material = MaterialOf("Toon/Lit", {1, 1, 1, 1});
+  material->SetFloat("_OutlineWidth", 0);
+  material->renderQueue = kTransparentQueue;
+  front->AddComponent<MeshRenderer>()->sharedMaterials = {material};
+  Draw();
+  const auto mixed = At(0, 0);
+  EXPECT_GT(mixed[0], 40) << "the red front shows";
+  EXPECT_GT(mixed[1], 40) << "the green back shows through it";
+  const std::size_t centre = (static_cast<std::size_t>(kSize / 2) * kSize + kSize / 2) * 4;
+  EXPECT_EQ(pixels_[centre + 3], 255) << "the frame stays opaque where it blends";
+
+  material->renderQueue = -1;  // the shader's own, opaque queue
+  Draw();
+  EXPECT_LT(At(0, 0)[1], 10) << "an opaque material hides the back";
+}
+
 TEST_F(Scene3D, TheMainTextureScaleAndOffsetReachTheShader) {
   // Left half red, right half green; point sampling keeps the halves sharp.
   auto texture = Texture::Create(2, 1);

@@ -90,7 +90,7 @@ struct Builder {
   void Materials() {
     auto add = [&](const char* name, const char* color, const char* shade, double outline = -1, bool blend = false,
                    double alpha = 1) { m.materials.push_back({name, Hex(color, alpha), Hex(shade), outline, blend}); };
-    add("Skin", "#FFE6D8", "#F7D2CC");
+    add("Skin", "#FFDDCB", "#F3C2B6");  // warm enough to stand apart from the cream room
     add("Hair", "#9C614C", "#C9A3B2", 0.0028);  // thinner, so a lock's outline hides behind its neighbours
     add("Jacket", "#1FA6A0", "#B7B4D6");
     add("Blouse", "#FFFFFF", "#DCD2EA");
