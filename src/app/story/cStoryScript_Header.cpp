@@ -83,11 +83,22 @@ void cStoryScript::OnStoryInit() {
         ended = true;
         break;
       }
-      // A character or background row with too few fields is passed over and loads nothing.
-      if (key == "キャラ設定") {
-        if (row.size() >= 7) DeclareChara(row);
-      } else if (key == "背景設定") {
-        if (row.size() >= 6) DeclareBackground(row);
+      // A character or background row with too few fields is passed over and loads nothing; a
+      // warning names the script and line, so that a writer finds it.
+      if (key == "キャラ設定" || key == "背景設定") {
+        const std::size_t wanted = key == "キャラ設定" ? 7 : 6;
+        if (row.size() < wanted) {
+          std::string where = "story " + m_StoryScriptFileName;
+          if (auto line = m_ScriptLines.find(number); line != m_ScriptLines.end())
+            where += " line " + std::to_string(line->second);
+          Debug::LogWarning(where + ": \"" + key + "\" needs " + std::to_string(wanted) + " fields, the row has " +
+                                std::to_string(row.size()) + "; passed over",
+                            this);
+        } else if (wanted == 7) {
+          DeclareChara(row);
+        } else {
+          DeclareBackground(row);
+        }
       } else if (key == "タイトル設定") {
         if (!RowTooShort(row, 2, number)) DeclareTitle(row);
       } else if (key == "変数設定") {

@@ -20,6 +20,7 @@
 #include "app/story/cStoryScriptCheck.h"
 #include "app/ui/cAutoBind.h"
 #include "base/Hmac.h"
+#include "engine/core/Log.h"
 #include "engine/assets/Package.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Asset.h"
@@ -318,7 +319,11 @@ TEST_F(Story, BadScriptsEndTheTalkWithTheirLine) {
   }
 }
 
-TEST_F(Story, ShortDeclarationsAndATextWithoutTextArePassedOver) {
+TEST_F(Story, ShortDeclarationsAreNamedAndPassedOverAndATextWithoutTextToo) {
+  std::string warnings;
+  const int listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings += std::string(line) + "\n";
+  });
   Play("short_rows", "キャラ設定,p,poco,ポコ,0,0\n背景設定,b,park,0,0\n設定完了\nテキスト\nテキスト,\n"
                      "テキスト,あ\n終了\n");
   Settle();
@@ -327,8 +332,12 @@ TEST_F(Story, ShortDeclarationsAndATextWithoutTextArePassedOver) {
   EXPECT_FALSE(story->m_CharaData.contains("p")) << "a character row of six fields declares nothing";
   EXPECT_FALSE(story->m_BGData.contains("b"));
   Tap();
-  EXPECT_FALSE(message->ActiveSelf());
+  EXPECT_FALSE(message->ActiveSelf()) << "the talk played on to its end";
   EXPECT_TRUE(host.ErrorLines().empty()) << host.ErrorLines().front();
+  engine::Log::RemoveListener(listener);
+  // Each short declaration is named, with its line, for the script's writer.
+  EXPECT_NE(warnings.find("story short_rows line 1: \"キャラ設定\" needs 7 fields"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("story short_rows line 2: \"背景設定\" needs 6 fields"), std::string::npos) << warnings;
 }
 
 TEST_F(Story, EndlessLoopsAndTheNameEntryKeepTheWindowAlive) {
