@@ -12,8 +12,10 @@
 #include "app/server/cConnectionManager.h"
 #include "app/story/cAudioManager.h"
 #include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -24,6 +26,8 @@ using Library::Common::qbzDefine;
 ZEFRA_TYPE(cPopupEventRelay, engine::Behaviour) {
   type.Operation("Raise", &cPopupEventRelay::Raise).Operation("RaiseClick", &cPopupEventRelay::RaiseClick);
 }
+
+ZEFRA_TYPE(cPopupButtonTap, engine::Behaviour) {}
 
 ZEFRA_TYPE(cPopup, cActor) {
   type.Field("m_Frame", &cPopup::m_Frame)
@@ -72,6 +76,22 @@ void cPopupEventRelay::Raise(float value) {
 engine::Ref<cPopupEventRelay> cPopupEventRelay::On(engine::SceneObject& object) {
   auto relay = object.GetComponent<cPopupEventRelay>();
   return relay ? relay : object.AddComponent<cPopupEventRelay>();
+}
+
+// ---- Taps on the buttons ----------------------------------------------------------------------
+
+void cPopupButtonTap::OnPointerUp(engine::PointerEventData& data) {
+  engine::SceneObject& self = sceneObject();
+  if (data.pointerPress.get() != &self || !data.eligibleForClick || data.dragging) return;
+  for (const engine::Touch& touch : engine::Input::Touches())
+    if (touch.fingerId == data.pointerId && touch.phase == engine::TouchPhase::Canceled) return;
+  const auto* events = engine::EventSystem::Current();
+  const float tolerance = events ? events->dragThreshold : 10;
+  if (engine::Vector2::Distance(data.pressPosition, data.position) >= tolerance) return;
+  if (engine::ExecuteEvents::GetEventHandler(data.pointerCurrentRaycast.gameObject.get(),
+                                             engine::EventType::PointerClick) == &self)
+    return;  // released over the button: the event system clicks it
+  if (auto button = self.GetComponent<engine::Button>()) button->Press();
 }
 
 namespace {
@@ -132,6 +152,7 @@ void cPopup::WireButtons() {
   for (auto& [info, operation] : wiring) {
     auto button = info->GetComponent<engine::Button>();
     if (!button) continue;
+    if (!button->sceneObject().GetComponent<cPopupButtonTap>()) button->sceneObject().AddComponent<cPopupButtonTap>();
     button->onClick.entries.clear();
     button->onClick.entries.push_back({engine::Ref<engine::Object>(this), std::string(operation), {}});
   }
@@ -243,7 +264,8 @@ void cPopup::OnClickConfigButton(int index) {
 
 // ---- Login bonus -----------------------------------------------------------------------------
 
-void cPopup::SetLoginBonus(int num, const std::string& present_name, const std::optional<std::vector<int>>& point_list) {
+void cPopup::SetLoginBonus(int num, const std::string& present_name,
+                           const std::optional<std::vector<int>>& point_list) {
   const engine::Ref<engine::SceneObject> self(&sceneObject());
   ShowText(SceneObjectExt::Child(self, "Frame/Texts/LoginNum/TextNum"), std::to_string(num));
   ShowText(SceneObjectExt::Child(self, "Frame/Texts/Text2"), std::to_string(num) + "日目ログインボーナス！");
@@ -288,6 +310,66 @@ void cPopup::SetLoginBonus(int num, const std::string& present_name, const std::
       check->SetActive(true);
     }
   }
+}
+
+// ---- Filling from a description -------------------------------------------------------------
+
+cPopup::cContentButton cPopup::cContentButton::Show(std::optional<std::string> label, Action action) {
+  cContentButton button{eKind::Shown, std::move(label), {}};
+  if (action) button.actions.push_back(std::move(action));
+  return button;
+}
+
+cPopup::cContent cPopup::TwinButton(const std::string& caption, const std::string& body, const std::string& left_button,
+                                    const std::string& right_button, Action left_action, Action right_action) {
+  cContent content;
+  if (!caption.empty()) content.caption = caption;
+  content.body = body;
+  content.bodyFontSize = 38;
+  content.left = cContentButton::Show(left_button, std::move(left_action));
+  content.right = cContentButton::Show(right_button, std::move(right_action));
+  content.close = cContentButton::Hide();
+  return content;
+}
+
+void cPopup::Fill(const cContent& content) {
+  IsManualHeightChange = content.manualHeight > 0;
+  if (IsManualHeightChange) SetFrameHeight(content.manualHeight);
+  PopType = content.popType;
+  ActivateCaption(content.caption.has_value());
+  if (content.caption) SetCaptionMessage(*content.caption);
+  ActivateBody(content.body.has_value());
+  if (content.body) SetBodyMessage(*content.body);
+  if (content.bodyFontSize > 0) SetBodyFontSize(content.bodyFontSize);
+  if (content.icon) IconType = *content.icon;
+  ClearLeftButtonEvent();
+  ClearRightButtonEvent();
+  ClearCloseButtonEvent();
+  const auto apply = [](const cContentButton& button, bool& visible, auto setLabel, auto addAction) {
+    if (button.kind == cContentButton::eKind::Keep) return;
+    visible = button.kind == cContentButton::eKind::Shown;
+    if (!visible) return;
+    if (button.label) setLabel(*button.label);
+    for (const auto& action : button.actions)
+      if (action) addAction(action);
+  };
+  apply(
+      content.left, m_VisibleLeftButton, [this](const std::string& t) { SetLeftButtonMessage(t); },
+      [this](const Action& a) { SetLeftButtonEvent(a); });
+  apply(
+      content.right, m_VisibleRightButton, [this](const std::string& t) { SetRightButtonMessage(t); },
+      [this](const Action& a) { SetRightButtonEvent(a); });
+  apply(
+      content.close, m_VisibleCloseButton, [](const std::string&) {},
+      [this](const Action& a) { SetCloseButtonEvent(a); });
+  if (!content.key.empty()) UniqueKey = content.key;
+}
+
+engine::Ref<cPopup> cPopup::FillAndOpen(engine::Ref<cPopup> popup, const cContent& content) {
+  if (!popup) return popup;
+  popup->Fill(content);
+  popup->Open();
+  return popup;
 }
 
 // ---- Showing and closing ---------------------------------------------------------------------
@@ -350,20 +432,33 @@ void cPopup::Open() {
 std::optional<std::string_view> cPopup::IconSpriteName(eIconType type) {
   switch (type) {
     case eIconType::News:
-    case eIconType::Support: return "news";
-    case eIconType::Repair: return "Wrench";
+    case eIconType::Support:
+      return "news";
+    case eIconType::Repair:
+      return "Wrench";
     case eIconType::Config:
-    case eIconType::Settings: return "Settings";
-    case eIconType::Badge: return "Badge";
-    case eIconType::Notebook: return "Notebook";
-    case eIconType::Pie_chart: return "Pie chart";
-    case eIconType::Question: return "Question";
-    case eIconType::Question1: return "Question1";
-    case eIconType::Tag: return "Tag";
-    case eIconType::Earphones_microphone: return "Earphones microphone";
-    case eIconType::Document: return "Document";
-    case eIconType::Bubbles: return "Bubbles";
-    case eIconType::None: break;
+    case eIconType::Settings:
+      return "Settings";
+    case eIconType::Badge:
+      return "Badge";
+    case eIconType::Notebook:
+      return "Notebook";
+    case eIconType::Pie_chart:
+      return "Pie chart";
+    case eIconType::Question:
+      return "Question";
+    case eIconType::Question1:
+      return "Question1";
+    case eIconType::Tag:
+      return "Tag";
+    case eIconType::Earphones_microphone:
+      return "Earphones microphone";
+    case eIconType::Document:
+      return "Document";
+    case eIconType::Bubbles:
+      return "Bubbles";
+    case eIconType::None:
+      break;
   }
   return std::nullopt;
 }
@@ -404,9 +499,12 @@ void cPopup::InitPopup() {
 
 cPopup::cButtonInfo& cPopup::ButtonOf(eLeftRight type) {
   switch (type) {
-    case eLeftRight::Right: return m_RightButton;
-    case eLeftRight::Close: return m_CloseButton;
-    case eLeftRight::Left: break;
+    case eLeftRight::Right:
+      return m_RightButton;
+    case eLeftRight::Close:
+      return m_CloseButton;
+    case eLeftRight::Left:
+      break;
   }
   return m_LeftButton;
 }
