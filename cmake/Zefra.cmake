@@ -25,11 +25,15 @@ function(zefra_test name dir)
   target_compile_definitions(${name} PRIVATE ZEFRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Journeys each run the whole app in a window with a server beside it: one at a time, so that a
   # loaded machine does not starve them, while the other programs' tests run around them.
-  set(lock "")
+  # Programs that need an X server (they start their own) carry the label "window", so that a run
+  # without one, such as the sanitizer runs, can leave them out with `-LE window`.
+  set(extra "")
   if(name STREQUAL "journey_tests")
-    set(lock RESOURCE_LOCK journeys)
+    set(extra RESOURCE_LOCK journeys LABELS window)
+  elseif(name STREQUAL "window_tests")
+    set(extra LABELS window)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${lock})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${extra})
 endfunction()
 include(GoogleTest)
 
