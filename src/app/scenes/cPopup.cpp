@@ -49,6 +49,7 @@ ZEFRA_TYPE(cPopup, cActor) {
       .Field("IsManualHeightChange", &cPopup::IsManualHeightChange)
       .Field("UniqueID", &cPopup::UniqueID)
       .Field("UniqueKey", &cPopup::UniqueKey)
+      .Field("m_CloseUpEmptyParts", &cPopup::m_CloseUpEmptyParts)
       .Operation("Open", &cPopup::Open)
       .Operation("Close", &cPopup::Close)
       .Operation("InitPopup", &cPopup::InitPopup)
@@ -419,14 +420,50 @@ void cPopup::Open() {
   }
   const float width = m_FrameWidth;
   if (m_Frame) m_Frame->SetSizeDelta({width, height});
+  float bodyHeight = height - (MIN_HEIGHT - DEFAULT_HEIGHT);
+  if (m_CloseUpEmptyParts) CloseUpEmptyParts(bodyHeight);
   if (m_Message.m_Data)
     if (auto* body = dynamic_cast<engine::RectTransform*>(&m_Message.m_Data->transform()))
-      body->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, height - (MIN_HEIGHT - DEFAULT_HEIGHT));
+      body->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, bodyHeight);
 
   TransitionFSM(LabeledEnumAttribute::GetLabel(PopType));
   ApplyIcon();
   PlaySound(OPEN_SOUND);
   m_bOpen = true;
+}
+
+void cPopup::CloseUpEmptyParts(float& bodyHeight) {
+  const auto rectOf = [](const engine::Ref<engine::SceneObject>& object) -> engine::RectTransform* {
+    return object ? dynamic_cast<engine::RectTransform*>(&object->transform()) : nullptr;
+  };
+  const engine::Ref<engine::SceneObject> self(&sceneObject());
+  auto* icon = rectOf(SceneObjectExt::Child(self, "Frame/Icon"));
+  auto* caption = rectOf(m_Caption.m_Data);
+  auto* body = rectOf(m_Message.m_Data);
+  auto* close = rectOf(m_CloseButton.m_Data);
+  if (!icon || !caption || !body) return;
+  // Top edges below the frame's top (negative, design units); the parts hang from the top.
+  const auto top = [](const engine::RectTransform& rect) {
+    return rect.AnchoredPosition().y + rect.SizeDelta().y * (1 - rect.Pivot().y);
+  };
+  if (!m_TemplateCaptionY) m_TemplateCaptionY = caption->AnchoredPosition().y;
+  if (!m_TemplateBodyY) m_TemplateBodyY = body->AnchoredPosition().y;
+  const float captionHalf = caption->SizeDelta().y * (1 - caption->Pivot().y);
+  const float bodyAbove = top(*body) - body->AnchoredPosition().y;  // 0 for a body hanging from its top
+  const bool hasIcon = IconType != eIconType::None;
+  const bool hasCaption = m_Caption.Enabled();
+  const float lift = hasIcon ? 0 : icon->AnchoredPosition().y - *m_TemplateCaptionY;
+  caption->SetAnchoredPosition({caption->AnchoredPosition().x, *m_TemplateCaptionY + lift});
+  float bodyTop = *m_TemplateBodyY + bodyAbove + lift;
+  if (!hasCaption) {
+    bodyTop = *m_TemplateCaptionY + captionHalf + lift;
+    // Below the close mark's row while the mark shows: a wide line would run under it.
+    if (close && (m_VisibleCloseButton || m_VisibleLeftButton))
+      bodyTop = std::min(bodyTop, close->AnchoredPosition().y - close->SizeDelta().y * 0.5f);
+  }
+  const float moved = bodyTop - (*m_TemplateBodyY + bodyAbove);
+  body->SetAnchoredPosition({body->AnchoredPosition().x, *m_TemplateBodyY + moved});
+  bodyHeight += moved;
 }
 
 std::optional<std::string_view> cPopup::IconSpriteName(eIconType type) {

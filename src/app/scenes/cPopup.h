@@ -163,6 +163,10 @@ class cPopup : public cActor {
   bool IsManualHeightChange = false;
   int UniqueID = 0;
   std::string UniqueKey;
+  // Template setting: when no icon shows, the caption and the body move up into the icon's place,
+  // and when no caption shows, the body moves up into the caption's (below the close mark), so a
+  // popup without them keeps no empty band at its top. The body grows by what it moved.
+  bool m_CloseUpEmptyParts = false;
 
   // ---- Properties ----
   bool IsAutoClose() const { return m_AutoClose; }
@@ -290,7 +294,11 @@ class cPopup : public cActor {
   static void AdvanceWebViewHandOff();  // m_WebViewCloseNext and m_WebViewError 1 -> 2
   cButtonInfo& ButtonOf(eLeftRight type);
   Library::Common::cListenerList& LeftClickForward();
+  void CloseUpEmptyParts(float& bodyHeight);
   int m_CloseForwardId = -1;  // the close button's listener that runs the left button's list
+  // The template's places of the caption and the body (top edges, design units), taken at the
+  // first opening so that a reused popup starts from them again.
+  std::optional<float> m_TemplateCaptionY, m_TemplateBodyY;
   int m_HideRoutine = ROUTINE_ID_NONE;
 };
 

@@ -178,6 +178,7 @@ TEST_F(Popup, FrameAndBodySizesFollowTheHeightRule) {
                         Case{900, true, 2000, 1280, 830, -40, 1280}, Case{960, true, 1200, 1200, 750, 0, 1200}}) {
     host.runtime().SetScreen(540, c.screenHeight, 96);
     auto popup = Make();
+    popup->IconType = cPopup::eIconType::News;  // every part in its template place
     popup->IsManualHeightChange = c.manual;
     popup->SetFrameHeight(c.stored);
     popup->Open();
@@ -188,6 +189,37 @@ TEST_F(Popup, FrameAndBodySizesFollowTheHeightRule) {
     EXPECT_FLOAT_EQ(popup->m_Frame->LocalPosition().y, c.y) << c.stored;
     EXPECT_FLOAT_EQ(popup->m_FrameHeight, c.storedAfter) << c.stored;
     engine::Object::DestroyNow(&popup->sceneObject());
+  }
+}
+
+// Without an icon the caption and the body move up into its place; without a caption too, the body
+// starts below the close mark. The body grows by what it moved, and a reused popup starts again
+// from the template's places.
+TEST_F(Popup, PartsCloseUpOverAMissingIconAndCaption) {
+  auto popup = Make();
+  popup->SetIsAutoDestroy(false);
+  const auto& caption = Rect(popup->m_Caption.m_Data);
+  const auto& body = Rect(popup->m_Message.m_Data);
+  const auto& icon = Rect(Child(popup, "Frame/Icon"));
+  const float captionY = caption.AnchoredPosition().y, bodyY = body.AnchoredPosition().y;
+  struct Case {
+    cPopup::eIconType icon;
+    bool caption;
+    float captionAt, bodyAt;
+  } cases[] = {
+      {cPopup::eIconType::News, true, captionY, bodyY},
+      {cPopup::eIconType::None, true, icon.AnchoredPosition().y, bodyY + (icon.AnchoredPosition().y - captionY)},
+      {cPopup::eIconType::None, false, icon.AnchoredPosition().y, -136},  // the close mark's lower edge
+      {cPopup::eIconType::News, true, captionY, bodyY},
+  };
+  for (const Case& c : cases) {
+    popup->IconType = c.icon;
+    popup->ActivateCaption(c.caption);
+    OpenFully(popup);
+    EXPECT_FLOAT_EQ(caption.AnchoredPosition().y, c.captionAt);
+    EXPECT_FLOAT_EQ(body.AnchoredPosition().y, c.bodyAt);
+    EXPECT_FLOAT_EQ(body.GetRect().height, cPopup::DEFAULT_HEIGHT + (c.bodyAt - bodyY));
+    CloseFully(popup);
   }
 }
 
