@@ -84,6 +84,8 @@ void cSceneTitle::OnInitPopup(int type) {
   // body's width and no line wraps a lone character.
   content.body = "";
   content.bodyFontSize = 38;
+  // The close mark of a popup with a left button acts as that button (the widget forwards it), so
+  // closing a question answers it as the left button does.
   content.left = content.right = content.close = Button::Show();
   if (type >= 0 && type <= 10 && type != 2) {
     const cPopupText& text = kPopupTexts[type];
@@ -110,8 +112,6 @@ void cSceneTitle::OnInitPopup(int type) {
         cSystem::m_DataRepair = true;
         close();
       });
-      // Closing is cancelling: the machine waits for one of the two answers.
-      content.close = Button::Show(std::nullopt, cancel);
       break;
     }
     case 1:
@@ -124,8 +124,6 @@ void cSceneTitle::OnInitPopup(int type) {
         if (self) self->StartRoutine(self->QuitLater(0.5f));
         close();
       });
-      // A question that must be answered: closing it would leave the title without a way on.
-      content.close = Button::Hide();
       break;
     case 3:
       content.left = Button::Show("いいえ", [quit, close] {
@@ -136,7 +134,6 @@ void cSceneTitle::OnInitPopup(int type) {
         close();
         if (self) self->TransitionFSM("SWITCH_1");
       });
-      content.close = Button::Hide();
       break;
     case 4:
       content.left = Button::Show("終了", [quit, close] {
@@ -147,7 +144,6 @@ void cSceneTitle::OnInitPopup(int type) {
         close();
         if (self) self->OnInitWebView(3);
       });
-      content.close = Button::Hide();
       break;
     case 5:
     case 6:
