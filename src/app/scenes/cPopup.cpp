@@ -12,8 +12,10 @@
 #include "app/server/cConnectionManager.h"
 #include "app/story/cAudioManager.h"
 #include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -24,6 +26,8 @@ using Library::Common::qbzDefine;
 ZEFRA_TYPE(cPopupEventRelay, engine::Behaviour) {
   type.Operation("Raise", &cPopupEventRelay::Raise).Operation("RaiseClick", &cPopupEventRelay::RaiseClick);
 }
+
+ZEFRA_TYPE(cPopupButtonTap, engine::Behaviour) {}
 
 ZEFRA_TYPE(cPopup, cActor) {
   type.Field("m_Frame", &cPopup::m_Frame)
@@ -45,6 +49,7 @@ ZEFRA_TYPE(cPopup, cActor) {
       .Field("IsManualHeightChange", &cPopup::IsManualHeightChange)
       .Field("UniqueID", &cPopup::UniqueID)
       .Field("UniqueKey", &cPopup::UniqueKey)
+      .Field("m_CloseUpEmptyParts", &cPopup::m_CloseUpEmptyParts)
       .Operation("Open", &cPopup::Open)
       .Operation("Close", &cPopup::Close)
       .Operation("InitPopup", &cPopup::InitPopup)
@@ -72,6 +77,22 @@ void cPopupEventRelay::Raise(float value) {
 engine::Ref<cPopupEventRelay> cPopupEventRelay::On(engine::SceneObject& object) {
   auto relay = object.GetComponent<cPopupEventRelay>();
   return relay ? relay : object.AddComponent<cPopupEventRelay>();
+}
+
+// ---- Taps on the buttons ----------------------------------------------------------------------
+
+void cPopupButtonTap::OnPointerUp(engine::PointerEventData& data) {
+  engine::SceneObject& self = sceneObject();
+  if (data.pointerPress.get() != &self || !data.eligibleForClick || data.dragging) return;
+  for (const engine::Touch& touch : engine::Input::Touches())
+    if (touch.fingerId == data.pointerId && touch.phase == engine::TouchPhase::Canceled) return;
+  const auto* events = engine::EventSystem::Current();
+  const float tolerance = events ? events->dragThreshold : 10;
+  if (engine::Vector2::Distance(data.pressPosition, data.position) >= tolerance) return;
+  if (engine::ExecuteEvents::GetEventHandler(data.pointerCurrentRaycast.gameObject.get(),
+                                             engine::EventType::PointerClick) == &self)
+    return;  // released over the button: the event system clicks it
+  if (auto button = self.GetComponent<engine::Button>()) button->Press();
 }
 
 namespace {
@@ -132,6 +153,7 @@ void cPopup::WireButtons() {
   for (auto& [info, operation] : wiring) {
     auto button = info->GetComponent<engine::Button>();
     if (!button) continue;
+    if (!button->sceneObject().GetComponent<cPopupButtonTap>()) button->sceneObject().AddComponent<cPopupButtonTap>();
     button->onClick.entries.clear();
     button->onClick.entries.push_back({engine::Ref<engine::Object>(this), std::string(operation), {}});
   }
@@ -243,7 +265,8 @@ void cPopup::OnClickConfigButton(int index) {
 
 // ---- Login bonus -----------------------------------------------------------------------------
 
-void cPopup::SetLoginBonus(int num, const std::string& present_name, const std::optional<std::vector<int>>& point_list) {
+void cPopup::SetLoginBonus(int num, const std::string& present_name,
+                           const std::optional<std::vector<int>>& point_list) {
   const engine::Ref<engine::SceneObject> self(&sceneObject());
   ShowText(SceneObjectExt::Child(self, "Frame/Texts/LoginNum/TextNum"), std::to_string(num));
   ShowText(SceneObjectExt::Child(self, "Frame/Texts/Text2"), std::to_string(num) + "日目ログインボーナス！");
@@ -288,6 +311,66 @@ void cPopup::SetLoginBonus(int num, const std::string& present_name, const std::
       check->SetActive(true);
     }
   }
+}
+
+// ---- Filling from a description -------------------------------------------------------------
+
+cPopup::cContentButton cPopup::cContentButton::Show(std::optional<std::string> label, Action action) {
+  cContentButton button{eKind::Shown, std::move(label), {}};
+  if (action) button.actions.push_back(std::move(action));
+  return button;
+}
+
+cPopup::cContent cPopup::TwinButton(const std::string& caption, const std::string& body, const std::string& left_button,
+                                    const std::string& right_button, Action left_action, Action right_action) {
+  cContent content;
+  if (!caption.empty()) content.caption = caption;
+  content.body = body;
+  content.bodyFontSize = 38;
+  content.left = cContentButton::Show(left_button, std::move(left_action));
+  content.right = cContentButton::Show(right_button, std::move(right_action));
+  content.close = cContentButton::Hide();
+  return content;
+}
+
+void cPopup::Fill(const cContent& content) {
+  IsManualHeightChange = content.manualHeight > 0;
+  if (IsManualHeightChange) SetFrameHeight(content.manualHeight);
+  PopType = content.popType;
+  ActivateCaption(content.caption.has_value());
+  if (content.caption) SetCaptionMessage(*content.caption);
+  ActivateBody(content.body.has_value());
+  if (content.body) SetBodyMessage(*content.body);
+  if (content.bodyFontSize > 0) SetBodyFontSize(content.bodyFontSize);
+  if (content.icon) IconType = *content.icon;
+  ClearLeftButtonEvent();
+  ClearRightButtonEvent();
+  ClearCloseButtonEvent();
+  const auto apply = [](const cContentButton& button, bool& visible, auto setLabel, auto addAction) {
+    if (button.kind == cContentButton::eKind::Keep) return;
+    visible = button.kind == cContentButton::eKind::Shown;
+    if (!visible) return;
+    if (button.label) setLabel(*button.label);
+    for (const auto& action : button.actions)
+      if (action) addAction(action);
+  };
+  apply(
+      content.left, m_VisibleLeftButton, [this](const std::string& t) { SetLeftButtonMessage(t); },
+      [this](const Action& a) { SetLeftButtonEvent(a); });
+  apply(
+      content.right, m_VisibleRightButton, [this](const std::string& t) { SetRightButtonMessage(t); },
+      [this](const Action& a) { SetRightButtonEvent(a); });
+  apply(
+      content.close, m_VisibleCloseButton, [](const std::string&) {},
+      [this](const Action& a) { SetCloseButtonEvent(a); });
+  if (!content.key.empty()) UniqueKey = content.key;
+}
+
+engine::Ref<cPopup> cPopup::FillAndOpen(engine::Ref<cPopup> popup, const cContent& content) {
+  if (!popup) return popup;
+  popup->Fill(content);
+  popup->Open();
+  return popup;
 }
 
 // ---- Showing and closing ---------------------------------------------------------------------
@@ -337,9 +420,11 @@ void cPopup::Open() {
   }
   const float width = m_FrameWidth;
   if (m_Frame) m_Frame->SetSizeDelta({width, height});
+  float bodyHeight = height - (MIN_HEIGHT - DEFAULT_HEIGHT);
+  if (m_CloseUpEmptyParts) CloseUpEmptyParts(bodyHeight);
   if (m_Message.m_Data)
     if (auto* body = dynamic_cast<engine::RectTransform*>(&m_Message.m_Data->transform()))
-      body->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, height - (MIN_HEIGHT - DEFAULT_HEIGHT));
+      body->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, bodyHeight);
 
   TransitionFSM(LabeledEnumAttribute::GetLabel(PopType));
   ApplyIcon();
@@ -347,23 +432,70 @@ void cPopup::Open() {
   m_bOpen = true;
 }
 
+void cPopup::CloseUpEmptyParts(float& bodyHeight) {
+  const auto rectOf = [](const engine::Ref<engine::SceneObject>& object) -> engine::RectTransform* {
+    return object ? dynamic_cast<engine::RectTransform*>(&object->transform()) : nullptr;
+  };
+  const engine::Ref<engine::SceneObject> self(&sceneObject());
+  auto* icon = rectOf(SceneObjectExt::Child(self, "Frame/Icon"));
+  auto* caption = rectOf(m_Caption.m_Data);
+  auto* body = rectOf(m_Message.m_Data);
+  auto* close = rectOf(m_CloseButton.m_Data);
+  if (!icon || !caption || !body) return;
+  // Top edges below the frame's top (negative, design units); the parts hang from the top.
+  const auto top = [](const engine::RectTransform& rect) {
+    return rect.AnchoredPosition().y + rect.SizeDelta().y * (1 - rect.Pivot().y);
+  };
+  if (!m_TemplateCaptionY) m_TemplateCaptionY = caption->AnchoredPosition().y;
+  if (!m_TemplateBodyY) m_TemplateBodyY = body->AnchoredPosition().y;
+  const float captionHalf = caption->SizeDelta().y * (1 - caption->Pivot().y);
+  const float bodyAbove = top(*body) - body->AnchoredPosition().y;  // 0 for a body hanging from its top
+  const bool hasIcon = IconType != eIconType::None;
+  const bool hasCaption = m_Caption.Enabled();
+  const float lift = hasIcon ? 0 : icon->AnchoredPosition().y - *m_TemplateCaptionY;
+  caption->SetAnchoredPosition({caption->AnchoredPosition().x, *m_TemplateCaptionY + lift});
+  float bodyTop = *m_TemplateBodyY + bodyAbove + lift;
+  if (!hasCaption) {
+    bodyTop = *m_TemplateCaptionY + captionHalf + lift;
+    // Below the close mark's row while the mark shows: a wide line would run under it.
+    if (close && (m_VisibleCloseButton || m_VisibleLeftButton))
+      bodyTop = std::min(bodyTop, close->AnchoredPosition().y - close->SizeDelta().y * 0.5f);
+  }
+  const float moved = bodyTop - (*m_TemplateBodyY + bodyAbove);
+  body->SetAnchoredPosition({body->AnchoredPosition().x, *m_TemplateBodyY + moved});
+  bodyHeight += moved;
+}
+
 std::optional<std::string_view> cPopup::IconSpriteName(eIconType type) {
   switch (type) {
     case eIconType::News:
-    case eIconType::Support: return "news";
-    case eIconType::Repair: return "Wrench";
+    case eIconType::Support:
+      return "news";
+    case eIconType::Repair:
+      return "Wrench";
     case eIconType::Config:
-    case eIconType::Settings: return "Settings";
-    case eIconType::Badge: return "Badge";
-    case eIconType::Notebook: return "Notebook";
-    case eIconType::Pie_chart: return "Pie chart";
-    case eIconType::Question: return "Question";
-    case eIconType::Question1: return "Question1";
-    case eIconType::Tag: return "Tag";
-    case eIconType::Earphones_microphone: return "Earphones microphone";
-    case eIconType::Document: return "Document";
-    case eIconType::Bubbles: return "Bubbles";
-    case eIconType::None: break;
+    case eIconType::Settings:
+      return "Settings";
+    case eIconType::Badge:
+      return "Badge";
+    case eIconType::Notebook:
+      return "Notebook";
+    case eIconType::Pie_chart:
+      return "Pie chart";
+    case eIconType::Question:
+      return "Question";
+    case eIconType::Question1:
+      return "Question1";
+    case eIconType::Tag:
+      return "Tag";
+    case eIconType::Earphones_microphone:
+      return "Earphones microphone";
+    case eIconType::Document:
+      return "Document";
+    case eIconType::Bubbles:
+      return "Bubbles";
+    case eIconType::None:
+      break;
   }
   return std::nullopt;
 }
@@ -404,9 +536,12 @@ void cPopup::InitPopup() {
 
 cPopup::cButtonInfo& cPopup::ButtonOf(eLeftRight type) {
   switch (type) {
-    case eLeftRight::Right: return m_RightButton;
-    case eLeftRight::Close: return m_CloseButton;
-    case eLeftRight::Left: break;
+    case eLeftRight::Right:
+      return m_RightButton;
+    case eLeftRight::Close:
+      return m_CloseButton;
+    case eLeftRight::Left:
+      break;
   }
   return m_LeftButton;
 }

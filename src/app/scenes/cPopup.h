@@ -33,6 +33,7 @@
 #include "base/Record.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Events.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 
@@ -47,13 +48,24 @@ class cPopupEventRelay : public engine::Behaviour {
   static engine::Ref<cPopupEventRelay> On(engine::SceneObject& object);
 };
 
+// On each of a popup's buttons: a tap that went down on the button clicks it even when the button
+// has moved or shrunk away from under the finger by the release. The opening scales the card (with
+// an overshoot) and a pressed button shrinks, so without this a tap on a button while the popup
+// scales in, or near a button's edge, would land on the card at the release and be lost. A release
+// that the event system clicks itself is left to it; a slide off the button (a release farther than
+// the drag threshold from the press) and a cancelled touch click nothing.
+class cPopupButtonTap : public engine::Behaviour, public engine::IPointerUpHandler {
+  ZEFRA_OBJECT(cPopupButtonTap)
+  void OnPointerUp(engine::PointerEventData& data) override;
+};
+
 class cPopup : public cActor {
   ZEFRA_OBJECT(cPopup)
 
-  static constexpr float DEFAULT_HEIGHT = 550;   // frame height at construction and after every close
-  static constexpr float DEFAULT_WIDTH = 1000;   // frame width at construction and after every close
-  static constexpr float MIN_HEIGHT = 1000;      // frame height Open uses without IsManualHeightChange
-  static constexpr float MAX_HEIGHT = 2000;      // upper bound of the design-time clamp
+  static constexpr float DEFAULT_HEIGHT = 550;  // frame height at construction and after every close
+  static constexpr float DEFAULT_WIDTH = 1000;  // frame width at construction and after every close
+  static constexpr float MIN_HEIGHT = 1000;     // frame height Open uses without IsManualHeightChange
+  static constexpr float MAX_HEIGHT = 2000;     // upper bound of the design-time clamp
   static constexpr int MIN_COLSPAN = 8;
   static constexpr int MAX_COLSPAN = 24;
   static constexpr std::string_view LINE_END_ESCAPE_SEQUENCE = "\n";
@@ -65,8 +77,20 @@ class cPopup : public cActor {
 
   enum class ePopType : std::int32_t { ScaleFade = 0, Moment = 1 };
   enum class eIconType : std::int32_t {
-    None = 0, News = 1, Support = 2, Repair = 3, Config = 4, Badge = 5, Notebook = 6, Pie_chart = 7,
-    Question = 8, Settings = 9, Question1 = 10, Tag = 11, Earphones_microphone = 12, Document = 13,
+    None = 0,
+    News = 1,
+    Support = 2,
+    Repair = 3,
+    Config = 4,
+    Badge = 5,
+    Notebook = 6,
+    Pie_chart = 7,
+    Question = 8,
+    Settings = 9,
+    Question1 = 10,
+    Tag = 11,
+    Earphones_microphone = 12,
+    Document = 13,
     Bubbles = 14,
   };
   enum class eLeftRight : std::int32_t { Left = 0, Right = 1, Close = 2 };
@@ -139,6 +163,10 @@ class cPopup : public cActor {
   bool IsManualHeightChange = false;
   int UniqueID = 0;
   std::string UniqueKey;
+  // Template setting: when no icon shows, the caption and the body move up into the icon's place,
+  // and when no caption shows, the body moves up into the caption's (below the close mark), so a
+  // popup without them keeps no empty band at its top. The body grows by what it moved.
+  bool m_CloseUpEmptyParts = false;
 
   // ---- Properties ----
   bool IsAutoClose() const { return m_AutoClose; }
@@ -152,7 +180,7 @@ class cPopup : public cActor {
   // ---- Filling (stores or writes; nothing is shown before Open) ----
   void SetFrameHeight(float height);  // used only with IsManualHeightChange
   void SetFrameWidth(float width);
-  void SetPivotUnder();  // anchors the frame at the bottom centre
+  void SetPivotUnder();                             // anchors the frame at the bottom centre
   void SetCaptionMessage(const std::string& text);  // every cText on the caption part and below
   void SetBodyMessage(const std::string& text);     // every cText on the body part and below
   void ActivateCaption(bool active);
@@ -194,6 +222,40 @@ class cPopup : public cActor {
   // The login-bonus sheet: day count, present name, points per day (when given).
   void SetLoginBonus(int num, const std::string& present_name, const std::optional<std::vector<int>>& point_list);
 
+  // ---- Filling from a description ----
+  // The builders of the scenes and of the shared error popups describe a popup and hand it to Fill,
+  // which applies it in the widget's order; Open follows.
+  struct cContentButton {
+    enum class eKind { Keep, Hidden, Shown };
+    eKind kind = eKind::Keep;          // Keep: the visibility the template has
+    std::optional<std::string> label;  // none: the template's text stays
+    std::vector<Action> actions;       // run in this order by the widget's click handling
+    static cContentButton Show(std::optional<std::string> label = std::nullopt, Action action = {});
+    static cContentButton Hide() { return {eKind::Hidden, std::nullopt, {}}; }
+    // Shown with its label and action only when `visible`; hidden otherwise.
+    static cContentButton ShowIf(bool visible, std::string label, Action action) {
+      return visible ? Show(std::move(label), std::move(action)) : Hide();
+    }
+  };
+  struct cContent {
+    std::optional<std::string> caption;  // none: the caption part hidden
+    std::optional<std::string> body;     // none: the body part hidden
+    int bodyFontSize = 0;                // 0: the template's
+    std::optional<eIconType> icon;       // none: the template's
+    cContentButton left, right, close;
+    float manualHeight = 0;  // frame height in design units; 0: the widget's automatic one
+    std::string key;         // UniqueKey, when not empty
+    ePopType popType = ePopType::ScaleFade;
+  };
+  // Clears the three buttons' listeners and applies `content`. Nothing shows before Open.
+  void Fill(const cContent& content);
+  // Fills and opens `popup` when there is one (a scene without the template gives none); returns it.
+  static engine::Ref<cPopup> FillAndOpen(engine::Ref<cPopup> popup, const cContent& content);
+  // A question with two answers: caption (hidden when empty), body at 38, left and right buttons,
+  // no close mark.
+  static cContent TwinButton(const std::string& caption, const std::string& body, const std::string& left_button,
+                             const std::string& right_button, Action left_action, Action right_action);
+
   // ---- Showing and closing ----
   void Open();
   void Close();
@@ -228,11 +290,15 @@ class cPopup : public cActor {
   void WireButtons();
   void ApplyIcon();
   void PlaySound(std::string_view templatePath);
-  void ResetAfterClose();  // right button back on, ScaleFade, default frame size
+  void ResetAfterClose();               // right button back on, ScaleFade, default frame size
   static void AdvanceWebViewHandOff();  // m_WebViewCloseNext and m_WebViewError 1 -> 2
   cButtonInfo& ButtonOf(eLeftRight type);
   Library::Common::cListenerList& LeftClickForward();
+  void CloseUpEmptyParts(float& bodyHeight);
   int m_CloseForwardId = -1;  // the close button's listener that runs the left button's list
+  // The template's places of the caption and the body (top edges, design units), taken at the
+  // first opening so that a reused popup starts from them again.
+  std::optional<float> m_TemplateCaptionY, m_TemplateBodyY;
   int m_HideRoutine = ROUTINE_ID_NONE;
 };
 
@@ -252,9 +318,21 @@ struct EnumNames<cPopup::ePopType> {
 template <>
 struct EnumNames<cPopup::eIconType> {
   static constexpr EnumName list[] = {
-      {"None", 0},      {"News", 1},      {"Support", 2},   {"Repair", 3},     {"Config", 4},
-      {"Badge", 5},     {"Notebook", 6},  {"Pie_chart", 7}, {"Question", 8},   {"Settings", 9},
-      {"Question1", 10}, {"Tag", 11},     {"Earphones_microphone", 12}, {"Document", 13}, {"Bubbles", 14},
+      {"None", 0},
+      {"News", 1},
+      {"Support", 2},
+      {"Repair", 3},
+      {"Config", 4},
+      {"Badge", 5},
+      {"Notebook", 6},
+      {"Pie_chart", 7},
+      {"Question", 8},
+      {"Settings", 9},
+      {"Question1", 10},
+      {"Tag", 11},
+      {"Earphones_microphone", 12},
+      {"Document", 13},
+      {"Bubbles", 14},
   };
   static constexpr std::span<const EnumName> names{list};
 };

@@ -5,8 +5,8 @@
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
 #include "app/scenes/cPopup.h"
-#include "app/scenes/cSceneTitle.h"
 #include "app/scenes/cSceneController.h"
+#include "app/scenes/cSceneTitle.h"
 #include "app/scenes/cWebViewController.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
@@ -35,23 +35,29 @@ struct cPopupText {
 // Kinds 0 to 10; kind 2 is the plain one (localised caption, template icon, no height).
 const cPopupText kPopupTexts[] = {
     {"データ修復", eIcon::Repair,
-     "アプリが正常に動作しない場合や、ダウンロード\n中にデータ取得に失敗した場合に「データ修復」\nを行うことでアプリ内データを再取得します。\n\n"
-     "「データ修復」ボタンを押すとアプリのデータ修\n復が始まります。\n\nこの操作は非常に多くのリソースデータを取得し\nます。Wifi等通信環境の良いところで行ってくだ\n"
-     "さい。通信状況が悪い場所で行われますとデータ\nが破損する恐れがあります。\n\nデータダウンロード中はアプリを終了したり、\nバックグラウンドにしないでください。",
+     "アプリが正常に動作しない場合や、ダウンロード\n中にデータ取得に失敗した場合に「データ修復」\nを行うことでアプリ内"
+     "データを再取得します。\n\n"
+     "「データ修復」ボタンを押すとアプリのデータ修\n復が始まります。\n\nこの操作は非常に多くのリソースデータを取得し\n"
+     "ます。Wifi等通信環境の良いところで行ってくだ\n"
+     "さい。通信状況が悪い場所で行われますとデータ\nが破損する恐れがあります。\n\nデータダウンロード中はアプリを終了し"
+     "たり、\nバックグラウンドにしないでください。",
      1500},
     {"アプリアップデート", eIcon::None, "新しいアプリがあります\nストアからアップデートしてください\n\n", 1000},
     {nullptr, eIcon::None, nullptr, 0},
     {"リソースアップデート", eIcon::None, "新しいリソースがあります。\nダウンロードして下さい。\n\n", 1000},
-    {"利用規約の同意", eIcon::None, "利用規約が更新されています。\nアプリを利用するには利用規約への\n同意が必要です。\n\n", 800},
+    {"利用規約の同意", eIcon::None,
+     "利用規約が更新されています。\nアプリを利用するには利用規約への\n同意が必要です。\n\n", 800},
     {"確認", eIcon::None, "日付が変わりましたのでタイトルに戻ります。", 600},
     {"エラー", eIcon::None, "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。", 600},
     {"エラー", eIcon::None, "日付が変わりましたのでタイトルに戻ります。", 600},
     {"エラー", eIcon::None,
-     "ログインできませんでした。\nご利用のユーザーアカウントに問題が発\n生している可能性があります\n\n症状が改善しない場合は誠にお手数ですが\n"
+     "ログインできませんでした。\nご利用のユーザーアカウントに問題が発\n生している可能性があります\n\n症状が改善しない"
+     "場合は誠にお手数ですが\n"
      "がサポートへお問い合わせください。\n\nアプリケーションを終了します。",
      1000},
     {"エラー", eIcon::None,
-     "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。\n\n症状が改善しない場合は誠にお手数ですが\nサポートへお問い合わせください。\n\n"
+     "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。\n\n症状が改善しない場合は誠にお手数ですが\n"
+     "サポートへお問い合わせください。\n\n"
      "アプリケーションを終了します。",
      1000},
     {"エラー", eIcon::None, "システムエラーが発生しました\n\nアプリケーションを終了します。", 600},
@@ -71,130 +77,105 @@ void cSceneTitle::OnInitPopup(int type) {
   if (cSystem::m_WebViewEnable) return;
   auto popup = CreateGeneralPurposePopup();
   if (!popup) return;
-  popup->IsManualHeightChange = false;
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->ActivateCaption(true);
-  popup->SetCaptionMessage(DefaultCaption());
-  popup->ActivateBody(true);
-  popup->SetVisibleLeftButton(true);
-  popup->SetVisibleRightButton(true);
-  popup->SetVisibleCloseButton(true);
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-
+  using Button = cPopup::cContentButton;
+  cPopup::cContent content;
+  content.caption = DefaultCaption();
   // The texts carry their own line breaks, made for lines of 22 characters: at 38 they fit the
   // body's width and no line wraps a lone character.
-  popup->SetBodyFontSize(38);
+  content.body = "";
+  content.bodyFontSize = 38;
+  // The close mark of a popup with a left button acts as that button (the widget forwards it), so
+  // closing a question answers it as the left button does.
+  content.left = content.right = content.close = Button::Show();
   if (type >= 0 && type <= 10 && type != 2) {
     const cPopupText& text = kPopupTexts[type];
-    popup->SetCaptionMessage(text.caption);
-    popup->IconType = text.icon;
-    popup->SetBodyMessage(text.body);
-    popup->IsManualHeightChange = true;
-    popup->SetFrameHeight(text.height);
-  } else {
-    popup->SetBodyMessage("");
+    content.caption = text.caption;
+    content.icon = text.icon;
+    content.body = text.body;
+    content.manualHeight = text.height;
   }
 
-  engine::Ref<cSceneTitle> self(this);
   const auto close = [popup] {
     if (popup) popup->Close();
   };
   const auto quit = [] { engine::Application::Quit(); };
+  engine::Ref<cSceneTitle> self(this);
   switch (type) {
-    case 0:
-      popup->SetLeftButtonMessage("キャンセル");
-      popup->SetLeftButtonEvent([self, close] {
+    case 0: {
+      const auto cancel = [self, close] {
         if (self) self->TransitionFSM("SWITCH_2");
         close();
-      });
-      popup->SetRightButtonMessage("データ修復");
-      popup->SetRightButtonEvent([self, close] {
+      };
+      content.left = Button::Show("キャンセル", cancel);
+      content.right = Button::Show("データ修復", [self, close] {
         if (self) self->TransitionFSM("SWITCH_1");
         cSystem::m_DataRepair = true;
         close();
       });
-      // Closing is cancelling: the machine waits for one of the two answers.
-      popup->SetCloseButtonEvent([self, close] {
-        if (self) self->TransitionFSM("SWITCH_2");
-        close();
-      });
       break;
+    }
     case 1:
-      // A question that must be answered: closing it would leave the title without a way on.
-      popup->SetVisibleCloseButton(false);
-      popup->SetLeftButtonMessage("いいえ");
-      popup->SetLeftButtonEvent([quit, close] {
+      content.left = Button::Show("いいえ", [quit, close] {
         quit();
         close();
       });
-      popup->SetRightButtonMessage("はい");
-      popup->SetRightButtonEvent([self, close] {
+      content.right = Button::Show("はい", [self, close] {
         engine::Application::OpenURL(CVal::WEB_STORE);
         if (self) self->StartRoutine(self->QuitLater(0.5f));
         close();
       });
       break;
     case 3:
-      // A question that must be answered: closing it would leave the title without a way on.
-      popup->SetVisibleCloseButton(false);
-      popup->SetLeftButtonMessage("いいえ");
-      popup->SetLeftButtonEvent([quit, close] {
+      content.left = Button::Show("いいえ", [quit, close] {
         quit();
         close();
       });
-      popup->SetRightButtonMessage("はい");
-      popup->SetRightButtonEvent([self, close] {
+      content.right = Button::Show("はい", [self, close] {
         close();
         if (self) self->TransitionFSM("SWITCH_1");
       });
       break;
     case 4:
-      // A question that must be answered: closing it would leave the title without a way on.
-      popup->SetVisibleCloseButton(false);
-      popup->SetLeftButtonMessage("終了");
-      popup->SetLeftButtonEvent([quit, close] {
+      content.left = Button::Show("終了", [quit, close] {
         quit();
         close();
       });
-      popup->SetRightButtonMessage("確認");
-      popup->SetRightButtonEvent([self, close] {
+      content.right = Button::Show("確認", [self, close] {
         close();
         if (self) self->OnInitWebView(3);
       });
       break;
     case 5:
-    case 7:
     case 6:
+    case 7:
     case 8:
     case 9:
     case 10: {
-      popup->SetVisibleLeftButton(false);
       std::function<void()> action;
+      std::string label = "閉じる";
       if (type == 5 || type == 7) {
-        popup->SetRightButtonMessage("閉じる");
         action = [close] {
           close();
           if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel("Title", true);
         };
       } else if (type == 6) {
-        popup->SetRightButtonMessage("閉じる");
         action = close;
       } else {
-        popup->SetRightButtonMessage("終了");
+        label = "終了";
         action = [quit, close] {
           quit();
           close();
         };
       }
-      popup->SetRightButtonEvent(action);
-      popup->SetCloseButtonEvent(action);
+      content.left = Button::Hide();
+      content.right = Button::Show(label, action);
+      content.close = Button::Show(std::nullopt, action);
       break;
     }
     default:
       break;  // kind 2 and unknown kinds: buttons without texts or actions
   }
+  popup->Fill(content);
   popup->Open();
 }
 
@@ -202,35 +183,18 @@ engine::Ref<cPopup> cSceneTitle::CreatePopup_TwinButton(const std::string& capti
                                                         const std::string& left_button, const std::string& right_button,
                                                         std::function<void()> left_action,
                                                         std::function<void()> right_action) {
-  auto popup = CreateGeneralPurposePopup();
-  if (!popup) return {};
-  popup->IsManualHeightChange = false;
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->ActivateCaption(!caption.empty());
-  if (!caption.empty()) popup->SetCaptionMessage(caption);
-  popup->ActivateBody(true);
-  popup->SetBodyMessage(body);
-  popup->SetBodyFontSize(38);
-  popup->SetVisibleLeftButton(true);
-  popup->SetVisibleRightButton(true);
-  popup->SetVisibleCloseButton(false);
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-  popup->SetLeftButtonMessage(left_button);
-  popup->SetRightButtonMessage(right_button);
-  if (left_action) popup->SetLeftButtonEvent(std::move(left_action));
-  if (right_action) popup->SetRightButtonEvent(std::move(right_action));
-  popup->IsManualHeightChange = true;
-  popup->SetFrameHeight(1200);
-  popup->Open();
-  return popup;
+  auto content =
+      cPopup::TwinButton(caption, body, left_button, right_button, std::move(left_action), std::move(right_action));
+  content.manualHeight = 1200;
+  return cPopup::FillAndOpen(CreateGeneralPurposePopup(), content);
 }
 
 void cSceneTitle::ChangePopTex(int type) {
   if (!m_PopText) return;
   if (type == 0)
-    m_PopText->SetMessage("リソースデータの削除と再取得を行います。\n※通信環境の良いところで接続してください。\n※セーブデータは削除されません。");
+    m_PopText->SetMessage(
+        "リソースデータの削除と再取得を行います。\n※通信環境の良いところで接続してください。\n※セーブデータは削除されま"
+        "せん。");
   else if (type == 1)
     m_PopText->SetMessage("アプリケーションを終了しますか?");
 }
@@ -239,72 +203,64 @@ void cSceneTitle::ChangePopTex(int type) {
 
 void cSceneTitle::OnInitWebView(int type) {
   cSystem::m_WebViewOpenOk = false;
+  using Button = cPopup::cContentButton;
   auto popup = CreateWebViewPopup(0);
   std::string address;
   if (popup) {
-    popup->IsManualHeightChange = false;
-    popup->PopType = cPopup::ePopType::ScaleFade;
-    popup->ActivateCaption(true);
-    popup->SetCaptionMessage(DefaultCaption());
-    popup->ActivateBody(false);
-    popup->SetVisibleLeftButton(true);
-    popup->SetVisibleRightButton(false);
-    popup->SetVisibleCloseButton(true);
-    popup->ClearLeftButtonEvent();
-    popup->ClearRightButtonEvent();
-    popup->ClearCloseButtonEvent();
-    popup->SetLeftButtonMessage("閉じる");
     // Before the page has reported ready the buttons do nothing: hiding a page that is still
     // loading would leave the platform view behind.
     const auto hide = [popup] {
       if (popup && cSystem::m_WebViewOpenOk) popup->OnHideWabViewPopUp(PageChild(popup));
     };
-    popup->SetLeftButtonEvent(hide);
-    popup->SetIsAutoClose(false);
+    cPopup::cContent content;
+    content.caption = DefaultCaption();
+    content.left = Button::Show("閉じる", hide);
+    content.right = Button::Hide();
+    content.close = Button::Show();
     engine::Ref<cSceneTitle> self(this);
+    float height = 0;
     switch (type) {
       case 3:
-        popup->SetCaptionMessage("利用規約・プライバシーポリシーの同意");
-        // The longest caption of the title: a size smaller, so that it fits beside the icon.
-        if (auto caption = popup->m_Caption.GetComponentInChildren<engine::Text>()) caption->fontSize = 40;
-        popup->SetLeftButtonMessage("同意しない");
-        popup->SetLeftButtonEvent([] {
+        content.caption = "利用規約・プライバシーポリシーの同意";
+        content.left.label = "同意しない";
+        content.left.actions.push_back([] {
           if (cSystem::m_WebViewOpenOk) engine::Application::Quit();
         });
-        popup->SetVisibleRightButton(true);
-        popup->SetRightButtonMessage("同意する");
-        popup->SetRightButtonEvent([popup, self] {
+        content.right = Button::Show("同意する", [popup, self] {
           if (!cSystem::m_WebViewOpenOk) return;
           if (popup) popup->OnHideWabViewPopUp(PageChild(popup));
           if (self && cSystem::ServerMgr)
             cSystem::ServerMgr->Connect_UpdateTermsOfService(engine::Ref<cBehaviourEx>(self), SavedUuid(), 1);
         });
-        popup->IconType = eIcon::Document;
-        address = CVal::WV_BASE_URL;
-        popup->IsManualHeightChange = true;
-        popup->SetFrameHeight(1500);
+        content.icon = eIcon::Document;
+        height = 1500;
         cSystem::m_WebViewType = cSystem::eWebViewlType::contract;
         break;
       case 1:
-        popup->SetCaptionMessage("サポート");
-        popup->IconType = eIcon::None;
-        address = CVal::WV_BASE_URL;
-        popup->IsManualHeightChange = true;
-        popup->SetFrameHeight(1200);
+        content.caption = "サポート";
+        content.icon = eIcon::None;
+        height = 1200;
         cSystem::m_WebViewType = cSystem::eWebViewlType::question;
         break;
       case 0:
-        popup->SetCaptionMessage("ニュース");
-        popup->IconType = eIcon::News;
-        address = CVal::WV_BASE_URL;
-        popup->IsManualHeightChange = true;
+        content.caption = "ニュース";
+        content.icon = eIcon::News;
         // Tall enough to read a list of notices (a 500 frame left a strip of two lines).
-        popup->SetFrameHeight(1500);
+        height = 1500;
         cSystem::m_WebViewType = cSystem::eWebViewlType::news;
         break;
       default:
         break;
     }
+    if (height > 0) {
+      address = CVal::WV_BASE_URL;
+      content.manualHeight = height;
+    }
+    popup->Fill(content);
+    popup->SetIsAutoClose(false);
+    // The longest caption of the title: a size smaller, so that it fits beside the icon.
+    if (type == 3)
+      if (auto caption = popup->m_Caption.GetComponentInChildren<engine::Text>()) caption->fontSize = 40;
     popup->SetWavViewURL(address);
     popup->Open();
     StartRoutine(ShowPageLater(popup));

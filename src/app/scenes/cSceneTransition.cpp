@@ -259,7 +259,8 @@ bool cSceneTransition::Action_LoadCommon() {
     return false;
   }
   for (auto i = m_LoadInfos.size(); i-- > 0;)
-    if (!packages || packages->IsLoadFinished(*m_LoadInfos[i]->FileName)) m_LoadInfos.erase(m_LoadInfos.begin() + static_cast<long>(i));
+    if (!packages || packages->IsLoadFinished(*m_LoadInfos[i]->FileName))
+      m_LoadInfos.erase(m_LoadInfos.begin() + static_cast<long>(i));
   const int pools = cSystem::ObjPoolMgr ? cSystem::ObjPoolMgr->LoadCount() : 0;
   if (m_LoadInfos.empty() && pools == 0) {
     TransitionFSM("TRANSITION");
@@ -337,26 +338,16 @@ engine::Routine cSceneTransition::WaitGaugeRoutine() {
 // ---- Popups -------------------------------------------------------------------------------------
 
 void cSceneTransition::OnTimeOutApplication() {
-  auto popup = CreateGeneralPurposePopup();
-  if (!popup) return;
-  popup->IsManualHeightChange = false;
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->ActivateCaption(true);
-  popup->SetCaptionMessage("タイムアウトエラー");
-  popup->ActivateBody(true);
-  popup->SetBodyMessage(
-      "タイムアウトしました。\nアプリを終了します\n\nロードがうまくいかないときは\nタイトル画面の「データ修復」ボタンを押して\n"
-      "データを再取得してください。");
-  popup->SetVisibleLeftButton(false);
-  popup->SetVisibleRightButton(true);
-  popup->SetVisibleCloseButton(true);
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-  popup->SetRightButtonMessage("アプリ終了");
-  popup->SetRightButtonEvent([] { engine::Application::Quit(); });
-  popup->SetCloseButtonEvent([] { engine::Application::Quit(); });
-  popup->Open();
+  cPopup::cContent content;
+  content.caption = "タイムアウトエラー";
+  content.body =
+      "タイムアウトしました。\nアプリを終了します\n\nロードがうまくいかないときは\nタイトル画面の「データ修復」ボタンを"
+      "押して\n"
+      "データを再取得してください。";
+  content.left = cPopup::cContentButton::Hide();
+  content.right = cPopup::cContentButton::Show("アプリ終了", [] { engine::Application::Quit(); });
+  content.close = cPopup::cContentButton::Show(std::nullopt, [] { engine::Application::Quit(); });
+  cPopup::FillAndOpen(CreateGeneralPurposePopup(), content);
 }
 
 engine::Ref<cPopup> cSceneTransition::CreatePopup_TwinButton(const std::string& caption, const std::string& body,
@@ -364,49 +355,21 @@ engine::Ref<cPopup> cSceneTransition::CreatePopup_TwinButton(const std::string& 
                                                              const std::string& right_button,
                                                              std::function<void()> left_action,
                                                              std::function<void()> right_action) {
-  auto popup = CreateGeneralPurposePopup();
-  if (!popup) return popup;
-  popup->IsManualHeightChange = false;
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->ActivateCaption(!caption.empty());
-  if (!caption.empty()) popup->SetCaptionMessage(caption);
-  popup->ActivateBody(true);
-  popup->SetBodyMessage(body);
-  popup->SetBodyFontSize(38);
-  popup->SetVisibleLeftButton(true);
-  popup->SetVisibleRightButton(true);
-  popup->SetVisibleCloseButton(false);
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-  popup->SetLeftButtonMessage(left_button);
-  popup->SetRightButtonMessage(right_button);
-  popup->SetLeftButtonEvent(std::move(left_action));
-  popup->SetRightButtonEvent(std::move(right_action));
-  popup->Open();
-  return popup;
+  return cPopup::FillAndOpen(
+      CreateGeneralPurposePopup(),
+      cPopup::TwinButton(caption, body, left_button, right_button, std::move(left_action), std::move(right_action)));
 }
 
 // The shared handling's system-error popup, for a download list the app must not act on.
 void cSceneTransition::OpenSystemErrorPopup() {
-  auto popup = CreateGeneralPurposePopup();
-  if (!popup) return;
-  popup->IsManualHeightChange = true;
-  popup->SetFrameHeight(600);
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->ActivateCaption(true);
-  popup->SetCaptionMessage("エラー");
-  popup->ActivateBody(true);
-  popup->SetBodyMessage("システムエラーが発生しました\n\nアプリケーションを終了します。");
-  popup->SetVisibleLeftButton(true);
-  popup->SetVisibleRightButton(false);
-  popup->SetVisibleCloseButton(false);
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-  popup->SetLeftButtonMessage("終了");
-  popup->SetLeftButtonEvent([] { engine::Application::Quit(); });
-  popup->Open();
+  cPopup::cContent content;
+  content.caption = "エラー";
+  content.body = "システムエラーが発生しました\n\nアプリケーションを終了します。";
+  content.left = cPopup::cContentButton::Show("終了", [] { engine::Application::Quit(); });
+  content.right = cPopup::cContentButton::Hide();
+  content.close = cPopup::cContentButton::Hide();
+  content.manualHeight = 600;
+  cPopup::FillAndOpen(CreateGeneralPurposePopup(), content);
 }
 
 // ---- Observer -----------------------------------------------------------------------------------

@@ -45,28 +45,8 @@ void SendToCurrentScene(const std::string& event) {
 
 bool OnTitleScene() { return cSystem::SceneCtrl && cSystem::SceneCtrl->NextSceneName == "Title"; }
 
-// One button of a popup: shown or hidden, and when shown its label and action.
-struct Button {
-  enum class Kind { NotSet, Hidden, Shown } kind = Kind::NotSet;
-  std::string label;
-  std::function<void()> action;
-  static Button Show(std::string label, std::function<void()> action) {
-    return {Kind::Shown, std::move(label), std::move(action)};
-  }
-  static Button Hide() { return {Kind::Hidden, {}, {}}; }
-  // Shown with its action only when `visible`; hidden otherwise.
-  static Button ShowIf(bool visible, std::string label, std::function<void()> action) {
-    return visible ? Show(std::move(label), std::move(action)) : Hide();
-  }
-};
-
-struct PopupContent {
-  std::string caption;
-  std::string body;
-  Button left, right, close;
-  std::string key;
-  float manualHeight = 0;  // 0: the popup's standard height
-};
+using Button = cPopup::cContentButton;
+using PopupContent = cPopup::cContent;
 
 // Opens a general-purpose popup of the current scene filled from `content`; nothing when the scene has
 // no template.
@@ -74,34 +54,7 @@ void OpenPopup(const PopupContent& content) {
   ClearConnecting();
   auto scene = CurrentScene();
   if (!scene) return;
-  auto popup = scene->CreateGeneralPurposePopup();
-  if (!popup) return;
-  popup->IsManualHeightChange = content.manualHeight > 0;
-  if (content.manualHeight > 0) popup->SetFrameHeight(content.manualHeight);
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->ActivateCaption(true);
-  popup->SetCaptionMessage(content.caption);
-  popup->ActivateBody(true);
-  popup->SetBodyMessage(content.body);
-  const auto apply = [](const Button& b, auto setVisible) {
-    if (b.kind != Button::Kind::NotSet) setVisible(b.kind == Button::Kind::Shown);
-  };
-  apply(content.left, [&](bool v) { popup->SetVisibleLeftButton(v); });
-  apply(content.right, [&](bool v) { popup->SetVisibleRightButton(v); });
-  apply(content.close, [&](bool v) { popup->SetVisibleCloseButton(v); });
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-  if (content.left.kind == Button::Kind::Shown) {
-    popup->SetLeftButtonMessage(content.left.label);
-    popup->SetLeftButtonEvent(content.left.action);
-  }
-  if (content.right.kind == Button::Kind::Shown) {
-    popup->SetRightButtonMessage(content.right.label);
-    popup->SetRightButtonEvent(content.right.action);
-  }
-  if (!content.key.empty()) popup->UniqueKey = content.key;
-  popup->Open();
+  cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
 }
 
 // ---- Button actions ----

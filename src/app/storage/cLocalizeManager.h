@@ -3,7 +3,7 @@
 // language is the device's (its locale) from creation, so that texts shown before the save has
 // loaded (an early error popup) are never blank; the root object then gives the save record's.
 //
-//   cSystem::LocalizeMgr->Localize("button_retry")   // "もう一度" or "Retry"; "" when unknown
+//   cSystem::LocalizeMgr->Localize("button_retry")   // "再試行" or "Retry"; "" when unknown
 //
 // Items on the screen localise themselves: a text item shows its key's text, a graphic item hands
 // its binder's package name (with "_en" outside Japanese) to the binder. Values given to items are

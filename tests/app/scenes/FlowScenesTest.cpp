@@ -8,23 +8,24 @@
 
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
-#include "app/scenes/cSceneController.h"
+#include "app/scenes/cFirstStart.h"
 #include "app/scenes/cPopup.h"
+#include "app/scenes/cSceneController.h"
 #include "app/scenes/cSceneLogo.h"
 #include "app/scenes/cSceneMaintenance.h"
 #include "app/scenes/cSceneMessage.h"
 #include "app/scenes/cSceneTransition.h"
+#include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentCatalogue.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cIOManager.h"
-#include "engine/core/Application.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "app/server/cServerConnectManager.h"
 #include "app/storage/cPreferenceManager.h"
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "support/TestHost.h"
 
 using engine::SceneManager;
@@ -207,7 +208,9 @@ TEST_F(Flow, TheMaintenanceSceneShowsTheMessageAndTheEndTime) {
   host.Frame(3);
   auto root = engine::SceneObject::Find("SceneMaintenance");
   ASSERT_TRUE(root);
-  auto text = [&](std::string_view path) { return root->transform().Find(path)->sceneObject().GetComponent<engine::Text>()->text; };
+  auto text = [&](std::string_view path) {
+    return root->transform().Find(path)->sceneObject().GetComponent<engine::Text>()->text;
+  };
   EXPECT_EQ(text("Canvas/Card/Body"), "ただいまサーバーを調整しています。");
   EXPECT_EQ(text("Canvas/Card/EndTime/TextTimePlans"), "終了予定 ");
   EXPECT_EQ(text("Canvas/Card/EndTime/TextTime"), "2030/04/01 15:00");
@@ -216,6 +219,28 @@ TEST_F(Flow, TheMaintenanceSceneShowsTheMessageAndTheEndTime) {
   EXPECT_FALSE(engine::Application::IsQuitting());
   host.Frame(20);  // 0.5 s later
   EXPECT_TRUE(engine::Application::IsQuitting());
+}
+
+// The cursor goes to the chooser's world position, through a moved and scaled parent; without a
+// cursor nothing happens.
+TEST(FirstStart, TheCursorMovesOntoTheChoice) {
+  test::TestHost host;
+  host.Start();
+  auto row = engine::SceneObject::Create("Row");
+  row->transform().SetPosition({100, 200, 0});
+  row->transform().SetLocalScale({2, 2, 2});
+  auto choice = engine::SceneObject::Create("Choice", &row->transform());
+  choice->transform().SetLocalPosition({30, -10, 0});
+  auto chooser = choice->AddComponent<cFirstStart>();
+  chooser->AvatarSelectCheck();  // no cursor yet
+  auto cursor = engine::SceneObject::Create("Cursor");
+  cursor->transform().SetPosition({-5, -5, 0});
+  chooser->m_Cursor = cursor;
+  chooser->AvatarSelectCheck();
+  const auto at = cursor->transform().Position();
+  EXPECT_FLOAT_EQ(at.x, 160);
+  EXPECT_FLOAT_EQ(at.y, 180);
+  EXPECT_EQ(cFirstStart::m_avatar_max, 16);
 }
 
 // The login record decides the title and where OK leads.

@@ -62,7 +62,7 @@ TEST(PopupLook, EachPopupIsAWhiteCardOverAVeilWithTealButtons) {
     if (std::string(c.templatePath) == "Template/UI/GeneralPurposePopup") {
       popup->SetCaptionMessage("通信エラー");
       popup->SetBodyMessage("通信に失敗しました。\n電波の良いところで、もう一度お試しください。");
-      popup->SetLeftButtonMessage("もう一度");
+      popup->SetLeftButtonMessage("再試行");
       popup->SetRightButtonMessage("タイトルへ");
     }
     if (std::string(c.templatePath) == "Template/UI/LoginPopup")

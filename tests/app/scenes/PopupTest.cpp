@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Raycaster.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "support/TestHost.h"
@@ -70,7 +71,8 @@ class Popup : public ::testing::Test {
   ~Popup() override { ResetWebViewFlags(); }
 
   Ref<cPopup> Make(const char* templatePath = "Template/UI/GeneralPurposePopup", int id = 7) {
-    auto copy = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>(templatePath), &canvas->transform());
+    auto copy =
+        SceneObject::Instantiate(*engine::Resources::Load<engine::Template>(templatePath), &canvas->transform());
     auto popup = copy->GetComponent<cPopup>();
     popup->AttachObserver(observer);
     popup->UniqueID = id;
@@ -176,6 +178,7 @@ TEST_F(Popup, FrameAndBodySizesFollowTheHeightRule) {
                         Case{900, true, 2000, 1280, 830, -40, 1280}, Case{960, true, 1200, 1200, 750, 0, 1200}}) {
     host.runtime().SetScreen(540, c.screenHeight, 96);
     auto popup = Make();
+    popup->IconType = cPopup::eIconType::News;  // every part in its template place
     popup->IsManualHeightChange = c.manual;
     popup->SetFrameHeight(c.stored);
     popup->Open();
@@ -186,6 +189,37 @@ TEST_F(Popup, FrameAndBodySizesFollowTheHeightRule) {
     EXPECT_FLOAT_EQ(popup->m_Frame->LocalPosition().y, c.y) << c.stored;
     EXPECT_FLOAT_EQ(popup->m_FrameHeight, c.storedAfter) << c.stored;
     engine::Object::DestroyNow(&popup->sceneObject());
+  }
+}
+
+// Without an icon the caption and the body move up into its place; without a caption too, the body
+// starts below the close mark. The body grows by what it moved, and a reused popup starts again
+// from the template's places.
+TEST_F(Popup, PartsCloseUpOverAMissingIconAndCaption) {
+  auto popup = Make();
+  popup->SetIsAutoDestroy(false);
+  const auto& caption = Rect(popup->m_Caption.m_Data);
+  const auto& body = Rect(popup->m_Message.m_Data);
+  const auto& icon = Rect(Child(popup, "Frame/Icon"));
+  const float captionY = caption.AnchoredPosition().y, bodyY = body.AnchoredPosition().y;
+  struct Case {
+    cPopup::eIconType icon;
+    bool caption;
+    float captionAt, bodyAt;
+  } cases[] = {
+      {cPopup::eIconType::News, true, captionY, bodyY},
+      {cPopup::eIconType::None, true, icon.AnchoredPosition().y, bodyY + (icon.AnchoredPosition().y - captionY)},
+      {cPopup::eIconType::None, false, icon.AnchoredPosition().y, -136},  // the close mark's lower edge
+      {cPopup::eIconType::News, true, captionY, bodyY},
+  };
+  for (const Case& c : cases) {
+    popup->IconType = c.icon;
+    popup->ActivateCaption(c.caption);
+    OpenFully(popup);
+    EXPECT_FLOAT_EQ(caption.AnchoredPosition().y, c.captionAt);
+    EXPECT_FLOAT_EQ(body.AnchoredPosition().y, c.bodyAt);
+    EXPECT_FLOAT_EQ(body.GetRect().height, cPopup::DEFAULT_HEIGHT + (c.bodyAt - bodyY));
+    CloseFully(popup);
   }
 }
 
@@ -257,10 +291,10 @@ TEST_F(Popup, ALongBodyWrapsInsideTheCardAndScrolls) {
   auto content = Child(popup, "Frame/Body/Content");
   const auto bodyRect = Rect(body).GetRect();
   const auto contentRect = Rect(content).GetRect();
-  EXPECT_FLOAT_EQ(contentRect.width, bodyRect.width);       // wraps at the body's width
-  EXPECT_GT(contentRect.height, bodyRect.height);           // longer than its place...
-  EXPECT_TRUE(body->GetComponent<engine::RectMask2D>());    // ...clipped to the body
-  EXPECT_TRUE(body->GetComponent<engine::ScrollRect>());    // ...and scrolled
+  EXPECT_FLOAT_EQ(contentRect.width, bodyRect.width);     // wraps at the body's width
+  EXPECT_GT(contentRect.height, bodyRect.height);         // longer than its place...
+  EXPECT_TRUE(body->GetComponent<engine::RectMask2D>());  // ...clipped to the body
+  EXPECT_TRUE(body->GetComponent<engine::ScrollRect>());  // ...and scrolled
   EXPECT_LE(bodyRect.width, popup->m_Frame->GetRect().width);
 }
 
@@ -270,7 +304,7 @@ TEST_F(Popup, SettingsSlidersTakeValuesListenersAndMuteFlips) {
   std::vector<float> heard;
   popup->SetSliderChangeEvent([&](float v) { heard.push_back(v); }, 1);
   popup->SetSliderChangeEvent([&](float) { ADD_FAILURE(); }, 3);  // outside: ignored
-  popup->SetSliderParam(1, 5);                                      // outside: ignored
+  popup->SetSliderParam(1, 5);                                    // outside: ignored
   popup->SetSliderParam(0, 1);
   EXPECT_FLOAT_EQ(popup->m_SliderObj[1]->value, 0);
   popup->OnClickConfigButton(1);  // 0 -> 1
@@ -317,3 +351,47 @@ TEST_F(Popup, LoginBonusSheetMarksThePastDaysAndStampsToday) {
 }
 
 }  // namespace
+
+// The card scales in with an overshoot, so a button moves under a finger that aims at where it
+// settles. A tap there in any frame of the opening clicks the button once; a slide off it does not.
+TEST_F(Popup, ATapOnAButtonWhileThePopupScalesInIsKept) {
+  host.runtime().SetScreen(540, 960, 96);
+  canvas->AddComponent<engine::GraphicRaycaster>();
+  auto reference = Make("Template/UI/GeneralPurposePopup", 99);
+  OpenFully(reference);
+  auto& settled = Rect(reference->m_RightButton.m_Data);
+  const auto centre = settled.Position();
+  const float halfHeight = settled.GetRect().height * settled.LossyScale().y * 0.5f;
+  const engine::Vector2 aim{centre.x, centre.y + halfHeight - 8};  // just inside the top edge
+  engine::Object::DestroyNow(&reference->sceneObject());
+
+  const auto pointer = [&](engine::TouchPhase phase, engine::Vector2 at) {
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::Pointer;
+    e.phase = phase;
+    e.position = at;
+    host.runtime().PushInput(e);
+    host.Frame();
+  };
+  for (int frames = 0; frames <= 9; ++frames) {  // the opening lasts 0.26 s, 8 frames
+    auto popup = Make("Template/UI/GeneralPurposePopup", 100 + frames);
+    int rights = 0;
+    popup->SetRightButtonEvent([&] { ++rights; });
+    popup->Open();
+    host.Frame(frames);
+    host.Tap(aim);
+    ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60)) << "tap after " << frames << " frames";
+    EXPECT_EQ(rights, 1) << "tap after " << frames << " frames";
+  }
+
+  auto popup = Make("Template/UI/GeneralPurposePopup", 200);
+  int rights = 0;
+  popup->SetRightButtonEvent([&] { ++rights; });
+  popup->Open();
+  host.Frame(5);
+  pointer(engine::TouchPhase::Began, aim);
+  pointer(engine::TouchPhase::Ended, {aim.x, aim.y - 120});  // slid off onto the card
+  host.Frame(30);
+  EXPECT_TRUE(popup && popup->IsOpen());
+  EXPECT_EQ(rights, 0);
+}

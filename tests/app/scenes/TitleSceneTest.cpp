@@ -45,9 +45,17 @@ std::string Assets() {
 json Reply(json data) { return json{{"resultData", std::move(data)}, {"resultCode", 0}}; }
 
 json Info(json overrides = json::object()) {
-  json data = {{"maintenanceStatus", 0}, {"appVersion", "1.0.0"}, {"resourceVersion", "1.0.0"}, {"termsOfService", 1},
-               {"nowDateTime", "20240101090000"}, {"userName", ""}, {"totalLogin", 3}, {"zefraPoint", 120},
-               {"newArrivalNews", 2}, {"maintenanceTime", ""}, {"responseDate", "20240101090000"}};
+  json data = {{"maintenanceStatus", 0},
+               {"appVersion", "1.0.0"},
+               {"resourceVersion", "1.0.0"},
+               {"termsOfService", 1},
+               {"nowDateTime", "20240101090000"},
+               {"userName", ""},
+               {"totalLogin", 3},
+               {"zefraPoint", 120},
+               {"newArrivalNews", 2},
+               {"maintenanceTime", ""},
+               {"responseDate", "20240101090000"}};
   data.update(overrides);
   return Reply(data);
 }
@@ -73,16 +81,32 @@ struct Title : ::testing::Test {
                              "UserEntry", "SaveUserInfo", "UserChange", "GetNewsInfo/1"})
       route(name);
     replies["getInfo"] = Info();
-    replies["registration"] = Reply({{"userId", 1}, {"uuid", "u-new"}, {"userStatus", 1}, {"responseDate", "20240101090000"}});
-    replies["authentication"] = Reply({{"userName", "ゆうき"}, {"gender", 0}, {"age", 0}, {"userStatus", 1},
-                                       {"contactId", "Z1"}, {"inheritanceCode", ""}, {"responseDate", "20240101090000"}});
+    replies["registration"] =
+        Reply({{"userId", 1}, {"uuid", "u-new"}, {"userStatus", 1}, {"responseDate", "20240101090000"}});
+    replies["authentication"] = Reply({{"userName", "ゆうき"},
+                                       {"gender", 0},
+                                       {"age", 0},
+                                       {"userStatus", 1},
+                                       {"contactId", "Z1"},
+                                       {"inheritanceCode", ""},
+                                       {"responseDate", "20240101090000"}});
     replies["getBaseUrl"] = Reply({{"baseUrl", "/content/"}, {"responseDate", "20240101090000"}});
     for (const char* old : {"UserEntry", "SaveUserInfo", "UserChange"})
       replies[old] = json{{"result", 1}, {"code", 1}, {"message", ""}, {"current_time", "20240101090000"}};
-    replies["GetNewsInfo/1"] = json{
-        {"result", 1}, {"code", 1}, {"news_num", 2},
-        {"news_data", {{{"news_id", 1}, {"news_text", "古いお知らせ"}, {"news_start_date", "2019/01/02"}, {"news_url", "a"}, {"param", "0"}},
-                       {{"news_id", 2}, {"news_text", "新しいお知らせ"}, {"news_start_date", "2019/01/10"}, {"news_url", "b"}, {"param", "1"}}}}};
+    replies["GetNewsInfo/1"] = json{{"result", 1},
+                                    {"code", 1},
+                                    {"news_num", 2},
+                                    {"news_data",
+                                     {{{"news_id", 1},
+                                       {"news_text", "古いお知らせ"},
+                                       {"news_start_date", "2019/01/02"},
+                                       {"news_url", "a"},
+                                       {"param", "0"}},
+                                      {{"news_id", 2},
+                                       {"news_text", "新しいお知らせ"},
+                                       {"news_start_date", "2019/01/10"},
+                                       {"news_url", "b"},
+                                       {"param", "1"}}}}};
     EXPECT_TRUE(server.Start());
     const std::string ca = host.dataDirectory() + "/ca.pem";
     authority.WritePem(ca);
@@ -127,7 +151,8 @@ struct Title : ::testing::Test {
   }
   // Runs until the server has answered everything asked and no reply waits for delivery.
   void Settle() {
-    ASSERT_TRUE(host.RunUntil([] { return cSystem::ServerMgr->RequestCount() == 0 && cSystem::ServerMgr->NotifyCount() == 0; }, 100000));
+    ASSERT_TRUE(host.RunUntil(
+        [] { return cSystem::ServerMgr->RequestCount() == 0 && cSystem::ServerMgr->NotifyCount() == 0; }, 100000));
     host.Frame(3);
   }
   std::string State(const Ref<cSceneTitle>& scene) { return scene->m_MainFsm->ActiveStateName(); }
@@ -217,7 +242,8 @@ TEST_F(Title, TheGetInfoReplyDecidesInItsFixedOrder) {
     }
     const auto open = Open(scene);
     ASSERT_EQ(open.size(), std::string(c.body).empty() ? 0u : 1u);
-    if (!open.empty()) EXPECT_EQ(TextOf(open[0]->m_Message.m_Data).rfind(c.body, 0), 0u) << TextOf(open[0]->m_Message.m_Data);
+    if (!open.empty())
+      EXPECT_EQ(TextOf(open[0]->m_Message.m_Data).rfind(c.body, 0), 0u) << TextOf(open[0]->m_Message.m_Data);
   }
 }
 
@@ -226,13 +252,14 @@ TEST_F(Title, VersionsCompareByTheSumOfTheirParts) {
     const char *own, *server;
     bool newer;
   } cases[] = {
-      {"1.2.10", "1.3.0", true}, {"1.3.0", "1.2.10", false}, {"1.1.0", "1.0.100", false}, {"1.0.0", "1.0.0", false},
-      {"1.0.0", "1.0.0.5", false},  // parts beyond the shorter side do not count
-      {"1.x.0", "1.0.1", true},     // a part that is not a number counts 0
-      {"1.0.0", "", false},         {"", "2.0.0", false},
+      {"1.2.10", "1.3.0", true}, {"1.3.0", "1.2.10", false},  {"1.1.0", "1.0.100", false},
+      {"1.0.0", "1.0.0", false}, {"1.0.0", "1.0.0.5", false},  // parts beyond the shorter side do not count
+      {"1.x.0", "1.0.1", true},                                // a part that is not a number counts 0
+      {"1.0.0", "", false},      {"", "2.0.0", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(cSceneTitle::IsNewerVersion(std::string(c.own), std::string(c.server)), c.newer) << c.own << " / " << c.server;
+    EXPECT_EQ(cSceneTitle::IsNewerVersion(std::string(c.own), std::string(c.server)), c.newer)
+        << c.own << " / " << c.server;
 }
 
 TEST_F(Title, TheSizeTextShowsTheQuotientToOneDecimal) {
@@ -273,8 +300,9 @@ TEST_F(Title, TheDownloadListHoldsMissingAndChangedFilesOnly) {
 
   // Against the cached one: a present file of the same CRC stays, as does a name no catalogue has;
   // a name that would leave the cache counts as missing.
-  cContentPackageManifestInfo cached(cContentPackageManifestInfo::DataList{Entry("scene/same", 7, 100), Entry("scene/changed", 1, 200)},
-                                     1, std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{});
+  cContentPackageManifestInfo cached(
+      cContentPackageManifestInfo::DataList{Entry("scene/same", 7, 100), Entry("scene/changed", 1, 200)}, 1,
+      std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{});
   cIOManager::Write(cache + "/manifest.bytes", cached, true);
   cSystem::m_dlFiles.clear();
   EXPECT_EQ(scene->DownloadFileSize(names), 600);
@@ -309,9 +337,19 @@ TEST_F(Title, DataRepairEmptiesTheCacheWithoutFollowingLinksOutAndGoesOnToTheHom
   scene->CacheDirectoryDelete(cache + "/../" + fs::path(host.dataDirectory()).filename().string());
   EXPECT_TRUE(fs::exists(outside / "precious"));
 
+  // The close mark answers as the left button: cancelled, nothing deleted.
   scene->m_MainFsm->SendEvent("REPAIR");
   ASSERT_EQ(Open(scene).size(), 1u);
   host.Frame(30);  // the popup has scaled in
+  Open(scene)[0]->OnClick_CloseButton();
+  ASSERT_TRUE(host.RunUntil([&] { return scene->PopupContainer().empty(); }, 100));
+  EXPECT_EQ(State(scene), "Title");
+  EXPECT_FALSE(cSystem::m_DataRepair);
+  EXPECT_TRUE(fs::exists(cache + "/manifest.bytes"));
+
+  scene->m_MainFsm->SendEvent("REPAIR");
+  ASSERT_EQ(Open(scene).size(), 1u);
+  host.Frame(30);
   Open(scene)[0]->OnClick_RightButton();
   ASSERT_TRUE(host.RunUntil([] { return cSystem::SceneCtrl->NextSceneName == "Home"; }, 100000)) << State(scene);
   EXPECT_TRUE(cSystem::m_DataRepair);
