@@ -5,6 +5,7 @@
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cFade.h"
 #include "app/scenes/cSceneController.h"
@@ -33,10 +34,7 @@ cSceneHome::cSceneHome() {
 }
 
 engine::Ref<engine::SceneObject> cSceneHome::Child(std::string_view path) const {
-  if (path.empty()) return {};
-  if (auto* found = const_cast<cSceneHome*>(this)->sceneObject().transform().Find(path))
-    return engine::Ref<engine::SceneObject>(&found->sceneObject());
-  return {};
+  return home::ChildOf(engine::Ref<engine::SceneObject>(&const_cast<cSceneHome*>(this)->sceneObject()), path);
 }
 
 void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argument) {
@@ -44,23 +42,11 @@ void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argu
     Debug::LogWarning("[WARNING] home: no operation " + std::string(operation) + " in this build", this);
 }
 
-void cSceneHome::SaveSaveData() {
-  if (cSystem::PrefMgr) cSystem::PrefMgr->Save({});
-}
-
 namespace {
 
-cSaveDataInfo* Save() { return cSystem::PrefMgr ? cSystem::PrefMgr->SaveData.get() : nullptr; }
-
-std::string SavedUuid() {
-  auto* save = Save();
-  return save ? save->UUID : std::string();
-}
-
-cUserDataInfo::cUserInfo* LoginUser() {
-  if (!cSystem::PrefMgr || !cSystem::PrefMgr->UserData) return nullptr;
-  return cSystem::PrefMgr->UserData->Basic.get();
-}
+using home::LoginUser;
+using home::Save;
+using home::SavedUuid;
 
 void SetLabel(const engine::Ref<engine::SceneObject>& object, const std::string& text) {
   if (!object) return;
@@ -288,10 +274,7 @@ void cSceneHome::FitCameraBetweenTheBars() {
 void cSceneHome::SetDateTime() {
   if (!m_goDate) return;
   const base::DateTime now = cSystem::GetServerDate();
-  auto child = [this](std::string_view name) {
-    auto* found = m_goDate->transform().Find(name);
-    return found ? engine::Ref<engine::SceneObject>(&found->sceneObject()) : engine::Ref<engine::SceneObject>();
-  };
+  auto child = [this](std::string_view name) { return home::ChildOf(m_goDate, name); };
   SetLabel(child("TextYear"), std::to_string(now.Year()));
   SetLabel(child("TextMonthDay"), std::to_string(now.Month()) + "/" + std::to_string(now.Day()));
   auto* user = LoginUser();
