@@ -257,14 +257,19 @@ void cSceneHome::FitCameraBetweenTheBars() {
   // The interface scales with the width, so its top and bottom bars take a share of the height
   // that grows towards 3:4. The main camera draws into the band between them (design units 300
   // from the top to 270 from the bottom of 1080 x 1920), so that she keeps her place under the
-  // bars at every shape; the room's camera still fills the screen.
-  constexpr float kDesignWidth = 1080, kTop = 300, kBottom = 270, kLeast = 0.3f;
+  // bars at every shape; the room's camera still fills the screen. Where the screen is shorter
+  // than 9:16, the band's foot rises until the talk window (its top 620 from the bottom) covers no
+  // more of her than at 9:16, her legs: she stands a little smaller above more of the floor.
+  constexpr float kDesignWidth = 1080, kDesignHeight = 1920, kTop = 300, kBottom = 270, kWindowTop = 620;
+  constexpr float kLeast = 0.3f;
+  constexpr float kCovered = (kWindowTop - kBottom) / (kDesignHeight - kTop - kBottom);
   auto camera = m_goMainCamera ? m_goMainCamera->GetComponent<engine::Camera>() : engine::Ref<engine::Camera>();
   const int width = engine::Screen::Width(), height = engine::Screen::Height();
   if (!camera || width <= 0 || height <= 0) return;
-  const float unit = static_cast<float>(width) / kDesignWidth / static_cast<float>(height);  // of the height
-  const float bottom = std::min(kBottom * unit, (1 - kLeast) / 2);
-  const float band = std::max(1 - (kTop + kBottom) * unit, kLeast);
+  const float designHeight = static_cast<float>(height) * kDesignWidth / static_cast<float>(width);
+  const float foot = std::max(kBottom, (kWindowTop - kCovered * (designHeight - kTop)) / (1 - kCovered));
+  const float bottom = std::min(foot / designHeight, (1 - kLeast) / 2);
+  const float band = std::max(1 - (kTop + foot) / designHeight, kLeast);
   const engine::Rect rect{0, bottom, 1, band};
   if (camera->rect.y != rect.y || camera->rect.height != rect.height) camera->rect = rect;
 }
