@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers that the home's source files share: the save data and the login user of the root
-// state (each absent before the preference manager exists), the popups' default caption, a child by
-// its path and a reply record out of a kept notification. Included by src/app/home only.
+// state (each absent before the preference manager exists), the popups' default caption, a child and
+// a label by path, and a reply record out of a kept notification. Included by src/app/home only.
 #include <any>
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Text.h"
 
 namespace home {
 
@@ -41,6 +42,12 @@ inline engine::Ref<engine::SceneObject> ChildOf(const engine::Ref<engine::SceneO
   if (!parent || path.empty()) return {};
   auto* found = parent->transform().Find(path);
   return found ? engine::Ref<engine::SceneObject>(&found->sceneObject()) : engine::Ref<engine::SceneObject>();
+}
+
+// Shows `text` in the label at `path` under `parent`; nothing when either is missing.
+inline void SetLabel(const engine::Ref<engine::SceneObject>& parent, std::string_view path, const std::string& text) {
+  if (auto object = ChildOf(parent, path))
+    if (auto label = object->GetComponent<engine::Text>()) label->SetText(text);
 }
 
 // The reply record of type T that a notification left, or null (nothing kept, or another record).

@@ -42,18 +42,9 @@ void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argu
     Debug::LogWarning("[WARNING] home: no operation " + std::string(operation) + " in this build", this);
 }
 
-namespace {
-
 using home::LoginUser;
 using home::Save;
 using home::SavedUuid;
-
-void SetLabel(const engine::Ref<engine::SceneObject>& object, const std::string& text) {
-  if (!object) return;
-  if (auto label = object->GetComponent<engine::Text>()) label->SetText(text);
-}
-
-}  // namespace
 
 std::int64_t cSceneHome::ShownPoints() const {
   auto* user = LoginUser();
@@ -279,11 +270,10 @@ void cSceneHome::FitCameraBetweenTheBars() {
 void cSceneHome::SetDateTime() {
   if (!m_goDate) return;
   const base::DateTime now = cSystem::GetServerDate();
-  auto child = [this](std::string_view name) { return home::ChildOf(m_goDate, name); };
-  SetLabel(child("TextYear"), std::to_string(now.Year()));
-  SetLabel(child("TextMonthDay"), std::to_string(now.Month()) + "/" + std::to_string(now.Day()));
+  home::SetLabel(m_goDate, "TextYear", std::to_string(now.Year()));
+  home::SetLabel(m_goDate, "TextMonthDay", std::to_string(now.Month()) + "/" + std::to_string(now.Day()));
   auto* user = LoginUser();
-  SetLabel(child("TextProgressDate"), std::to_string(user ? user->TotalLogin : 0));
+  home::SetLabel(m_goDate, "TextProgressDate", std::to_string(user ? user->TotalLogin : 0));
 }
 
 // ---- Scene changes -------------------------------------------------------------------------------
