@@ -1,5 +1,6 @@
 // The home scene's operations that the scenario player calls: the character's animator and face,
 // the camera poses, the home buttons, the closeness gain, the talk table and the tutorial frame.
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 
 #include "app/frame/Debug.h"
@@ -96,11 +97,7 @@ ZEFRA_TYPE(cSceneHome, cScene) {
 
 namespace {
 
-engine::Ref<engine::SceneObject> ChildOf(const engine::Ref<engine::SceneObject>& parent, std::string_view path) {
-  if (!parent || path.empty()) return {};
-  auto* found = parent->transform().Find(path);
-  return found ? engine::Ref<engine::SceneObject>(&found->sceneObject()) : engine::Ref<engine::SceneObject>();
-}
+using home::ChildOf;
 
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
@@ -251,7 +248,7 @@ void cSceneHome::SetTutorialItem(float position_x, float position_y, float scale
                                  const std::string& obj_name) {
   cExtensions::SafeSetActivate(m_goTutorial, true);
   engine::Vector2 position{position_x, position_y};
-  if (auto target = ChildOf(engine::Ref<engine::SceneObject>(&sceneObject()), obj_name)) {
+  if (auto target = Child(obj_name)) {
     const engine::Vector3 local = target->transform().LocalPosition();
     position.x += local.x;
     position.y += local.y;
@@ -276,25 +273,24 @@ void cSceneHome::SetTutorialImage(int index, bool flag) {
   m_TutorialImageCount = 0;
   // The holders lie under the home and start hidden, so they are looked up from the home object
   // (a search of the active scene finds neither).
-  auto home = engine::Ref<engine::SceneObject>(&sceneObject());
   if (!flag) {
-    cExtensions::SafeSetActivate(ChildOf(home, "BGCanvas/Panel/TutorialObj"), false);
-    cExtensions::SafeSetActivate(ChildOf(home, "CanvasFront/TutorialImg"), false);
-    cExtensions::SafeSetActivate(ChildOf(home, "HomeCanvas/TutorialImg"), false);
+    cExtensions::SafeSetActivate(Child("BGCanvas/Panel/TutorialObj"), false);
+    cExtensions::SafeSetActivate(Child("CanvasFront/TutorialImg"), false);
+    cExtensions::SafeSetActivate(Child("HomeCanvas/TutorialImg"), false);
     return;
   }
   if (index == 0 || index == 1) {
     const std::string picture = index == 0 ? "Texture/Tutorial/sim1" : "Texture/Tutorial/dab1";
-    if (auto image = ChildOf(home, "BGCanvas/Panel/TutorialObj/Image"))
+    if (auto image = Child("BGCanvas/Panel/TutorialObj/Image"))
       if (engine::Resources::Exists(picture)) {
         if (auto raw = image->GetComponent<engine::RawImage>())
           raw->SetTexture(engine::Resources::Load<engine::Texture>(picture));
       }
-    cExtensions::SafeSetActivate(ChildOf(home, "BGCanvas/Panel/TutorialObj"), true);
+    cExtensions::SafeSetActivate(Child("BGCanvas/Panel/TutorialObj"), true);
   } else if (index == 2) {
     const float width = static_cast<float>(engine::Screen::Width()), height = static_cast<float>(engine::Screen::Height());
     const bool wide = width > 0 && height / (width / 1080.0f) < 1920;
-    cExtensions::SafeSetActivate(ChildOf(home, wide ? "CanvasFront/TutorialImg" : "HomeCanvas/TutorialImg"), true);
+    cExtensions::SafeSetActivate(Child(wide ? "CanvasFront/TutorialImg" : "HomeCanvas/TutorialImg"), true);
   }
 }
 
@@ -304,11 +300,11 @@ void cSceneHome::SetActiveObj(const std::string& obj_name, bool flag) {
     cExtensions::SafeSetActivate(m_VeskaModel, flag);
     return;
   }
-  cExtensions::SafeSetActivate(ChildOf(engine::Ref<engine::SceneObject>(&sceneObject()), obj_name), flag);
+  cExtensions::SafeSetActivate(Child(obj_name), flag);
 }
 
 void cSceneHome::SetInteractableButton(const std::string& obj_name, bool flag) {
   if (obj_name.empty()) return;
-  if (auto object = ChildOf(engine::Ref<engine::SceneObject>(&sceneObject()), obj_name))
+  if (auto object = Child(obj_name))
     if (auto button = object->GetComponent<engine::Button>()) button->SetInteractable(flag);
 }

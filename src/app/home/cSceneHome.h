@@ -128,6 +128,13 @@ class cSceneHome : public cScene {
   void GetRatioMessage(cSystem::eWebViewlType type, int index);
   // Plays "story" + saved level + "_" + id and switches the home buttons off until it ends.
   void StartTalk(const FlavorDatas& row);
+  // Starts the talk script `name` in the message window and switches the home buttons off; the
+  // talk, the tutorial's script and the debug panel's script all begin here.
+  void PlayScript(const std::string& name);
+  // "story" + level + "_" + id: the script of a talk-table row at a closeness level.
+  static std::string TalkScriptName(int level, int id);
+  // The saved closeness level (0 before the save exists), which names the talk scripts.
+  static int SavedClosenessLevel();
 
   // The rows of a talk table text (CR removed, LF lines, comma fields, lines of fewer than five
   // fields skipped). A field that is not a whole number stops the reading there: the rows before it
@@ -458,7 +465,6 @@ class cSceneHome : public cScene {
   void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);
   // An operation of another home topic by name; logged when it is not there.
   void CallTopic(std::string_view operation, const engine::Value& argument = {});
-  void SaveSaveData();
   engine::Ref<engine::SceneObject> Child(std::string_view path) const;
   bool m_ButtonEnablePending = false;  // a refused SetButtonEnable(true) waits for the idle home
 

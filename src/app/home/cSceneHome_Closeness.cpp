@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/storage/cPreferenceManager.h"
 #include "base/NumberFormat.h"
@@ -32,7 +33,7 @@ void cSceneHome::UpdateCloseness(bool flag) {
   if (m_ClosenessPointTarget == m_ClosenessPointNow) return;
   m_ClosenessTimer.OnFrame(engine::Time::DeltaTime());
   if (m_ClosenessTimer.HasCompleted()) {
-    auto* save = cSystem::PrefMgr ? cSystem::PrefMgr->SaveData.get() : nullptr;
+    auto* save = home::Save();
     m_ClosenessPointTarget = save ? static_cast<float>(save->ClosenessPoint) : 0;
     m_ClosenessLv = save ? save->ClosenessLv : 0;
     m_ClosenessPoint = m_ClosenessPointNow = m_ClosenessPointTarget;
@@ -70,7 +71,7 @@ void cSceneHome::UpdateCloseness(bool flag) {
 }
 
 void cSceneHome::UpdateUIParam() {
-  auto* user = cSystem::PrefMgr && cSystem::PrefMgr->UserData ? cSystem::PrefMgr->UserData->Basic.get() : nullptr;
+  auto* user = home::LoginUser();
   if (user && user->ZefraPoint != ZefraPointTerget) {
     std::int64_t shown = user->ZefraPoint;
     if (ZefraPointCount % 2 == 0) {
@@ -88,13 +89,8 @@ void cSceneHome::UpdateUIParam() {
     }
     user->ZefraPoint = static_cast<int>(std::clamp<std::int64_t>(shown, INT32_MIN, INT32_MAX));
   }
-  auto label = [](const engine::Ref<engine::SceneObject>& parent, std::string_view path, const std::string& text) {
-    if (!parent) return;
-    if (auto* found = parent->transform().Find(path))
-      if (auto text_label = found->sceneObject().GetComponent<engine::Text>()) text_label->SetText(text);
-  };
-  label(m_goButtons, "ButtonZefra/Text", base::FormatGrouped(static_cast<std::int64_t>(user ? user->ZefraPoint : 0)));
-  label(m_goDate, "TextProgressDate", std::to_string(user ? user->TotalLogin : 0));
+  home::SetLabel(m_goButtons, "ButtonZefra/Text", base::FormatGrouped(static_cast<std::int64_t>(user ? user->ZefraPoint : 0)));
+  home::SetLabel(m_goDate, "TextProgressDate", std::to_string(user ? user->TotalLogin : 0));
   if (m_goButtons)
     if (auto* notice = m_goButtons->transform().Find("ButtonNews/Notice"))
       notice->sceneObject().SetActive(cSystem::m_NewArrivelNews == 1);

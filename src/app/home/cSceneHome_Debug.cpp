@@ -75,15 +75,10 @@ void cSceneHome::DebugScriptNumber(int delta) {
 }
 
 std::string cSceneHome::DebugScriptName(int level, int number) {
-  if (number == 0) return "story_test2";
-  return "story" + std::to_string(level) + "_" + std::to_string(number);
+  return number == 0 ? "story_test2" : TalkScriptName(level, number);
 }
 
 void cSceneHome::DebugScriptPlay() {
-  const int level = cSystem::PrefMgr && cSystem::PrefMgr->SaveData ? cSystem::PrefMgr->SaveData->ClosenessLv : 0;
-  if (auto story = m_goMessage ? m_goMessage->GetComponent<cStoryScript>() : nullptr)
-    story->m_StoryScriptFileName = DebugScriptName(level, m_DebugScriptNum);
-  cExtensions::SafeSetActivate(m_goMessage, true, false);
-  SetButtonEnable(false);
-  cExtensions::SafeSetActivate(m_goDebugScript, false, false);
+  PlayScript(DebugScriptName(SavedClosenessLevel(), m_DebugScriptNum));
+  cExtensions::SafeSetActivate(m_goDebugScript, false);
 }

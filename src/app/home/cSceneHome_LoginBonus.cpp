@@ -12,6 +12,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/SceneObjectExt.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cTweenKinds.h"
@@ -36,9 +37,7 @@ std::optional<int> BoxNumber(std::string_view name) {
 
 template <class T>
 const T* cSceneHome::ConnectReply() const {
-  if (const auto* record = std::any_cast<std::shared_ptr<T>>(&m_ConnectInfo.Data)) return record->get();
-  if (const auto* record = std::any_cast<std::shared_ptr<const T>>(&m_ConnectInfo.Data)) return record->get();
-  return nullptr;
+  return home::ReplyOf<T>(m_ConnectInfo.Data);
 }
 
 void cSceneHome::Action_ToLogin() {

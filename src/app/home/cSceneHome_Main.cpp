@@ -5,6 +5,7 @@
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cFade.h"
 #include "app/scenes/cSceneController.h"
@@ -33,10 +34,7 @@ cSceneHome::cSceneHome() {
 }
 
 engine::Ref<engine::SceneObject> cSceneHome::Child(std::string_view path) const {
-  if (path.empty()) return {};
-  if (auto* found = const_cast<cSceneHome*>(this)->sceneObject().transform().Find(path))
-    return engine::Ref<engine::SceneObject>(&found->sceneObject());
-  return {};
+  return home::ChildOf(engine::Ref<engine::SceneObject>(&const_cast<cSceneHome*>(this)->sceneObject()), path);
 }
 
 void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argument) {
@@ -44,30 +42,9 @@ void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argu
     Debug::LogWarning("[WARNING] home: no operation " + std::string(operation) + " in this build", this);
 }
 
-void cSceneHome::SaveSaveData() {
-  if (cSystem::PrefMgr) cSystem::PrefMgr->Save({});
-}
-
-namespace {
-
-cSaveDataInfo* Save() { return cSystem::PrefMgr ? cSystem::PrefMgr->SaveData.get() : nullptr; }
-
-std::string SavedUuid() {
-  auto* save = Save();
-  return save ? save->UUID : std::string();
-}
-
-cUserDataInfo::cUserInfo* LoginUser() {
-  if (!cSystem::PrefMgr || !cSystem::PrefMgr->UserData) return nullptr;
-  return cSystem::PrefMgr->UserData->Basic.get();
-}
-
-void SetLabel(const engine::Ref<engine::SceneObject>& object, const std::string& text) {
-  if (!object) return;
-  if (auto label = object->GetComponent<engine::Text>()) label->SetText(text);
-}
-
-}  // namespace
+using home::LoginUser;
+using home::Save;
+using home::SavedUuid;
 
 std::int64_t cSceneHome::ShownPoints() const {
   auto* user = LoginUser();
@@ -271,14 +248,19 @@ void cSceneHome::FitCameraBetweenTheBars() {
   // The interface scales with the width, so its top and bottom bars take a share of the height
   // that grows towards 3:4. The main camera draws into the band between them (design units 300
   // from the top to 270 from the bottom of 1080 x 1920), so that she keeps her place under the
-  // bars at every shape; the room's camera still fills the screen.
-  constexpr float kDesignWidth = 1080, kTop = 300, kBottom = 270, kLeast = 0.3f;
+  // bars at every shape; the room's camera still fills the screen. Where the screen is shorter
+  // than 9:16, the band's foot rises until the talk window (its top 620 from the bottom) covers no
+  // more of her than at 9:16, her legs: she stands a little smaller above more of the floor.
+  constexpr float kDesignWidth = 1080, kDesignHeight = 1920, kTop = 300, kBottom = 270, kWindowTop = 620;
+  constexpr float kLeast = 0.3f;
+  constexpr float kCovered = (kWindowTop - kBottom) / (kDesignHeight - kTop - kBottom);
   auto camera = m_goMainCamera ? m_goMainCamera->GetComponent<engine::Camera>() : engine::Ref<engine::Camera>();
   const int width = engine::Screen::Width(), height = engine::Screen::Height();
   if (!camera || width <= 0 || height <= 0) return;
-  const float unit = static_cast<float>(width) / kDesignWidth / static_cast<float>(height);  // of the height
-  const float bottom = std::min(kBottom * unit, (1 - kLeast) / 2);
-  const float band = std::max(1 - (kTop + kBottom) * unit, kLeast);
+  const float designHeight = static_cast<float>(height) * kDesignWidth / static_cast<float>(width);
+  const float foot = std::max(kBottom, (kWindowTop - kCovered * (designHeight - kTop)) / (1 - kCovered));
+  const float bottom = std::min(foot / designHeight, (1 - kLeast) / 2);
+  const float band = std::max(1 - (kTop + foot) / designHeight, kLeast);
   const engine::Rect rect{0, bottom, 1, band};
   if (camera->rect.y != rect.y || camera->rect.height != rect.height) camera->rect = rect;
 }
@@ -288,14 +270,10 @@ void cSceneHome::FitCameraBetweenTheBars() {
 void cSceneHome::SetDateTime() {
   if (!m_goDate) return;
   const base::DateTime now = cSystem::GetServerDate();
-  auto child = [this](std::string_view name) {
-    auto* found = m_goDate->transform().Find(name);
-    return found ? engine::Ref<engine::SceneObject>(&found->sceneObject()) : engine::Ref<engine::SceneObject>();
-  };
-  SetLabel(child("TextYear"), std::to_string(now.Year()));
-  SetLabel(child("TextMonthDay"), std::to_string(now.Month()) + "/" + std::to_string(now.Day()));
+  home::SetLabel(m_goDate, "TextYear", std::to_string(now.Year()));
+  home::SetLabel(m_goDate, "TextMonthDay", std::to_string(now.Month()) + "/" + std::to_string(now.Day()));
   auto* user = LoginUser();
-  SetLabel(child("TextProgressDate"), std::to_string(user ? user->TotalLogin : 0));
+  home::SetLabel(m_goDate, "TextProgressDate", std::to_string(user ? user->TotalLogin : 0));
 }
 
 // ---- Scene changes -------------------------------------------------------------------------------

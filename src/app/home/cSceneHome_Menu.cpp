@@ -55,6 +55,9 @@ void cSceneHome::OnAskQuit() {
   ask->SetLeftButtonMessage("やめる");
   ask->SetRightButtonMessage("終了する");
   ask->SetVisibleCloseButton(false);
+  // A one-line question: the short frame of the home's other notices, not the template's height.
+  ask->IsManualHeightChange = true;
+  ask->SetFrameHeight(600);
   const bool cameraControl = cSystem::m_CameraControllerFlag;
   cSystem::m_CameraControllerFlag = false;
   engine::Ref<cSceneHome> self(this);

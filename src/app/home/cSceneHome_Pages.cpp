@@ -12,6 +12,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/SceneObjectExt.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cWebViewController.h"
@@ -67,13 +68,8 @@ constexpr std::array<sMenuPage, 6> kMenuPages{{
 
 constexpr std::string_view kPageArea = "Frame/Mask/WabView";
 
-std::string DefaultCaption() {
-  return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize("popup_network_new_caption") : std::string();
-}
-
-std::string SavedUuid() {
-  return cSystem::PrefMgr && cSystem::PrefMgr->SaveData ? cSystem::PrefMgr->SaveData->UUID : std::string();
-}
+using home::DefaultCaption;
+using home::SavedUuid;
 
 engine::Ref<engine::SceneObject> PageArea(const engine::Ref<cPopup>& popup) {
   if (!popup) return {};

@@ -11,6 +11,7 @@
 
 #include "app/frame/CVal.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
@@ -37,15 +38,9 @@ constexpr const char* kSystemErrorBody = "システムエラーが発生しま�
 // Seconds between opening the store page and quitting.
 constexpr float kStoreQuitDelay = 0.5f;
 
-std::string DefaultCaption() {
-  return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize("popup_network_new_caption") : std::string();
-}
-
-cSaveDataInfo* Save() { return cSystem::PrefMgr ? cSystem::PrefMgr->SaveData.get() : nullptr; }
-
-void StoreSave() {
-  if (cSystem::PrefMgr) cSystem::PrefMgr->Save({});
-}
+using home::DefaultCaption;
+using home::Save;
+using home::StoreSave;
 
 void LoadTitle(bool registerHome) {
   if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel("Title", registerHome);

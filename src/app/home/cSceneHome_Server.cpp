@@ -4,6 +4,7 @@
 
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
@@ -18,7 +19,8 @@ namespace {
 using Send = Library::Common::qbzDefine::eSendType;
 using Kind = cServerConnectManager::eConnectType;
 
-cSaveDataInfo* Save() { return cSystem::PrefMgr ? cSystem::PrefMgr->SaveData.get() : nullptr; }
+using home::ReplyOf;
+using home::Save;
 
 // The version's parts as whole numbers; nothing when a part is empty or not a number.
 std::optional<std::vector<std::int64_t>> VersionParts(std::string_view version) {
@@ -35,14 +37,6 @@ std::optional<std::vector<std::int64_t>> VersionParts(std::string_view version) 
     from = dot + 1;
   }
   return parts;
-}
-
-// The reply record of the kind's type, or null (an empty any or another type).
-template <class T>
-const T* ReplyOf(const std::any& data) {
-  if (auto* record = std::any_cast<std::shared_ptr<T>>(&data)) return record->get();
-  if (auto* record = std::any_cast<std::shared_ptr<const T>>(&data)) return record->get();
-  return nullptr;
 }
 
 template <class Reply>
@@ -166,7 +160,7 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
             if (row.userId == static_cast<std::int64_t>(save->UserID)) {
               m_RankBeforeRatio = row.rankBeforeRatio;
               save->DerbyRank = row.rank;
-              SaveSaveData();
+              home::StoreSave();
               m_DerbyMessageIndex = m_RankBeforeRatio + 1;
               break;
             }
@@ -185,7 +179,7 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
           else if (ratio < 0) streak = streak <= 0 ? streak - 1 : -1;
           else streak = 0;
         }
-        SaveSaveData();
+        home::StoreSave();
       }
       break;
     case Kind::consecutiveLogin:
@@ -196,7 +190,7 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
       if (auto* reply = ReplyOf<cServerConnectManager::cReceivePutTutorial>(data)) {
         Stamp(*reply);
         if (save) save->UserStatus = 1;
-        SaveSaveData();
+        home::StoreSave();
         if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), save ? save->UUID : "");
       }
       break;
@@ -268,7 +262,7 @@ void cSceneHome::OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecu
         else save->previousDayRatio = 0;
       }
       save->TotalAssets = now.ToOADate();
-      SaveSaveData();
+      home::StoreSave();
     }
   } else {
     cSystem::m_CameraControllerFlag = true;

@@ -7,6 +7,7 @@
 
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cStoryScript.h"
@@ -55,9 +56,7 @@ std::optional<std::int32_t> ParseTableInt(std::string_view text) {
   return value;
 }
 
-void StoreSave() {
-  if (cSystem::PrefMgr) cSystem::PrefMgr->Save({});
-}
+using home::StoreSave;
 
 }  // namespace
 
@@ -166,14 +165,23 @@ void cSceneHome::ShuffleRows(std::vector<FlavorDatas>& rows) {
 
 // ---- Starting a talk ----------------------------------------------------------------------------
 
-void cSceneHome::StartTalk(const FlavorDatas& row) {
-  const int level = cSystem::PrefMgr ? cSystem::PrefMgr->SaveData->ClosenessLv : 0;
+std::string cSceneHome::TalkScriptName(int level, int id) {
+  return "story" + std::to_string(level) + "_" + std::to_string(id);
+}
+
+int cSceneHome::SavedClosenessLevel() {
+  const auto* save = home::Save();
+  return save ? save->ClosenessLv : 0;
+}
+
+void cSceneHome::PlayScript(const std::string& name) {
   if (m_goMessage)
-    if (auto story = m_goMessage->GetComponent<cStoryScript>())
-      story->m_StoryScriptFileName = "story" + std::to_string(level) + "_" + std::to_string(row.id);
+    if (auto story = m_goMessage->GetComponent<cStoryScript>()) story->m_StoryScriptFileName = name;
   cExtensions::SafeSetActivate(m_goMessage, true);
   SetButtonEnable(false);
 }
+
+void cSceneHome::StartTalk(const FlavorDatas& row) { PlayScript(TalkScriptName(SavedClosenessLevel(), row.id)); }
 
 // ---- Greeting -----------------------------------------------------------------------------------
 

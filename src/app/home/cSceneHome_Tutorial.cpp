@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frame/cExtensions.h"
+#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cPreferenceManager.h"
@@ -19,11 +20,6 @@
 namespace {
 
 using TutorialType = Library::Common::qbzDefine::eTutorialType;
-
-engine::Ref<engine::SceneObject> Under(engine::SceneObject& home, std::string_view path) {
-  auto* found = home.transform().Find(path);
-  return found ? engine::Ref<engine::SceneObject>(&found->sceneObject()) : engine::Ref<engine::SceneObject>();
-}
 
 // Circular ease-out from `from` to `to` at t in 0..1.
 float CircularOut(float from, float to, float t) {
@@ -53,24 +49,23 @@ void cSceneHome::CheckFirst() {
   const auto& user = cSystem::PrefMgr ? cSystem::PrefMgr->UserData : nullptr;
   const bool agreed = user && user->Basic && user->Basic->termsOfService == 1;
   TransitionFSM(agreed ? "SWITCH_3" : "SWITCH_1");
-  cExtensions::SafeSetActivate(Under(sceneObject(), "BGCanvas/ButtonMessage"), false);
+  cExtensions::SafeSetActivate(Child("BGCanvas/ButtonMessage"), false);
 }
 
 void cSceneHome::CheckFirstUI() {
-  auto& home = sceneObject();
   if (IsTutorialDone()) {
-    cExtensions::SafeSetActivate(Under(home, "HomeCanvas/Panel/UI"), true);
-    cExtensions::SafeSetActivate(Under(home, "BGCanvas/BGTouch"), true);
+    cExtensions::SafeSetActivate(Child("HomeCanvas/Panel/UI"), true);
+    cExtensions::SafeSetActivate(Child("BGCanvas/BGTouch"), true);
     if (m_goMainCamera) {
       if (auto bloom = m_goMainCamera->GetComponent<engine::BloomEffect>()) engine::Object::Destroy(bloom);
       if (auto lens = m_goMainCamera->GetComponent<engine::Camera>()) lens->fieldOfView = 30;
     }
-    cExtensions::SafeSetActivate(Under(home, "HomeCanvas/Panel/Image"), false);
+    cExtensions::SafeSetActivate(Child("HomeCanvas/Panel/Image"), false);
   } else {
-    cExtensions::SafeSetActivate(Under(home, "HomeCanvas/Panel/UI"), false);
-    cExtensions::SafeSetActivate(Under(home, "BGCanvas/BGTouch"), false);
-    cExtensions::SafeSetActivate(Under(home, "HomeCanvas/Panel/Image"), true);
-    cExtensions::SafeSetActivate(Under(home, "EffectCanvas/Panel/Closeness"), false);
+    cExtensions::SafeSetActivate(Child("HomeCanvas/Panel/UI"), false);
+    cExtensions::SafeSetActivate(Child("BGCanvas/BGTouch"), false);
+    cExtensions::SafeSetActivate(Child("HomeCanvas/Panel/Image"), true);
+    cExtensions::SafeSetActivate(Child("EffectCanvas/Panel/Closeness"), false);
   }
 }
 
@@ -79,14 +74,14 @@ void cSceneHome::CheckFirstUI() {
 void cSceneHome::OnTutorialStart() {
   m_TutorialTimer.Reset();
   m_TutorialTimer.Set(5);
-  cExtensions::SafeSetActivate(Under(sceneObject(), "HomeCanvas/Panel/Image"), false);
+  cExtensions::SafeSetActivate(Child("HomeCanvas/Panel/Image"), false);
   if (m_OpeningRoutine) engine::Behaviour::StopRoutine(m_OpeningRoutine);
   m_OpeningRoutine = StartRoutine(OpeningBloom());
 }
 
 engine::Routine cSceneHome::OpeningBloom() {
   for (;;) {
-    auto effect = Under(sceneObject(), "OpenigCanvas/Opening/EFStart");
+    auto effect = Child("OpenigCanvas/Opening/EFStart");
     if (effect && effect->ActiveInHierarchy()) {
       m_TutorialTimer.OnFrame(engine::Time::DeltaTime());
       auto bloom = m_goMainCamera ? m_goMainCamera->GetComponent<engine::BloomEffect>() : engine::Ref<engine::BloomEffect>();
@@ -123,12 +118,7 @@ engine::Routine cSceneHome::OpeningZoom() {
 
 // ---- Script, pictures, progress -----------------------------------------------------------------
 
-void cSceneHome::SetTutorialMessage() {
-  if (m_goMessage)
-    if (auto story = m_goMessage->GetComponent<cStoryScript>()) story->m_StoryScriptFileName = "tutorial";
-  cExtensions::SafeSetActivate(m_goMessage, true);
-  SetButtonEnable(false);
-}
+void cSceneHome::SetTutorialMessage() { PlayScript("tutorial"); }
 
 void cSceneHome::OnClickTutorialImage(bool Next) {
   const int pages = m_TutorialImageIndex == 0 ? TUTORIAL_IMAGE_MAX_SIM : TUTORIAL_IMAGE_MAX_DUB;
@@ -137,7 +127,7 @@ void cSceneHome::OnClickTutorialImage(bool Next) {
                               std::to_string(m_TutorialImageCount + 1);
   // The picture holder lies under the panel; the first page and every turn address the same image,
   // so a turn changes the picture that is shown.
-  auto image = Under(sceneObject(), "BGCanvas/Panel/TutorialObj/Image");
+  auto image = Child("BGCanvas/Panel/TutorialObj/Image");
   if (!image || !engine::Resources::Exists(picture)) return;
   if (auto raw = image->GetComponent<engine::RawImage>()) raw->SetTexture(engine::Resources::Load<engine::Texture>(picture));
 }

@@ -146,6 +146,8 @@ void RenderScene::DrawCamera(Renderer& renderer, const CameraView& view) {
 void RenderScene::AfterCamera(Renderer& renderer, const CameraView& view) {
   auto bloom = view.camera->GetComponent<BloomEffect>();
   if (!bloom || !bloom->IsActiveAndEnabled() || !(bloom->intensity > 0)) return;
+  // The next camera sets its own viewport, and the overlay the whole frame's.
+  if (bloom->wholeFrame) renderer.SetViewport(0, 0, renderer.Width(), renderer.Height());
   renderer.ApplyBloom(bloom->intensity, bloom->threshold);
 }
 

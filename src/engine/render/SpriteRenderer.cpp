@@ -68,7 +68,9 @@ ZEFRA_TYPE(ParticleSystem, RendererComponent) {
 }
 
 ZEFRA_TYPE(BloomEffect, Behaviour) {
-  type.Field("intensity", &BloomEffect::intensity).Field("threshold", &BloomEffect::threshold);
+  type.Field("intensity", &BloomEffect::intensity)
+      .Field("threshold", &BloomEffect::threshold)
+      .Field("wholeFrame", &BloomEffect::wholeFrame);
 }
 
 // ---- SpriteRenderer -----------------------------------------------------------------------------

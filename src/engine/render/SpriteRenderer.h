@@ -106,6 +106,9 @@ class BloomEffect : public Behaviour {
   ZEFRA_OBJECT(BloomEffect)
   float intensity = 1;
   float threshold = 0.8f;  // luminance 0..1 above which pixels glow
+  // Glow over the whole frame, not only over the camera's viewport: for a camera that draws into a
+  // band over a full-screen picture, so that the picture glows alike inside and outside the band.
+  bool wholeFrame = false;
 };
 
 template <>

@@ -28,6 +28,7 @@
 #include "app/frame/CVal.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "AuthoredHome.h"
 #include "support/HeadlessGl.h"
 #include "support/Png.h"
 #include "support/TestHost.h"
@@ -41,55 +42,17 @@ using Api = cServerConnectManager;
 
 namespace {
 
-// Empty talk tables, so that the home's table load finds one for every level.
-std::string TalkTables() {
-  static const std::string folder = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("home-tables-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "Story/m");
-    for (int level = 1; level <= 6; ++level) std::ofstream(dir / ("Story/m/FlavorData" + std::to_string(level) + ".txt"));
-    return dir.string();
-  }();
-  return folder;
-}
-
-class HomeScene : public ::testing::Test {
+class HomeScene : public test::AuthoredHome {
  protected:
-  HomeScene() : host(TalkTables()) {
-    cSystem::m_ResourceVer = "1.0.0";
-    cSystem::m_WebViewCloseNext = 0;
-    cSystem::m_WebViewError = 0;
-    cSystem::m_WebViewEnable = false;
-    cSystem::m_ConnectWait = false;
-    cSystem::m_OnChangeDate = false;
-    cSystem::m_NewArrivelNews = 0;
-    cSystem::now_bgm_type = cSystem::eBgmType::None;
-  }
-
-  // Loads the home; `before` fills the save and the login user before its first frame.
-  // As in the app, the save is loaded before the home is entered: a first home starts the root and
-  // loads the save, and the home is then entered again.
-  void Start(const std::function<void(cSaveDataInfo&, cUserDataInfo::cUserInfo&)>& before = {}) {
-    if (!cSystem::SceneCtrl) {
-      host.Start("Home");
-      ASSERT_TRUE(host.RunUntil([] { return cSystem::PrefMgr && cSystem::PrefMgr->IsLoadedSaveData; }));
-    }
-    cSystem::ConnectMgr->PauseNetwork = true;
-    auto previous = SceneObject::Find("SceneHome");
-    previous->SetActive(false);  // it would go on rolling its points to its own balance
-    // A returning user, whose tutorial is done and recorded by the server.
-    cSystem::PrefMgr->SaveData->AddTutorialFlag(Library::Common::qbzDefine::eTutorialType::TutorialFinish);
-    cSystem::PrefMgr->SaveData->UserStatus = 1;
-    if (before) before(*cSystem::PrefMgr->SaveData, *cSystem::PrefMgr->UserData->Basic);
-    cSystem::SceneCtrl->LoadLevel("Home", false);
-    ASSERT_TRUE(host.RunUntil([&] { return bool(SceneObject::Find("SceneHome")); }));
-    home = SceneObject::Find("SceneHome")->GetComponent<cSceneHome>();
-    ASSERT_TRUE(home);
+  // Loads the home of a returning user, whose tutorial is done and recorded by the server, and runs
+  // its first frame; `before` fills the save and the login user first.
+  void Start(const SetUp& before = {}) {
+    Enter([&](cSaveDataInfo& save, cUserDataInfo::cUserInfo& user) {
+      save.AddTutorialFlag(Library::Common::qbzDefine::eTutorialType::TutorialFinish);
+      save.UserStatus = 1;
+      if (before) before(save, user);
+    });
     host.Frame();  // its first frame
-  }
-  std::string State() const { return home->m_MainFsm->ActiveStateName(); }
-  Ref<SceneObject> Object(std::string_view path) const {
-    auto* found = home->sceneObject().transform().Find(path);
-    return found ? Ref<SceneObject>(&found->sceneObject()) : Ref<SceneObject>();
   }
   std::string Label(std::string_view path) const { return Object(path)->GetComponent<engine::Text>()->text; }
   float Bar() const { return Object("EffectCanvas/Panel/Closeness/HeartBar")->GetComponent<engine::Image>()->fillAmount; }
@@ -124,9 +87,6 @@ class HomeScene : public ::testing::Test {
     press(false);
     host.Frame();
   }
-
-  test::TestHost host;
-  Ref<cSceneHome> home;
 };
 
 TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {

@@ -26,6 +26,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "support/StoryStage.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -369,44 +370,8 @@ TEST_F(Home, TutorialPagesAndDone) {
 namespace {
 
 struct Player : ::testing::Test {
-  Player() {
-    host.Start();
-    cSystem::LoadGlobalSetting();  // the save key: closeness gains are saved
-    cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
-    cSystem::PrefMgr = cPreferenceManager::Instance();
-    cSystem::AudioMgr = cAudioManager::Instance();
-    cSystem::PrefMgr->SaveData->MessageSpeed = 5;
-    cSystem::PrefMgr->SaveData->UserName = "ミナ";
-    cStoryScript::s_LoadTemplate = [](const std::string&, const std::string& asset) {
-      return engine::Resources::Load<engine::Template>(asset);
-    };
-    auto canvas = SceneObject::Create("Canvas");
-    canvas->AddComponent<engine::RectTransform>();
-    canvas->AddComponent<engine::Canvas>();
-    message = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"),
-                                       &canvas->transform());
-    story = message->GetComponent<cStoryScript>();
-    fsm = message->GetComponent<engine::StateMachine>();
-    mainFsm = SceneObject::Create("Home")->AddComponent<engine::StateMachine>();
-    mainFsm->LoadGraph("states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
-                       "  NameInput:\n    transitions: {TUTORIAL: TouchStart}\n",
-                       "test home");
-    story->m_MainSceneFsm = mainFsm;
-    host.Frame();
-  }
-  ~Player() override {
-    cStoryScript::s_LoadTemplate = nullptr;
-    cSystem::ObjPoolMgr = {};
-    cSystem::PrefMgr = {};
-    cSystem::AudioMgr = {};
-  }
-  std::string State() const { return fsm->IsRunning() ? fsm->ActiveStateName() : ""; }
-  std::vector<Ref<SceneObject>> Choices() const {
-    std::vector<Ref<SceneObject>> out;
-    for (auto* child : message->transform().Find("MessageObjs/Choice")->Children())
-      if (child->sceneObject().name == "Choices" && child->sceneObject().IsAlive()) out.emplace_back(&child->sceneObject());
-    return out;
-  }
+  std::string State() const { return stage.State(); }
+  std::vector<Ref<SceneObject>> Choices() const { return stage.Choices(); }
 
   // Plays the talk taking choice `path[k]` at the k-th choice (the first after the path runs out).
   // Answers the number of choices offered at each step, or nothing when the talk did not end.
@@ -442,10 +407,12 @@ struct Player : ::testing::Test {
   }
 
   test::TestHost host;
-  Ref<SceneObject> message;
-  Ref<cStoryScript> story;
-  Ref<engine::StateMachine> fsm;
-  Ref<engine::StateMachine> mainFsm;
+  test::StoryStage stage{host,
+                         "states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
+                         "  NameInput:\n    transitions: {TUTORIAL: TouchStart}\n"};
+  Ref<SceneObject> message = stage.message;
+  Ref<cStoryScript> story = stage.story;
+  Ref<engine::StateMachine> mainFsm = stage.mainFsm;
 };
 
 }  // namespace

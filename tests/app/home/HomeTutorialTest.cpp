@@ -21,6 +21,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "AuthoredHome.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -29,52 +30,21 @@ using TutorialType = Library::Common::qbzDefine::eTutorialType;
 
 namespace {
 
-std::string TalkTables() {
-  static const std::string folder = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("tutorial-tables-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "Story/m");
-    for (int level = 1; level <= 6; ++level) std::ofstream(dir / ("Story/m/FlavorData" + std::to_string(level) + ".txt"));
-    return dir.string();
-  }();
-  return folder;
-}
-
 engine::Vector2 Centre(SceneObject& object) {
   engine::Vector3 corners[4];
   object.GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
   return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
 }
 
-class HomeTutorial : public ::testing::Test {
+class HomeTutorial : public test::AuthoredHome {
  protected:
-  HomeTutorial() : host(TalkTables()) {
-    cSystem::m_ResourceVer = "1.0.0";
-    cSystem::m_WebViewCloseNext = 0;
-    cSystem::m_WebViewError = 0;
-    cSystem::m_OnChangeDate = false;
-  }
   // A new user who agreed to the terms in the title: the tutorial runs without the terms page.
   void Start() {
-    host.Start("Home");
-    ASSERT_TRUE(host.RunUntil([] { return cSystem::PrefMgr && cSystem::PrefMgr->IsLoadedSaveData; }));
-    cSystem::ConnectMgr->PauseNetwork = true;
-    SceneObject::Find("SceneHome")->SetActive(false);
-    cSystem::PrefMgr->SaveData->ResetTutorialFlag();
-    cSystem::PrefMgr->SaveData->UserStatus = 0;
-    cSystem::PrefMgr->UserData->Basic->termsOfService = 1;
-    cSystem::SceneCtrl->LoadLevel("Home", false);
-    ASSERT_TRUE(host.RunUntil([&] { return bool(SceneObject::Find("SceneHome")); }));
-    home = SceneObject::Find("SceneHome")->GetComponent<cSceneHome>();
-    ASSERT_TRUE(home);
-  }
-  std::string State() const { return home->m_MainFsm->ActiveStateName(); }
-  Ref<SceneObject> Object(std::string_view path) const {
-    auto* found = home->sceneObject().transform().Find(path);
-    return found ? Ref<SceneObject>(&found->sceneObject()) : Ref<SceneObject>();
-  }
-  bool Shown(std::string_view path) const {
-    auto object = Object(path);
-    return object && object->ActiveInHierarchy();
+    Enter([](cSaveDataInfo& save, cUserDataInfo::cUserInfo& user) {
+      save.ResetTutorialFlag();
+      save.UserStatus = 0;
+      user.termsOfService = 1;
+    });
   }
   std::string Window() const { return Object("HomeCanvas/MessageObject/Window/Text")->GetComponent<engine::Text>()->text; }
   // Taps the talk on once a frame until the condition holds.
@@ -88,9 +58,6 @@ class HomeTutorial : public ::testing::Test {
         },
         3000);
   }
-
-  test::TestHost host;
-  Ref<cSceneHome> home;
 };
 
 TEST_F(HomeTutorial, FirstStartRunsTheOpeningTheScriptAndTheNameEntryToTheNormalHome) {

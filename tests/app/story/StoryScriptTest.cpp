@@ -32,6 +32,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/StoryStage.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -52,38 +53,7 @@ const std::string& ScriptFolder() {
 
 struct Story : ::testing::Test {
   Story() : host(ScriptFolder()) {
-    host.Start();
-    cSystem::LoadGlobalSetting();  // the save's cipher settings
     cSystem::m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
-    cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
-    cSystem::PrefMgr = cPreferenceManager::Instance();
-    cSystem::AudioMgr = cAudioManager::Instance();
-    cSystem::PrefMgr->SaveData->MessageSpeed = 5;
-    cSystem::PrefMgr->SaveData->UserName = "ミナ";
-    // The package files are also built-in resources at the same paths.
-    cStoryScript::s_LoadTemplate = [](const std::string&, const std::string& asset) {
-      return engine::Resources::Load<engine::Template>(asset);
-    };
-    auto canvas = SceneObject::Create("Canvas");
-    canvas->AddComponent<engine::RectTransform>();
-    canvas->AddComponent<engine::Canvas>();
-    message = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"),
-                                       &canvas->transform());
-    story = message->GetComponent<cStoryScript>();
-    fsm = message->GetComponent<engine::StateMachine>();
-    auto main = SceneObject::Create("Home")->AddComponent<engine::StateMachine>();
-    main->LoadGraph("states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
-                    "  NameInput:\n    transitions: {DONE: TouchStart}\n",
-                    "test main");
-    story->m_MainSceneFsm = main;
-    mainFsm = main;
-    host.Frame();
-  }
-  ~Story() override {
-    cStoryScript::s_LoadTemplate = nullptr;
-    cSystem::ObjPoolMgr = {};
-    cSystem::PrefMgr = {};
-    cSystem::AudioMgr = {};
   }
 
   // Writes the script and starts the talk.
@@ -97,16 +67,11 @@ struct Story : ::testing::Test {
     host.RunUntil([&] { return !message->ActiveSelf() || State() == "Message" || State() == "Choice"; });
     host.Frame();  // the typing step's first frame
   }
-  std::string State() const { return fsm->IsRunning() ? fsm->ActiveStateName() : ""; }
+  std::string State() const { return stage.State(); }
   engine::Text& Window() const {
     return *message->transform().Find("Window/Text")->sceneObject().GetComponent<engine::Text>();
   }
-  std::vector<Ref<SceneObject>> Choices() const {
-    std::vector<Ref<SceneObject>> out;
-    for (auto* child : message->transform().Find("MessageObjs/Choice")->Children())
-      if (child->sceneObject().name == "Choices" && child->sceneObject().IsAlive()) out.emplace_back(&child->sceneObject());
-    return out;
-  }
+  std::vector<Ref<SceneObject>> Choices() const { return stage.Choices(); }
   static std::string TextOf(const Ref<SceneObject>& object, std::string_view child) {
     return object->transform().Find(child)->sceneObject().GetComponent<engine::Text>()->text;
   }
@@ -116,10 +81,13 @@ struct Story : ::testing::Test {
   }
 
   test::TestHost host;
-  Ref<SceneObject> message;
-  Ref<cStoryScript> story;
-  Ref<engine::StateMachine> fsm;
-  Ref<engine::StateMachine> mainFsm;
+  test::StoryStage stage{host,
+                         "states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
+                         "  NameInput:\n    transitions: {DONE: TouchStart}\n"};
+  Ref<SceneObject> message = stage.message;
+  Ref<cStoryScript> story = stage.story;
+  Ref<engine::StateMachine> fsm = stage.fsm;
+  Ref<engine::StateMachine> mainFsm = stage.mainFsm;
 };
 
 const char* const kHeader = "変数設定,score,2\n設定完了\n";

@@ -415,6 +415,24 @@ TEST_F(Scene3D, BloomBrightensAroundABrightPixel) {
   EXPECT_EQ(At(0.2f, 0)[0], 0);
 }
 
+// A camera that draws into the lower half glows only there, unless its bloom covers the whole frame.
+TEST_F(Scene3D, BloomStaysInItsCamerasViewportUnlessItCoversTheWholeFrame) {
+  camera_->GetComponent<Camera>()->rect = Rect{0, 0, 1, 0.5f};
+  auto dot = SceneObject::Create("Dot");
+  // At the top of the viewport: its rows 27 to 31 of the frame's 64.
+  dot->AddComponent<MeshFilter>()->sharedMesh = Square(-0.3f, 0.7f, 0.3f, 1.0f);
+  dot->AddComponent<MeshRenderer>()->sharedMaterials = {MaterialOf("Unlit/Texture")};
+  auto bloom = camera_->AddComponent<BloomEffect>();
+  bloom->intensity = 2;
+  bloom->threshold = 0.5f;
+  Draw();
+  ASSERT_TRUE(Lit(0, -0.1f)) << "the square is drawn under the viewport's top";
+  EXPECT_EQ(At(0, 0.06f)[0], 0) << "two pixels above the viewport nothing glows";
+  bloom->wholeFrame = true;
+  Draw();
+  EXPECT_GT(At(0, 0.06f)[0], 3) << "the light spills over the viewport's edge";
+}
+
 TEST_F(Scene3D, ParticlesEmitAndDieOnTheVirtualClock) {
   auto object = SceneObject::Create("Sparks");
   auto particles = object->AddComponent<ParticleSystem>();
