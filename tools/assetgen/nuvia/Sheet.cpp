@@ -142,7 +142,8 @@ void Draw(Raster& ras, const Scene& s, const Camera& cam) {
                     mat.color.b * (va.c.b * w0 + vb.c.b * w1 + vc.c.b * w2), mat.color.a * (va.c.a * w0 + vb.c.a * w1 + vc.c.a * w2)};
           const double half = Dot(n, -light) * 0.5 + 0.5;
           const double lit = Smooth(0.46, 0.54, half);
-          auto ch = [&](double b, double sh) { return std::min(1.0, (Lerpd(b * sh, b, lit)) * 0.92 + b * 0.1); };
+          // As the app lights her: the key light at full strength plus a faint ambient.
+          auto ch = [&](double b, double sh) { return std::min(1.0, Lerpd(b * sh, b, lit) + b * 0.08); };
           return Rgba{ch(base.r, mat.shade.r), ch(base.g, mat.shade.g), ch(base.b, mat.shade.b), base.a};
         });
       }
