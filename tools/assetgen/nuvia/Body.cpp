@@ -216,6 +216,26 @@ struct Builder {
       const int lf = AddGrid(jp, l, [&](Vertex& v, double, double) { TorsoSkin(v); });
       ComputeNormals(jp, lf);
     }
+    // Two small gold buttons down her left front edge, the jacket's one piece of jewellery.
+    Primitive& gp = Prim("Gold");
+    for (const double y : {0.482, 0.522}) {  // above the skirt's waistband
+      const double angle = opening(y) + 0.16;
+      const V3 at = TorsoPoint(y, angle, 0.011);
+      const V3 out = Norm(V3{at.x, 0, at.z});
+      const V3 side = Norm(Cross(V3{0, 1, 0}, out));
+      GridSpec b;
+      b.nu = 8;
+      b.nv = 4;
+      b.capStart = b.capEnd = true;
+      b.point = [at, out, side](double u, double v) {
+        const double a = u * 2 * M_PI, t = v * M_PI;
+        return at + out * (0.0025 * std::cos(t)) + side * (0.0052 * std::sin(t) * std::cos(a)) +
+               V3{0, 0.0052 * std::sin(t) * std::sin(a), 0};
+      };
+      b.inside = [at, out](double) { return at - out * 0.002; };
+      const int bf = AddGrid(gp, b, [&](Vertex& v, double, double) { TorsoSkin(v); });
+      ComputeNormals(gp, bf);
+    }
   }
 
   void Collar() {
@@ -415,7 +435,7 @@ struct Builder {
       const std::size_t legFirst = skin.vertices.size();
       Tube(skin, {{side * 0.047, 0.37, 0}, {side * 0.046, 0.27, 0.002}, {side * 0.045, 0.19, 0.004}, {side * 0.045, 0.15, 0.002}},
            [](double v) { return Lerpd(0.037, 0.0268, Smooth(0, 0.85, v)) + 0.0012 * std::exp(-std::pow((v - 0.8) / 0.07, 2)); },
-           1.0, V3{0, 0, 1}, 16, 12, false, false, legSkin);
+           1.0, V3{0, 0, 1}, 16, 10, false, false, legSkin);
       Paint(skin, legFirst, [](const Vertex& v) {
         const double front = Smooth(-0.6, 0.8, v.n.z);
         return Toward({0.98, 0.92, 0.91, 1}, {0.80, 0.68, 0.72, 1}, std::max(Smooth(0.22, 0.30, v.p.y), 0.35 * (1 - front)));
@@ -431,7 +451,7 @@ struct Builder {
            1.0, V3{0, 0, 1}, 16, 12, false, false, legSkin);
       const Rgba teal = Hex("#1FA6A0");
       Paint(socks, sockFirst, [teal](const Vertex& v) {
-        const double stripe = Smooth(0.149, 0.152, v.p.y) * (1 - Smooth(0.158, 0.161, v.p.y));
+        const double stripe = Smooth(0.146, 0.149, v.p.y) * (1 - Smooth(0.159, 0.162, v.p.y));
         return Toward({1, 1, 1, 1}, teal, stripe);
       });
       // Shoe: a rounded loft from heel to toe resting on the floor.
