@@ -45,6 +45,15 @@ struct Builder {
   }
   int B(const char* name) { return m.BoneIndex(name); }
 
+  // Soft shading painted into the vertex colours (multiplied with the material's) of the vertices
+  // from `first` on: the toon light alone leaves a front-lit surface one flat tone.
+  static void Paint(Primitive& p, std::size_t first, const std::function<Rgba(const Vertex&)>& tint) {
+    for (std::size_t i = first; i < p.vertices.size(); ++i) p.vertices[i].c = tint(p.vertices[i]);
+  }
+  static Rgba Toward(Rgba a, Rgba b, double t) {
+    return {Lerpd(a.r, b.r, t), Lerpd(a.g, b.g, t), Lerpd(a.b, b.b, t), Lerpd(a.a, b.a, t)};
+  }
+
   void AddBone(const char* name, const char* parent, V3 head) {
     m.bones.push_back({name, parent ? m.BoneIndex(parent) : -1, head});
   }
@@ -90,8 +99,11 @@ struct Builder {
   void Materials() {
     auto add = [&](const char* name, const char* color, const char* shade, double outline = -1, bool blend = false,
                    double alpha = 1) { m.materials.push_back({name, Hex(color, alpha), Hex(shade), outline, blend}); };
-    add("Skin", "#FFDDCB", "#F3C2B6");  // warm enough to stand apart from the cream room
-    add("Hair", "#9C614C", "#C9A3B2", 0.0028);  // thinner, so a lock's outline hides behind its neighbours
+    // The lit colour on screen is about 1.08 times the base (key light and ambient), so the base is a
+    // shade below the peach it shows: warm enough to stand apart from the cream room.
+    add("Skin", "#F6CDB8", "#EDB2A8");
+    // Hair is tinted per vertex (0.64 .. 1): the base is the colour of its sheen.
+    add("Hair", "#C8866A", "#C49CAC", 0.0028);  // thinner, so a lock's outline hides behind its neighbours
     add("Jacket", "#1FA6A0", "#B7B4D6");
     add("Blouse", "#FFFFFF", "#DCD2EA");
     add("Skirt", "#22335A", "#C8BEE0");
@@ -203,6 +215,26 @@ struct Builder {
       l.capStart = l.capEnd = true;
       const int lf = AddGrid(jp, l, [&](Vertex& v, double, double) { TorsoSkin(v); });
       ComputeNormals(jp, lf);
+    }
+    // Two small gold buttons down her left front edge, the jacket's one piece of jewellery.
+    Primitive& gp = Prim("Gold");
+    for (const double y : {0.482, 0.522}) {  // above the skirt's waistband
+      const double angle = opening(y) + 0.16;
+      const V3 at = TorsoPoint(y, angle, 0.011);
+      const V3 out = Norm(V3{at.x, 0, at.z});
+      const V3 side = Norm(Cross(V3{0, 1, 0}, out));
+      GridSpec b;
+      b.nu = 8;
+      b.nv = 4;
+      b.capStart = b.capEnd = true;
+      b.point = [at, out, side](double u, double v) {
+        const double a = u * 2 * M_PI, t = v * M_PI;
+        return at + out * (0.0025 * std::cos(t)) + side * (0.0052 * std::sin(t) * std::cos(a)) +
+               V3{0, 0.0052 * std::sin(t) * std::sin(a), 0};
+      };
+      b.inside = [at, out](double) { return at - out * 0.002; };
+      const int bf = AddGrid(gp, b, [&](Vertex& v, double, double) { TorsoSkin(v); });
+      ComputeNormals(gp, bf);
     }
   }
 
@@ -362,7 +394,9 @@ struct Builder {
       // Mitten: a flattened rounded loft, palm facing the body.
       const V3 hdir = d2;
       std::vector<V3> hpath{wrist - hdir * 0.006, wrist + hdir * 0.022, wrist + hdir * 0.048, wrist + hdir * 0.064};
-      Tube(Prim("Skin"), hpath,
+      Primitive& skin = Prim("Skin");
+      const std::size_t handFirst = skin.vertices.size();
+      Tube(skin, hpath,
            [](double v) {
              const double r = 0.0245 * std::pow(std::sin(std::min(1.0, 0.25 + v * 0.8) * M_PI * 0.5 + (v > 0.5 ? (v - 0.5) * 1.9 : 0)), 0.5);
              return std::max(0.0, v < 0.05 ? 0.018 : r);
@@ -370,9 +404,19 @@ struct Builder {
            0.7, V3{0, 0, 1}, 16, 10, true, true, [&](Vertex& v, double) { SetWeights(v, {{hd, 1}}); });
       // Thumb, on the front of the mitten, angled forward and down.
       const V3 tb = m.bones[static_cast<std::size_t>(th)].head;
-      const V3 tdir = Norm(hdir * 0.6 + V3{-side * 0.15, 0, 0.8});
+      // Along the front of the mitten rather than straight out of it, so that from the front it reads
+      // as a thumb and not as a knob seen end on.
+      const V3 tdir = Norm(hdir * 1.0 + V3{-side * 0.12, 0, 0.5});
       Tube(Prim("Skin"), {tb - tdir * 0.004, tb + tdir * 0.012, tb + tdir * 0.024}, [](double v) { return 0.0098 * std::sqrt(std::max(0.0, std::sin(std::min(1.0, 0.3 + v) * M_PI * 0.75 + 0.3))); },
            1.0, V3{side, 0, 0}, 10, 6, true, true, [&](Vertex& v, double t) { SetWeights(v, {{hd, 1 - Smooth(0.2, 0.6, t)}, {th, Smooth(0.2, 0.6, t)}}); });
+      // A hand a touch rosier than the face, shaded toward the palm and the fingertips, so that at a
+      // distance it reads as a hand and not as a pale knob.
+      const V3 palm{-side, 0, 0};
+      Paint(skin, handFirst, [&](const Vertex& v) {
+        const double along = Clamp01(Dot(v.p - wrist, hdir) / 0.064);
+        const double inward = Smooth(-0.2, 0.8, Dot(v.n, palm));
+        return Toward({0.99, 0.91, 0.89, 1}, {0.90, 0.77, 0.78, 1}, std::max(0.7 * inward, 0.5 * Smooth(0.6, 1.0, along)));
+      });
     }
   }
 
@@ -386,10 +430,30 @@ struct Builder {
         const double k1 = 1 - Smooth(0.17, 0.21, y), k2 = 1 - Smooth(0.045, 0.07, y);
         SetWeights(v, {{ul, 1 - k1}, {ll, k1 * (1 - k2)}, {ft, k2}});
       };
-      Tube(Prim("Skin"), {{side * 0.047, 0.37, 0}, {side * 0.046, 0.27, 0.002}, {side * 0.045, 0.19, 0.004}, {side * 0.045, 0.15, 0.002}},
-           [](double v) { return Lerpd(0.037, 0.0265, v); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
-      Tube(Prim("Socks"), {{side * 0.045, 0.165, 0.003}, {side * 0.045, 0.11, 0.0}, {side * 0.045, 0.05, 0}},
-           [](double v) { return Lerpd(0.028, 0.0225, v) + 0.002 * (1 - Smooth(0, 0.12, v)); }, 1.0, V3{0, 0, 1}, 16, 8, false, false, legSkin);
+      // The leg: a full thigh narrowing to a soft knee, in the skirt's shadow at the top.
+      Primitive& skin = Prim("Skin");
+      const std::size_t legFirst = skin.vertices.size();
+      Tube(skin, {{side * 0.047, 0.37, 0}, {side * 0.046, 0.27, 0.002}, {side * 0.045, 0.19, 0.004}, {side * 0.045, 0.15, 0.002}},
+           [](double v) { return Lerpd(0.037, 0.0268, Smooth(0, 0.85, v)) + 0.0012 * std::exp(-std::pow((v - 0.8) / 0.07, 2)); },
+           1.0, V3{0, 0, 1}, 16, 10, false, false, legSkin);
+      Paint(skin, legFirst, [](const Vertex& v) {
+        const double front = Smooth(-0.6, 0.8, v.n.z);
+        return Toward({0.98, 0.92, 0.91, 1}, {0.80, 0.68, 0.72, 1}, std::max(Smooth(0.22, 0.30, v.p.y), 0.35 * (1 - front)));
+      });
+      // Socks: a turned-down cuff with a teal stripe, over a rounded calf to a slim ankle.
+      Primitive& socks = Prim("Socks");
+      const std::size_t sockFirst = socks.vertices.size();
+      Tube(socks, {{side * 0.045, 0.168, 0.003}, {side * 0.045, 0.11, 0.0}, {side * 0.045, 0.05, 0}},
+           [](double v) {
+             const double cuff = 1 - Smooth(0.13, 0.17, v);
+             return Lerpd(0.0226, 0.0212, v) + 0.0042 * std::exp(-std::pow((v - 0.3) / 0.22, 2)) + 0.0032 * cuff;
+           },
+           1.0, V3{0, 0, 1}, 16, 12, false, false, legSkin);
+      const Rgba teal = Hex("#1FA6A0");
+      Paint(socks, sockFirst, [teal](const Vertex& v) {
+        const double stripe = Smooth(0.146, 0.149, v.p.y) * (1 - Smooth(0.159, 0.162, v.p.y));
+        return Toward({1, 1, 1, 1}, teal, stripe);
+      });
       // Shoe: a rounded loft from heel to toe resting on the floor.
       GridSpec g;
       g.nu = 18;
@@ -415,8 +479,12 @@ struct Builder {
   }
 
   void Neck() {
-    Tube(Prim("Skin"), {{0, 0.56, -0.004}, {0, 0.60, -0.004}, {0, 0.65, -0.006}}, [](double) { return 0.031; }, 0.95,
+    Primitive& p = Prim("Skin");
+    const std::size_t first = p.vertices.size();
+    Tube(p, {{0, 0.56, -0.004}, {0, 0.60, -0.004}, {0, 0.65, -0.006}}, [](double) { return 0.031; }, 0.95,
          V3{0, 0, 1}, 16, 5, false, false, [&](Vertex& v, double t) { SetWeights(v, {{B("Neck"), 1 - Smooth(0.4, 0.9, t)}, {B("Head"), Smooth(0.4, 0.9, t)}}); });
+    // The chin's shadow on the throat, deepest just under the jaw.
+    Paint(p, first, [](const Vertex& v) { return Toward({1, 1, 1, 1}, {0.86, 0.74, 0.76, 1}, Smooth(0.57, 0.62, v.p.y)); });
   }
 
   void HeadSkin() {
@@ -436,6 +504,19 @@ struct Builder {
       const V3 d = Norm(v.p - kHeadCenter);
       const double front = Smooth(0.0, 0.6, d.z) * Smooth(-1.0, -0.6, d.y) * Smooth(0.6, 0.15, d.y);
       v.n = Norm(Lerp(v.n, Norm(V3{d.x * 0.3, d.y * 0.3 + 0.1, 1}), 0.9 * front));
+      // Painted shade instead: the fringe's shadow across the forehead, a warm rim toward the sides
+      // and under the jaw, and a touch of warmth on the cheeks, so the face has form but no hard edge.
+      const double ahead = Smooth(-0.2, 0.5, d.z);
+      const double brow = Smooth(0.12, 0.42, d.y) * ahead;
+      const double rim = Smooth(0.45, 0.92, std::abs(d.x)) * (1 - 0.5 * brow);
+      const double jaw = Smooth(-0.6, -0.92, d.y);
+      const double cx = std::abs(d.x) - 0.5, cy = d.y + 0.38;
+      const double cheek = std::exp(-(cx * cx + cy * cy) / 0.04) * ahead;
+      Rgba c{1, 1, 1, 1};
+      c = Toward(c, {1.0, 0.95, 0.94, 1}, 0.8 * cheek);
+      c = Toward(c, {0.95, 0.87, 0.87, 1}, rim);
+      c = Toward(c, {0.88, 0.78, 0.80, 1}, std::max(brow, jaw));
+      v.c = c;
     }
     // Ears: small soft ovals at the sides, mostly under the hair.
     for (int s = 0; s < 2; ++s) {
@@ -460,15 +541,19 @@ struct Builder {
   static Rgba HairTint(V3 p, double shade) {
     const V3 d = Norm(p - kHeadCenter);
     const double theta = std::acos(std::clamp(d.y, -1.0, 1.0)) * 180 / M_PI;
-    const double ring = std::exp(-std::pow((theta - 40) / 8, 2)) * Smooth(-0.7, 0.3, d.z);
-    const double k = 0.86 - shade + 0.14 * ring;
+    const double ring = std::exp(-std::pow((theta - 42) / 6.5, 2)) * Smooth(-0.7, 0.3, d.z);
+    // Darker toward the tips and the nape, so the crown's sheen stands out as a band.
+    const double low = Smooth(90, 125, theta);
+    const double k = 0.70 - shade - 0.06 * low + 0.30 * ring;
     return {k, k, std::min(1.0, k * 1.02), 1};
   }
   int m_LockCount = 0;
 
   // A lock of hair: a lens-shaped section swept along a path that hugs the head, tapering to a tip.
+  // `tipPower` shapes the end: 1 narrows all the way along to a point, larger keeps the lock full
+  // and rounds it off near the end, so that a row of locks makes a soft scalloped edge, not spikes.
   void Lock(const std::vector<V3>& path, double width, double thick, int bone, double taperPower = 0.8,
-            const char* material = "Hair", int nu = 8, int nv = 12) {
+            double tipPower = 1, const char* material = "Hair", int nu = 8, int nv = 12) {
     Primitive& p = Prim(material);
     GridSpec g;
     g.nu = nu;
@@ -483,11 +568,13 @@ struct Builder {
       b = Norm(out - t * Dot(out, t));
       a = Norm(Cross(t, b));
     };
-    g.point = [=](double u, double v) {
+    g.point = [=](double u, double row) {
+      // Rows crowd toward the tip, where the outline turns, so a rounded end stays round.
+      const double v = 1 - std::pow(1 - row, 1.6);
       V3 c, a, b;
       frame(v, c, a, b);
       const double ang = u * 2 * M_PI;
-      const double taper = std::pow(std::max(0.0, 1 - v), taperPower) * Smooth(-0.15, 0.12, v);
+      const double taper = std::pow(std::max(0.0, 1 - std::pow(v, tipPower)), taperPower) * Smooth(-0.15, 0.12, v);
       const double w = width * 0.5 * taper, h = thick * 0.5 * (0.4 + 0.6 * taper);
       const double cs = std::cos(ang), sn = std::sin(ang);
       // Lens: flat against the head, rounded outside.
@@ -497,8 +584,8 @@ struct Builder {
     const int head = B("Head");
     const double shade = (m_LockCount++ % 3) * 0.025;  // neighbouring locks differ a touch
     const bool hair = std::string(material) == "Hair";
-    const int f = AddGrid(p, g, [&](Vertex& vx, double, double v) {
-      const double k = bone == head ? 0 : Smooth(0.1, 0.9, v);
+    const int f = AddGrid(p, g, [&](Vertex& vx, double, double row) {
+      const double k = bone == head ? 0 : Smooth(0.1, 0.9, 1 - std::pow(1 - row, 1.6));
       SetWeights(vx, {{head, 1 - k}, {bone, k}});
       if (hair) vx.c = HairTint(vx.p, shade);
     });
@@ -555,18 +642,19 @@ struct Builder {
     const int front = B("Hair_Front"), back = B("Hair_Back"), sideL = B("Hair_Side_L"), sideR = B("Hair_Side_R"),
               top = B("Hair_Top");
     // Fringe: locks from the crown over the forehead, the middle ones shorter, gaps between them.
-    const double fringePhi[] = {-52, -37, -23, -10, 3, 16, 30, 45};
-    const double fringeEnd[] = {89, 81, 72, 79, 70, 77, 84, 91};
-    for (int i = 0; i < 8; ++i) {
+    // Ten full locks, close enough that their rounded tips overlap into a soft scalloped edge.
+    const double fringePhi[] = {-54, -42, -31, -20, -9, 2, 13, 24, 35, 47};
+    const double fringeEnd[] = {91, 86, 81, 78, 80, 76, 78, 82, 87, 92};
+    for (int i = 0; i < 10; ++i) {
       const double ph = fringePhi[i];
-      Lock(ScalpPath(10, ph * 0.4, fringeEnd[i], ph * 1.08 + (ph > 0 ? 3 : -3), 0.011, 0.010, 0, 0), 0.062, 0.016, front, 0.9, "Hair", 8, 10);
+      Lock(ScalpPath(10, ph * 0.4, fringeEnd[i], ph * 1.08 + (ph > 0 ? 3 : -3), 0.011, 0.010, 0, 0), 0.072, 0.016, front, 0.55, 2.6, "Hair", 8, 10);
     }
     // Side locks in front of the ears, down to the jaw, tips turning toward the cheek.
     for (int s = 0; s < 2; ++s) {
       const double side = s == 0 ? 1 : -1;
       const int bone = s == 0 ? sideL : sideR;
-      Lock(ScalpPath(25, side * 62, 98, side * 74, 0.012, 0.012, 0.11, 0.012), 0.05, 0.017, bone, 1.0, "Hair", 8, 12);
-      Lock(ScalpPath(30, side * 78, 100, side * 88, 0.014, 0.014, 0.085, 0.008), 0.055, 0.017, bone, 1.0, "Hair", 8, 12);
+      Lock(ScalpPath(25, side * 62, 98, side * 74, 0.012, 0.012, 0.11, 0.012), 0.058, 0.017, bone, 0.55, 2.8, "Hair", 8, 12);
+      Lock(ScalpPath(30, side * 78, 100, side * 88, 0.014, 0.014, 0.085, 0.008), 0.062, 0.017, bone, 0.55, 2.8, "Hair", 8, 12);
     }
     // Back and sides: a soft bob that curls in at the nape.
     for (int i = 0; i < 13; ++i) {
@@ -574,7 +662,7 @@ struct Builder {
       const double c = std::cos(ph * M_PI / 180);
       const double len = 0.085 + 0.03 * (-c);
       const int bone = ph < 140 ? sideL : ph > 220 ? sideR : back;
-      Lock(ScalpPath(12, ph * 0.9 + 9, 112 + 6 * (-c), ph, 0.013, 0.018, len, 0.034), 0.09, 0.026, bone, 0.45, "Hair", 8, 12);
+      Lock(ScalpPath(12, ph * 0.9 + 9, 112 + 6 * (-c), ph, 0.013, 0.018, len, 0.034), 0.095, 0.026, bone, 0.5, 3.0, "Hair", 8, 12);
     }
     // A single springy lock on top.
     {
@@ -587,7 +675,7 @@ struct Builder {
       path.push_back(base + V3{-0.010, 0.037, 0.004});
       path.push_back(base + V3{-0.022, 0.046, 0.008});
       path.push_back(base + V3{-0.035, 0.043, 0.012});
-      Lock(path, 0.024, 0.0065, top, 1.1, "Hair", 8, 12);
+      Lock(path, 0.024, 0.0065, top, 1.1, 1, "Hair", 8, 12);
     }
     // Leaf clip above the left side of the fringe: two leaves and a small gold bead.
     {

@@ -62,7 +62,9 @@ struct P {
 // The relaxed stance every motion starts and ends in.
 P Rest() {
   P p;
-  p.Arm(1, -3, 4, 0, 8).Arm(-1, -3, 4, 0, 8);
+  // Elbows soft and a little forward, the head tipped a touch: attentive, not at attention.
+  p.Arm(1, -2, 7, 0, 15).Arm(-1, -2, 7, 0, 15);
+  p.Head(1.5, 0, 2.5);
   return p;
 }
 

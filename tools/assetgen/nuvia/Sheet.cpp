@@ -142,7 +142,8 @@ void Draw(Raster& ras, const Scene& s, const Camera& cam) {
                     mat.color.b * (va.c.b * w0 + vb.c.b * w1 + vc.c.b * w2), mat.color.a * (va.c.a * w0 + vb.c.a * w1 + vc.c.a * w2)};
           const double half = Dot(n, -light) * 0.5 + 0.5;
           const double lit = Smooth(0.46, 0.54, half);
-          auto ch = [&](double b, double sh) { return std::min(1.0, (Lerpd(b * sh, b, lit)) * 0.92 + b * 0.1); };
+          // As the app lights her: the key light at full strength plus a faint ambient.
+          auto ch = [&](double b, double sh) { return std::min(1.0, Lerpd(b * sh, b, lit) + b * 0.08); };
           return Rgba{ch(base.r, mat.shade.r), ch(base.g, mat.shade.g), ch(base.b, mat.shade.b), base.a};
         });
       }
@@ -193,6 +194,8 @@ std::string WriteSheet(const std::string& pngPath) {
   const auto clips = BuildClips();
   const Rgba bg = Hex("#FFF8EE");
   const int cw = 260, ch = 380, fw = 260, fh = 240, cols = 6;
+  // The key poses in smaller cells, eight to a row, so that the sheet stays a light picture.
+  const int gw = 195, gh = 285, gestureCols = 8;
   const std::vector<double> rest(model.face.targetNames.size(), 0.0);
   auto shape = [&](int f, int m) {
     for (std::size_t i = 0; i < model.face.targetNames.size(); ++i)
@@ -253,8 +256,8 @@ std::string WriteSheet(const std::string& pngPath) {
         }
       }
       if (c.keys.empty()) when = c.length * 0.4;
-      row.push_back({Render({model, EvaluateClip(c, when), rest}, Orbit(20, 0.22, 2.6, body, 27), cw, ch, bg), QString::fromStdString(c.name)});
-      if (static_cast<int>(row.size()) == cols) {
+      row.push_back({Render({model, EvaluateClip(c, when), rest}, Orbit(20, 0.22, 2.6, body, 27), gw, gh, bg), QString::fromStdString(c.name)});
+      if (static_cast<int>(row.size()) == gestureCols) {
         rows.push_back(std::move(row));
         row.clear();
       }
@@ -276,13 +279,14 @@ std::string WriteSheet(const std::string& pngPath) {
     int x = 0;
     for (const auto& c : r) {
       painter.drawImage(x, y, c.image);
-      painter.drawText(QRect(x, y + c.image.height(), cw, 22), Qt::AlignCenter, c.label);
-      x += cw;
+      painter.drawText(QRect(x, y + c.image.height(), c.image.width(), 22), Qt::AlignCenter, c.label);
+      x += c.image.width();
     }
     y += r.front().image.height() + 24;
   }
   painter.end();
-  return sheet.save(QString::fromStdString(pngPath)) ? "" : "cannot write " + pngPath;
+  // Quality 0 is the strongest compression for PNG.
+  return sheet.save(QString::fromStdString(pngPath), "PNG", 0) ? "" : "cannot write " + pngPath;
 }
 
 }  // namespace nuvia
