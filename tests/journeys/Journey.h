@@ -3,12 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+// Lists of texts in test failures, one a line.
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << "\n  " << list.join("\n  ").toStdString(); }
 
 namespace journey {
 

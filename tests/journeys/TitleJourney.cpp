@@ -192,7 +192,7 @@ TEST_F(TitleJourney, ASlowServerKeepsTheWindowDrawingThroughTheDownload) {
   server.Settings({{"bytesPerSecond", kSlowRate}});
   ASSERT_TRUE(server.Start());
   // Two looks at the drawn frames while the gauge is up: when the first package has come and when
-  // the third has; the status line shows the download still going after the second.
+  // all but three have; the status line shows the download still going after the second.
   DriveSession drive;
   ASSERT_TRUE(drive.Start(app, &server));
   ASSERT_TRUE(drive.Line("timeout 60") && drive.Line("scene Title") && drive.Line("tap タップしてスタート") &&
@@ -200,13 +200,14 @@ TEST_F(TitleJourney, ASlowServerKeepsTheWindowDrawingThroughTheDownload) {
       << drive.Text();
   ASSERT_TRUE(WaitUntil([&] { return server.CompletedPackages().size() >= 1; }, 60)) << drive.Text();
   ASSERT_TRUE(drive.Line("frames")) << drive.Text();
-  ASSERT_TRUE(WaitUntil([&] { return server.CompletedPackages().size() >= 3; }, 60)) << drive.Text();
+  const qsizetype packages = server.Catalogue()["packages"].toArray().size();
+  ASSERT_GE(packages, 4);
+  ASSERT_TRUE(WaitUntil([&] { return server.CompletedPackages().size() >= packages - 3; }, 60)) << drive.Text();
   ASSERT_TRUE(drive.Line("frames") && drive.Line("see データをダウンロードしてます。")) << drive.Text();
   const long long first = FramesAnswer(drive.lines, 0), second = FramesAnswer(drive.lines, 1);
   EXPECT_GT(first, 0) << drive.Text();
   EXPECT_GE(second - first, 10) << "the window stood still during the download: " << drive.Text();
-  EXPECT_LT(server.CompletedPackages().size(), server.Catalogue()["packages"].toArray().size())
-      << "the download ended before the second look";
+  EXPECT_LT(server.CompletedPackages().size(), packages) << "the download ended before the second look";
   EXPECT_TRUE(drive.Line("scene Home", 180)) << drive.Text();
   EXPECT_EQ(drive.Finish(), 0) << drive.Text();
   EXPECT_EQ(CacheProblems(app, server.Catalogue()), QStringList());
@@ -215,11 +216,12 @@ TEST_F(TitleJourney, ASlowServerKeepsTheWindowDrawingThroughTheDownload) {
 TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
   server.Stop();
   // No server from the start: each retry leads to the next popup.
-  DriveRun run = Drive("timeout 40\nscene Title\ntap 再試行\ntap 再試行\nsee 再試行\n", app, &server);
+  // ("ready" waits for a popup that stands open: the one that closes moves.)
+  DriveRun run = Drive("timeout 40\nscene Title\ntap 再試行\ntap 再試行\nready 再試行\n", app, &server);
   EXPECT_EQ(run.exitCode, 0) << run.Text();
 
   // The server goes away during the download: the content popup leads back to the title, where
-  // the login's popup offers its retry.
+  // the login's popup offers its retry; once the server is back, the download starts again.
   server.Settings({{"bytesPerSecond", kSlowRate}});
   ASSERT_TRUE(server.Start());
   DriveSession drive;
@@ -228,10 +230,16 @@ TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
               drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") && drive.Line("see データをダウンロードしてます。"))
       << drive.Text();
   server.Stop();
-  EXPECT_TRUE(drive.Line("tap タイトルへ") && drive.Line("scene Title") && drive.Line("tap 再試行") &&
-              drive.Line("see 再試行"))
+  ASSERT_TRUE(drive.Line("tap タイトルへ") && drive.Line("scene Title") && drive.Line("tap 再試行") &&
+              drive.Line("ready 再試行"))
+      << drive.Text();
+  server.Settings({{"bytesPerSecond", 0}});
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(drive.Line("tap 再試行") && drive.Line("tap タップしてスタート") && drive.Line("see ダウンロードサイズ") &&
+              drive.Line("tap はい") && drive.Line("scene Home"))
       << drive.Text();
   EXPECT_EQ(drive.Finish(), 0) << drive.Text();
+  EXPECT_EQ(CacheProblems(app + "-gone", server.Catalogue()), QStringList());
 }
 
 TEST_F(TitleJourney, AnAppKilledDuringTheDownloadFinishesItOnTheNextStart) {
