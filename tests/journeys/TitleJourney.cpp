@@ -21,6 +21,9 @@ using namespace journey;
 
 // A slow line for the package transfers, in bytes per second: the download takes several seconds.
 constexpr int kSlowRate = 256 * 1024;
+// A slower one, on which the largest package (Nuvia, about 1.2 MB) takes longer than a transfer's
+// time-out of 10 s.
+constexpr int kSlowerRate = 96 * 1024;
 
 struct TitleJourney : ::testing::Test {
   void SetUp() override {
@@ -189,7 +192,7 @@ long long FramesAnswer(const QStringList& lines, int index) {
 
 TEST_F(TitleJourney, ASlowServerKeepsTheWindowDrawingThroughTheDownload) {
   server.Stop();
-  server.Settings({{"bytesPerSecond", kSlowRate}});
+  server.Settings({{"bytesPerSecond", kSlowerRate}});
   ASSERT_TRUE(server.Start());
   // Two looks at the drawn frames while the gauge is up: when the first package has come and when
   // all but three have; the status line shows the download still going after the second.
@@ -208,8 +211,10 @@ TEST_F(TitleJourney, ASlowServerKeepsTheWindowDrawingThroughTheDownload) {
   EXPECT_GT(first, 0) << drive.Text();
   EXPECT_GE(second - first, 10) << "the window stood still during the download: " << drive.Text();
   EXPECT_LT(server.CompletedPackages().size(), packages) << "the download ended before the second look";
+  // No package is cut off by the time-out, although one takes longer than it.
   EXPECT_TRUE(drive.Line("scene Home", 180)) << drive.Text();
   EXPECT_EQ(drive.Finish(), 0) << drive.Text();
+  EXPECT_EQ(server.Transfers().filter(" cut"), QStringList());
   EXPECT_EQ(CacheProblems(app, server.Catalogue()), QStringList());
 }
 
