@@ -103,8 +103,9 @@ TEST_F(TitleJourney, NewTermsAreAgreedOnTheTermsPage) {
   server.Stop();
   server.Settings({{"termsVersion", 2}});
   ASSERT_TRUE(server.Start());
-  run = Drive("timeout 40\nscene Title\nsee 利用規約が更新されています\ntap 確認\ntap 同意する\ntap タップしてスタート\n" +
-                  kAcceptDownload + "scene Home\n",
+  // The terms page shows in the web view, whose loading the drive cannot see yet: the pauses stay.
+  run = Drive("timeout 40\nscene Title\nsee 利用規約が更新されています\ntap 確認\nsee 同意する\nsleep 3\ntap 同意する\n"
+              "sleep 2\ntap タップしてスタート\n" + kAcceptDownload + "scene Home\n",
               app, &server);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   ASSERT_EQ(Registered(), 1);

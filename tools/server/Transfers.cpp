@@ -65,7 +65,8 @@ void ContentTransfers::Serve(const fs::path& file, const std::string& relative, 
     return;
   }
   std::ifstream in(file, std::ios::binary);
-  auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   // The one cut of this run goes to the first package that reaches it.
   std::size_t cutAt = bytes->size();
   if (dropAfterBytes_ > 0 && IsPackage(relative) && static_cast<std::int64_t>(bytes->size()) > dropAfterBytes_ &&
@@ -84,7 +85,8 @@ void ContentTransfers::Serve(const fs::path& file, const std::string& relative, 
         if (!sink.write(bytes->data() + offset, end - offset)) return false;
         *sent = end;
         if (rate > 0)
-          std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(end - offset) * 1000000 / rate));
+          std::this_thread::sleep_for(
+              std::chrono::microseconds(static_cast<std::int64_t>(end - offset) * 1000000 / rate));
         return true;
       },
       [this, relative, sent, size = bytes->size()](bool) { Log(relative, *sent, size); });
