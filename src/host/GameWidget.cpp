@@ -165,6 +165,7 @@ void GameWidget::paintGL() {
     }
     // The renderer draws into the bound framebuffer: this widget's, not the window system's 0.
     runtime_.Draw(PixelWidth(), PixelHeight());
+    ++framesDrawn_;
   } catch (const std::exception& e) {
     Fail(graphicsReady_ ? "drawing" : "the graphics set-up", e.what());
   }

@@ -51,6 +51,8 @@ class GameWidget final : public QOpenGLWidget {
   long long PointerReleases() const { return pointerReleases_; }
   long long KeyReleases() const { return keyReleases_; }
   long long FramesRun() const { return framesRun_; }
+  // Frames drawn into the window; the drive tool reports them to show that drawing goes on.
+  long long FramesDrawn() const { return framesDrawn_; }
 
  signals:
   // After every timer tick that ran a logic frame.
@@ -99,7 +101,7 @@ class GameWidget final : public QOpenGLWidget {
   bool applicationHidden_ = false;
   bool paused_ = false;
   int lastWidth_ = 0, lastHeight_ = 0;
-  long long pointerReleases_ = 0, keyReleases_ = 0, framesRun_ = 0;
+  long long pointerReleases_ = 0, keyReleases_ = 0, framesRun_ = 0, framesDrawn_ = 0;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Recorder.h"
+#include "engine/core/Application.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -147,6 +148,23 @@ TEST_F(Objects, DestructionFromInsideACallback) {
     if (p) Object::DestroyNow(&p->sceneObject());
     host.Frame();
   }
+}
+
+// A behaviour waits for its first frame in a list of its own; one destroyed and freed before that
+// frame comes is passed over there (under AddressSanitizer a raw pointer left in it is a read of
+// freed memory).
+TEST_F(Objects, ABehaviourFreedBeforeItsFirstFrameIsPassedOver) {
+  host.Start();
+  auto early = Make("early");
+  bool freed = false;
+  early->freed = &freed;
+  Object::DestroyNow(&early->sceneObject());
+  Application::CollectGarbage();  // between frames: the memory goes at once
+  ASSERT_TRUE(freed);
+  auto other = Make("other");
+  Events().clear();
+  host.Frame();
+  EXPECT_EQ(Only({".FirstFrame"}), Strings{"other.FirstFrame"});
 }
 
 TEST_F(Objects, RefTurnsFalse) {

@@ -2,10 +2,17 @@
 // in a real window on an X server of its own (xvfb-run) with lines on its standard input.
 #pragma once
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+// Lists of texts in test failures, one a line.
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << "\n  " << list.join("\n  ").toStdString(); }
 
 namespace journey {
 
@@ -23,6 +30,15 @@ struct StandIn {
   void Settings(const QJsonObject& changes) const;
   // The registered users of its state file, by id.
   QJsonObject Users() const;
+  // Its log of content transfers, one "<path> <sent>/<size> complete|cut" a line, oldest first.
+  QStringList Transfers() const;
+  // The catalogue's packages (paths under "Android/"; the catalogue and the dependency-manifest
+  // package "Android" left out) whose transfer completed, in the order they did, from line `from` of
+  // the log on.
+  QStringList CompletedPackages(int from = 0) const;
+  // The catalogue served ("packages.json" of its platform folder: file names, sizes, CRCs) under the
+  // setting "catalogue" (empty: the content folder's own).
+  QJsonObject Catalogue(const QString& catalogue = {}) const;
 
   QString dataDir, url, ca;
   // The build's packages and catalogue: the server's default resource version sends the app through
@@ -41,12 +57,47 @@ struct DriveRun {
   std::string Text() const { return All().toStdString(); }
 };
 
+// zefra-drive steered line by line, for journeys that act between lines (a SIGKILL, a server
+// change). Ends the run when it goes.
+class DriveSession {
+ public:
+  DriveSession() = default;
+  ~DriveSession();
+  DriveSession(const DriveSession&) = delete;
+  DriveSession& operator=(const DriveSession&) = delete;
+
+  bool Start(const QString& dataDir, const StandIn* server = nullptr, const QStringList& options = {});
+  // Sends one line and waits for its answer; false on "error: ..." or when none comes in `seconds`.
+  // The output before the answer is kept in `lines`.
+  bool Line(const QString& line, int seconds = 120);
+  // The real zefra-drive process (not the X server's wrapper) killed with SIGKILL, as a phone's
+  // system kills an app; then the wrapper ends. False when it was not found.
+  bool Kill();
+  // Ends the input and waits for the run to end; its exit code (-1: it did not end by itself).
+  int Finish(int seconds = 60);
+  QString All() const { return lines.join('\n') + "\n" + QString::fromUtf8(process_.readAllStandardError()); }
+  std::string Text() const { return All().toStdString(); }
+
+  QStringList lines;
+
+ private:
+  mutable QProcess process_;
+};
+
 // Runs zefra-drive on the given lines (each answered "ok" or "error: ..."); with a server, every
 // environment points at it. Ends the run after `seconds`.
 DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server = nullptr,
                const QStringList& options = {}, int seconds = 300);
 
-// The download question of a first start, answered once its popup has opened.
-inline const QString kAcceptDownload = "see ダウンロードサイズ\nsleep 1\ntap はい\n";
+// The download question of a first start, answered once its popup has opened ("tap" waits until
+// the button is still and open to touches).
+inline const QString kAcceptDownload = "see ダウンロードサイズ\ntap はい\n";
+
+// Packages of the catalogue that are missing from the app's cache folder or fail their CRC there,
+// each with why; empty when the cache holds the whole catalogue intact.
+QStringList CacheProblems(const QString& appDataDir, const QJsonObject& catalogue);
+
+// Waits, looking every 50 ms, until the condition holds; false after `seconds`.
+bool WaitUntil(const std::function<bool()>& condition, double seconds);
 
 }  // namespace journey

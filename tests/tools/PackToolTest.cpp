@@ -137,6 +137,29 @@ TEST_F(PackTool, PacksFoldersWritesTheManifestPackageAndTheList) {
   EXPECT_TRUE((*catalogue->SceneInfo)[0]->IsContain("Home"));
 }
 
+// The next version of a catalogue: one version higher, and exactly the named package changed.
+TEST_F(PackTool, RevisesOnePackageForTheNextVersion) {
+  ASSERT_EQ(Pack(kCatalogue, "out"), 0) << log;
+  ASSERT_EQ(Pack(kCatalogue, "next", " --revise common/ui"), 0) << log;
+  auto read = [&](const char* folder) {
+    return nlohmann::json::parse(base::ReadTextFile((root / folder / "packages.json").string()).value());
+  };
+  const auto before = read("out"), after = read("next");
+  EXPECT_EQ(after["version"], 8);
+  ASSERT_EQ(after["packages"].size(), 2u);
+  EXPECT_EQ(after["packages"][0], before["packages"][0]);  // scene/home as it was
+  const auto &was = before["packages"][1], &is = after["packages"][1];
+  EXPECT_EQ(is["fileName"], "common/ui");
+  for (const char* field : {"fileSize", "crc", "hash"}) EXPECT_NE(is[field], was[field]) << field;
+  auto ui = engine::Package::FromFile((root / "next/common/ui").string());
+  ASSERT_TRUE(ui) << ui.error();
+  EXPECT_EQ((*ui)->FileNames(), (Strings{"Button.yaml", "Revision.txt", "Texture/UI/card.png"}));
+
+  EXPECT_EQ(Pack(kCatalogue, "bad", " --revise common/none"), 1);
+  EXPECT_NE(log.find("common/none"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(root / "bad"));
+}
+
 TEST_F(PackTool, RefusesCataloguesThatCannotBeRight) {
   const struct {
     const char* name;

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <regex>
+#include <sstream>
+#include <thread>
 #include <set>
 
 #include "app/frame/cSystem.h"
@@ -188,6 +190,80 @@ TEST_F(ServerTool, ServesTheCallsKeepsUsersAcrossARestartAndConfinesItsContent) 
   EXPECT_EQ(info["termsOfService"], 0);  // agreed to the old terms only
   EXPECT_EQ(again.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["todayLoginFlag"], 0);
   EXPECT_EQ(again.Call("registration", {{"requestDate", ""}})["resultData"]["userId"], 2);  // ids go on
+}
+
+// The next resource version from its own folder, a package transfer cut once, throttled slices that
+// still add up to the whole file, and the log of every content transfer.
+TEST_F(ServerTool, ServesTheNextCatalogueCutsOneTransferOnceAndLogsThem) {
+  ASSERT_TRUE(packed) << base::ReadTextFile((root / "pack.txt").string()).value();
+  const std::string next = (kBin / "zefra-pack").string() + " --catalogue " + (root / "catalogue.yaml").string() +
+                           " --assets " + std::string(ZEFRA_SOURCE_DIR) + "/assets --assets " + ZEFRA_GENERATED_ASSETS +
+                           " --out " + (content / "next/Android").string() + " --app-catalogue " +
+                           (content / "next/Android/manifest.bytes").string() + " --revise texture/tips > " +
+                           (root / "pack.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(next.c_str()), 0) << base::ReadTextFile((root / "pack.txt").string()).value();
+  const auto tips = base::ReadFile((content / "next/Android/texture/tips").string()).value();
+  ASSERT_GT(tips.size(), 200u);
+  auto start = [&](json changes) {
+    fs::create_directories(data);
+    auto text = base::ReadTextFile((data / "settings.json").string());
+    json settings = json::parse(text ? *text : std::string("{}"), nullptr, false);
+    if (!settings.is_object()) settings = json::object();
+    settings.update(changes);
+    std::ofstream(data / "settings.json", std::ios::trunc) << settings.dump();
+    fs::remove(data / "requests.log");
+    return std::make_unique<ServerProcess>(data, content);
+  };
+
+  {
+    // A quarter of a second for the whole file, in slices of a twentieth of its size.
+    auto server = start({{"catalogue", "next"}, {"dropAfterBytes", 100},
+                         {"bytesPerSecond", static_cast<std::int64_t>(tips.size()) * 4}});
+    ASSERT_GT(server->port, 0) << server->first;
+    auto manifest = server->Client()->Get("/content/Android/manifest.bytes");
+    ASSERT_TRUE(manifest && manifest->status == 200);
+    std::string error;
+    auto record = cDatabaseManager::ReadCatalogue(std::vector<std::uint8_t>(manifest->body.begin(), manifest->body.end()), error);
+    ASSERT_TRUE(record.has_value()) << error;
+    EXPECT_EQ(std::any_cast<std::shared_ptr<cContentPackageManifestInfo>>(record)->Version, 4u);
+    // The catalogue is never cut; the first package is, once; the banners stay at the content root.
+    auto cut = server->Client()->Get("/content/Android/texture/tips");
+    EXPECT_TRUE(!cut || cut->body.size() < tips.size());
+    auto whole = server->Client()->Get("/content/Android/texture/tips");
+    ASSERT_TRUE(whole && whole->status == 200);
+    EXPECT_EQ(std::vector<std::uint8_t>(whole->body.begin(), whole->body.end()), tips);
+    EXPECT_EQ(server->Status("/content/Android/texture/ui"), 200);
+    // A transfer's line is written as the server ends it, which can be just after the client has
+    // the last byte.
+    auto logged = [&] {
+      std::ifstream in(data / "requests.log");
+      return std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (logged() < 4 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // One line a transfer, as each ends (the order of two that end together is open).
+  auto sizeOf = [&](const char* file) { return std::to_string(fs::file_size(content / "next/Android" / file)); };
+  auto whole = [&](const char* file) {
+    return std::string("Android/") + file + " " + sizeOf(file) + "/" + sizeOf(file) + " complete";
+  };
+  std::vector<std::string> logged;
+  auto text = base::ReadTextFile((data / "requests.log").string());
+  std::istringstream log(text ? *text : std::string());
+  for (std::string line; std::getline(log, line);) logged.push_back(line);
+  std::sort(logged.begin(), logged.end());
+  std::vector<std::string> expected{whole("manifest.bytes"), "Android/texture/tips 100/" + sizeOf("texture/tips") + " cut",
+                                    whole("texture/tips"), whole("texture/ui")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(logged, expected);
+
+  // A catalogue setting that is not a plain folder name serves nothing of the platform folder.
+  for (const char* bad : {"..", "../content", "/tmp", "next/Android"}) {
+    auto server = start({{"catalogue", bad}, {"dropAfterBytes", 0}, {"bytesPerSecond", 0}});
+    ASSERT_GT(server->port, 0) << server->first;
+    EXPECT_EQ(server->Status("/content/Android/manifest.bytes"), 404) << bad;
+  }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ const char* const kLines =
     "\nLines on standard input:\n"
     "  scene NAME            wait until that scene is current\n"
     "  see TEXT              wait until a visible label contains the text\n"
-    "  tap TEXT | tap /Path  wait for that label or object, then press and release at its centre\n"
+    "  tap TEXT | tap /Path  wait until that label or object is shown, still and open to touches,\n"
+    "                        then press and release at its centre\n"
+    "  ready TEXT | ready /Path  wait until that label or object could be tapped (as tap does)\n"
     "  touch X Y             press and release at a point (fractions of the window from its top left)\n"
     "  type TEXT             commit text as an input method does\n"
     "  key back              press and release the back key (Escape)\n"
@@ -42,6 +44,7 @@ const char* const kLines =
     "  texts                 the visible labels, one a line\n"
     "  tree                  the active objects with their state machines' states\n"
     "  shapes /Object/Path   the blend-shape weights above 0 of its skinned meshes\n"
+    "  frames                how many frames the window has drawn so far\n"
     "  shot FILE             save a PNG of the window\n"
     "  sleep SECONDS         pause\n"
     "  timeout SECONDS       the limit of each wait (default 20)\n";
@@ -178,6 +181,10 @@ class Driver : public QObject {
       if (!needs("a label's text or an object path")) return nullptr;
       return Tap(rest);
     }
+    if (word == "ready") {
+      if (!needs("a label's text or an object path")) return nullptr;
+      return Ready(rest);
+    }
     if (word == "touch") {
       double x = 0, y = 0;
       const auto gap = rest.find(' ');
@@ -209,6 +216,12 @@ class Driver : public QObject {
     if (word == "texts" && rest.empty()) {
       return [](std::vector<std::string>& out) -> Outcome {
         for (const auto& label : drive::VisibleLabels()) out.push_back(label.text);
+        return {true, {}};
+      };
+    }
+    if (word == "frames" && rest.empty()) {
+      return [this](std::vector<std::string>& out) -> Outcome {
+        out.push_back(std::to_string(widget_.FramesDrawn()));
         return {true, {}};
       };
     }
@@ -268,27 +281,66 @@ class Driver : public QObject {
     };
   }
 
-  // Waits for a label or object, then presses and releases at its centre.
-  Step Tap(const std::string& target) {
+  // Finds a label or object that a person could tap: shown, still (the same rectangle over three
+  // looks, one a frame, so that a popup that scales in has arrived), fully faded in and open to
+  // touches, with nothing over its centre. False (with why) until then.
+  std::function<bool(QPointF&, std::string&)> Tappable(const std::string& target) {
     const bool isPath = target.front() == '/';
-    waiting_ = isPath ? "for the object " + target : "for a label with \"" + target + "\"";
-    return Press([this, target, isPath](QPointF& at, std::string& why) {
+    struct Still {
+      engine::Rect last;
+      int looks = 0;
+    };
+    auto still = std::make_shared<Still>();
+    return [this, target, isPath, still](QPointF& at, std::string& why) {
       std::optional<engine::Rect> rect;
+      engine::Ref<engine::SceneObject> object;
       if (isPath) {
         rect = drive::ObjectRect(target, why);
-        waiting_ = "for the object " + target + " (" + why + ")";
+        if (rect) object = engine::SceneObject::Find(target);
       } else if (auto label = drive::FindLabel(target)) {
-        if (label->screen.width > 0 || label->screen.height > 0) rect = label->screen;
+        if (label->screen.width > 0 || label->screen.height > 0) rect = label->screen, object = label->object;
         else why = "the label \"" + target + "\" has no rectangle on an overlay canvas";
       }
-      if (!rect) return false;
+      if (!rect || !object) {
+        still->looks = 0;
+        return false;
+      }
+      still->looks = *rect == still->last ? still->looks + 1 : 1;
+      still->last = *rect;
+      if (still->looks < 3) {
+        why = "it still moves";
+        return false;
+      }
+      if (!drive::TakesTouches(*object, rect->center(), why)) return false;
       at = widget_.ToWidget(rect->center());
       if (at.x() < 0 || at.y() < 0 || at.x() >= widget_.width() || at.y() >= widget_.height()) {
         why = "the target's centre is outside the window";
         return false;
       }
       return true;
-    }, waiting_);
+    };
+  }
+
+  static std::string Describe(const std::string& target) {
+    return target.front() == '/' ? "for the object " + target : "for a label with \"" + target + "\"";
+  }
+
+  // Waits until the target could be tapped, then presses and releases at its centre.
+  Step Tap(const std::string& target) { return Press(Tappable(target), Describe(target)); }
+
+  // Waits until the target could be tapped, and taps nothing.
+  Step Ready(const std::string& target) {
+    auto tappable = Tappable(target);
+    const std::string waiting = Describe(target);
+    waiting_ = waiting;
+    return [this, tappable, waiting](std::vector<std::string>&) -> Outcome {
+      if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+      QPointF at;
+      std::string why;
+      if (tappable(at, why)) return {true, {}};
+      waiting_ = waiting + (why.empty() ? "" : ": " + why);
+      return {};
+    };
   }
 
   // Finds a point (false: not yet), then sends a real press and release there and waits until the

@@ -10,8 +10,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 
 namespace drive {
 namespace {
@@ -89,6 +91,7 @@ std::vector<Label> VisibleLabels() {
       if (text.empty()) continue;
       Label label;
       label.text = std::move(text);
+      label.object = engine::Ref<SceneObject>(&object);
       if (auto rect = ScreenRect(object)) {
         label.screen = *rect;
         label.onScreen = rect->Overlaps(screen) || (rect->width == 0 && rect->height == 0 && screen.Contains(rect->min()));
@@ -114,6 +117,49 @@ std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why) 
   auto rect = ScreenRect(*object);
   if (!rect) why = std::string(path) + " has no rectangle on an overlay canvas; use touch X Y";
   return rect;
+}
+
+bool TakesTouches(SceneObject& object, engine::Vector2 screenPoint, std::string& why) {
+  float alpha = engine::CanvasGroup::GroupAlpha(object.transform());
+  if (auto graphic = object.GetComponent<engine::Graphic>()) alpha = graphic->InheritedAlpha();
+  if (alpha < 0.99f) {
+    why = object.name + " is not fully shown yet";
+    return false;
+  }
+  for (const engine::Transform* at = &object.transform(); at; at = at->Parent()) {
+    bool stop = false;
+    for (const auto& component : at->sceneObject().Components()) {
+      auto* group = dynamic_cast<engine::CanvasGroup*>(component.get());
+      if (!group || !group->IsAlive() || !group->IsActiveAndEnabled()) continue;
+      if (!group->blocksRaycasts || !group->interactable) {
+        why = "the canvas group on " + at->sceneObject().name + " takes no touches";
+        return false;
+      }
+      stop = stop || group->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
+  if (auto selectable = object.GetComponentInParent<engine::Selectable>(); selectable && !selectable->IsInteractable()) {
+    why = selectable->sceneObject().name + " is not interactable";
+    return false;
+  }
+  auto* events = engine::EventSystem::Current();
+  if (!events) return true;
+  engine::PointerEventData probe;
+  probe.position = screenPoint;
+  std::vector<engine::RaycastResult> hits;
+  events->RaycastAll(probe, hits);
+  if (hits.empty() || !hits.front().gameObject) return true;
+  SceneObject& front = *hits.front().gameObject;
+  const auto related = [&](SceneObject* other) {
+    return other && (other->transform().IsChildOf(&object.transform()) || object.transform().IsChildOf(&other->transform()));
+  };
+  if (related(&front)) return true;
+  SceneObject* handler = engine::ExecuteEvents::GetEventHandler(&front, engine::EventType::PointerClick);
+  SceneObject* own = engine::ExecuteEvents::GetEventHandler(&object, engine::EventType::PointerClick);
+  if (handler && handler == own) return true;
+  why = "it is covered by " + front.name;
+  return false;
 }
 
 std::vector<std::string> Tree() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace drive {
 
@@ -14,6 +15,7 @@ struct Label {
   std::string text;     // without rich-text tags
   engine::Rect screen;  // screen pixels from the bottom left; empty when not on an overlay canvas
   bool onScreen = false;
+  engine::Ref<engine::SceneObject> object;  // the label's own object
 };
 
 // Visible labels of the active scene in tree order: active, enabled, not fully transparent.
@@ -23,6 +25,13 @@ std::optional<Label> FindLabel(std::string_view text);
 
 // An active object's rectangle in screen pixels, by path; `why` says what is missing.
 std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why);
+
+// Whether a press at the screen point on the object would be taken as a person sees it: it is fully
+// shown (its own and its canvas groups' alpha), no canvas group above it is closed to touches, the
+// nearest selectable at or above it is interactable, and what the press hits first is the object,
+// one of its parents or children, or goes to the same handler (nothing covers it). `why` says what
+// is missing.
+bool TakesTouches(engine::SceneObject& object, engine::Vector2 screenPoint, std::string& why);
 
 // The active objects of the active scene, one a line, indented by depth, with the current state of
 // every state machine on them.

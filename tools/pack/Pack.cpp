@@ -1,6 +1,7 @@
 // Packing: catalogue, file gathering, package and list writing.
 #include "Pack.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -164,7 +165,13 @@ nlohmann::ordered_json ToJson(const PackageInfo& p) {
 
 base::Result<PackList> Run(const Options& options) {
   try {
-    const Catalogue catalogue = ReadCatalogue(options.catalogue);
+    Catalogue catalogue = ReadCatalogue(options.catalogue);
+    if (!options.revise.empty()) {
+      if (std::none_of(catalogue.packages.begin(), catalogue.packages.end(),
+                       [&](const Entry& e) { return e.info.fileName == options.revise; }))
+        throw std::runtime_error("--revise: '" + options.revise + "' is not a package of the catalogue");
+      ++catalogue.version;
+    }
     PackList list;
     list.platform = catalogue.platform;
     list.version = catalogue.version;
@@ -195,6 +202,10 @@ base::Result<PackList> Run(const Options& options) {
         contents.push_back({name, std::move(*bytes)});
       }
       PackageInfo info = catalogue.packages[i].info;
+      if (info.fileName == options.revise) {
+        const std::string note = "revision of version " + std::to_string(catalogue.version) + "\n";
+        contents.push_back({"Revision.txt", {note.begin(), note.end()}});
+      }
       WritePackage(options.outFolder, info, std::move(contents));
       list.packages.push_back(std::move(info));
     }

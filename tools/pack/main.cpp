@@ -1,4 +1,4 @@
-// zefra-pack --catalogue FILE --assets DIR [--assets DIR...] --out DIR [--app-catalogue FILE]
+// zefra-pack --catalogue FILE --assets DIR [--assets DIR...] --out DIR [--app-catalogue FILE] [--revise PACKAGE]
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,8 +10,10 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: zefra-pack --catalogue FILE --assets DIR [--assets DIR...] --out DIR [--app-catalogue FILE]\n"
+      "                  [--revise PACKAGE]\n"
       "  Packs the asset folders into the packages that the catalogue names, writes the dependency-manifest\n"
-      "  package and packages.json (each package file with its size, CRC-32 and 128-bit hash) into DIR.\n",
+      "  package and packages.json (each package file with its size, CRC-32 and 128-bit hash) into DIR.\n"
+      "  --revise writes the catalogue's next version: one version higher, PACKAGE alone changed.\n",
       stderr);
   return 2;
 }
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     else if (arg == "--assets") options.assetFolders.push_back(value);
     else if (arg == "--out") options.outFolder = value;
     else if (arg == "--app-catalogue") options.appCatalogue = value;
+    else if (arg == "--revise") options.revise = value;
     else return Usage();
   }
   if (options.catalogue.empty() || options.assetFolders.empty() || options.outFolder.empty()) return Usage();

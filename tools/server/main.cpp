@@ -16,6 +16,7 @@
 
 #include "Certificates.h"
 #include "Pages.h"
+#include "Transfers.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -180,13 +181,6 @@ struct Server {
   }
 };
 
-bool Inside(const fs::path& root, const fs::path& path) {
-  std::error_code e;
-  const fs::path r = fs::weakly_canonical(root, e), p = fs::weakly_canonical(path, e);
-  auto [a, b] = std::mismatch(r.begin(), r.end(), p.begin(), p.end());
-  return a == r.end();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,14 +240,9 @@ int main(int argc, char** argv) {
     response.set_content(WebViewPage(), "text/html; charset=utf-8");
   });
   // A file of the content folder, or a 404 for a path that is not one (or leaves the folder).
-  auto serveFile = [&s](const std::string& relative, const char* type, httplib::Response& response) {
-    const fs::path path = s.contentDir / fs::path(relative).relative_path();
-    if (!Inside(s.contentDir, path) || !fs::is_regular_file(path)) {
-      response.status = 404;
-      return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), type);
+  server::ContentTransfers transfers(s.settings, s.dataDir / "requests.log");
+  auto serveFile = [&s, &transfers](const std::string& relative, const char* type, httplib::Response& response) {
+    transfers.Serve(server::ContentFile(s.settings, s.contentDir, relative), relative, type, response);
   };
   server.Get(R"(/content/(.+))", [serveFile](const httplib::Request& request, httplib::Response& response) {
     serveFile(request.matches[1], "application/octet-stream", response);

@@ -212,13 +212,22 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
       Debug::Log("[NETWORK] 通信を開始 (" + m_URL + ") 残:" + std::to_string(retries ? retries->RequestCount() - 1 : 0));
     else
       Debug::LogWarning("[NETWORK] 再通信 (" + m_URL + ")  " + std::to_string(attempt - 1) + "回目");
+    // The time-out counts the seconds without a received byte: a package that keeps coming over a
+    // slow line is not cut off, however long it takes as a whole.
     float elapsed = 0;
+    std::uint64_t received = 0;
     while (self && !RequestDone() && (online() || m_CacheOrDownload) &&
            (TimeOutTime == TIME_OUT_NONE || elapsed < TimeOutTime) && m_ConnectType != eConnectType::Resume) {
       co_await engine::NextFrame{};
       // The routine runs on the queue's object, so this item may have been destroyed meanwhile.
       if (!self) break;
-      if (TimeOutTime != TIME_OUT_NONE) elapsed += cRealTime::DeltaTime();
+      const engine::WebRequest* web = pWebRequest();
+      if (web && web->DownloadedBytes() > received) {
+        received = web->DownloadedBytes();
+        elapsed = 0;
+      } else if (TimeOutTime != TIME_OUT_NONE) {
+        elapsed += cRealTime::DeltaTime();
+      }
     }
     if (!self) break;
     if ((!online() && !m_CacheOrDownload) || m_ConnectType == eConnectType::Resume) {

@@ -344,7 +344,7 @@ void Runtime::Impl::SyncActive(Behaviour* b) {
     Guard(b, "OnActivate", [b] { b->OnActivate(); });
     if (b->IsAlive() && b->state_->activated && !s.firstFrameDone && !s.firstFrameQueued) {
       s.firstFrameQueued = true;
-      firstFrame.push_back(b);
+      firstFrame.emplace_back(b);
     }
   } else if (!want && s.activated) {
     s.activated = false;
@@ -587,8 +587,9 @@ void Runtime::Impl::Frame(double deltaSeconds) {
   // First frames of behaviours that became active since the last frame.
   if (!firstFrame.empty()) {
     firstFrameWork.swap(firstFrame);
-    for (Behaviour* b : firstFrameWork) {
-      if (!b->IsAlive() || !b->state_) continue;
+    for (const Ref<Behaviour>& handle : firstFrameWork) {
+      Behaviour* b = handle.get();
+      if (!b || !b->IsAlive() || !b->state_) continue;
       b->state_->firstFrameQueued = false;
       if (!b->state_->activated || b->state_->firstFrameDone) continue;
       b->state_->firstFrameDone = true;

@@ -118,8 +118,10 @@ struct Runtime::Impl {
   std::vector<Behaviour*> active;  // active and enabled, in activation order; null holes
   int activeHoles = 0;
   std::vector<Behaviour*> frameList;   // snapshot of `active` for one pass; reused
-  std::vector<Behaviour*> firstFrame;  // waiting for OnFirstFrame
-  std::vector<Behaviour*> firstFrameWork;
+  // Waiting for OnFirstFrame. Checked handles: a behaviour that is destroyed and freed before its
+  // first frame comes (its scene replaced in the same frame, say) stays in the list until then.
+  std::vector<Ref<Behaviour>> firstFrame;
+  std::vector<Ref<Behaviour>> firstFrameWork;
 
   void AddActive(Behaviour* b);
   void RemoveActive(Behaviour* b);

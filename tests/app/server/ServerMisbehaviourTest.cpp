@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -56,7 +57,10 @@ struct Gate {
   }
 };
 
-enum class Act { Ok, Stall, Close, NotFound, Fail, MultiAccess, ResultCode, Empty, BadTime, Huge, StallOnce, NetworkLost };
+enum class Act { Ok, Stall, Close, NotFound, Fail, MultiAccess, ResultCode, Empty, BadTime, Huge, StallOnce, NetworkLost, Trickle };
+
+// The reply of a trickling server: four slices, each sent once the test opens its gate.
+constexpr int kSlices = 4;
 
 struct Row {
   const char* name;
@@ -112,6 +116,19 @@ struct World {
         case Act::Empty: response.set_content("", "application/json"); break;
         case Act::BadTime: response.set_content(R"({"current_time":"2024-01-01","resultCode":0})", "application/json"); break;
         case Act::Huge: response.set_content("{\"a\":\"" + std::string(17u << 20, 'x') + "\"}", "application/json"); break;
+        case Act::Trickle: {
+          const std::string body = ok + std::string(400, ' ');
+          response.set_content_provider(body.size(), "application/json",
+                                        [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          const std::size_t slice = body.size() / kSlices + 1;
+                                          const int index = static_cast<int>(offset / slice);
+                                          slices[index].Wait();
+                                          const std::size_t n = std::min(slice, body.size() - offset);
+                                          sink.write(body.data() + offset, n);
+                                          return true;
+                                        });
+          break;
+        }
       }
     };
     server->Post("/api/getInfo", handle);
@@ -139,6 +156,7 @@ struct World {
   }
   ~World() {
     gate.Open();
+    for (Gate& g : slices) g.Open();
     server->stop();
     thread.join();
   }
@@ -153,6 +171,7 @@ struct World {
   int port = 0;
   Act act;
   Gate gate;
+  Gate slices[kSlices];
   std::atomic<int> hits{0};
   std::vector<std::string> bodies;
   std::mutex pathsMutex;
@@ -266,4 +285,49 @@ TEST(ServerMisbehaviour, AValueAppendedToTheUrlStaysInItsOwnSegment) {
   ASSERT_EQ(seen(), std::vector<std::string>{"/api/GetUserInfo/7/../../admin?x=1"});
   ASSERT_TRUE(w.host.RunUntil([&] { return !w.probe->commands.empty(); }, 100000));
   EXPECT_EQ(w.probe->commands[0], int(qbzDefine::eSendType::ConnectFinished));
+}
+
+// A reply that keeps coming is not cut by the time-out, however long it takes as a whole: the
+// time-out counts the seconds since the last byte. Virtual time moves only between the slices here.
+TEST(ServerMisbehaviour, AReplyThatKeepsComingOutlastsTheTimeOut) {
+  World w(Act::Trickle);
+  auto& client = *cSystem::ServerMgr;
+  client.m_TimeoutTime = 1;
+  client.Connect_GetInfo(w.probe, "uuid");
+  w.host.Frame();
+  client.SetDomain(S::eUrlType::Domain, w.Url());
+  client.SetDomain(S::eUrlType::Resource, w.Url());
+  auto request = []() -> engine::WebRequest* {
+    for (engine::Transform* child : cSystem::ConnectMgr->transform().Children())
+      if (auto item = child->sceneObject().GetComponent<cConnectionItem>(); item && item->pWebRequest())
+        return item->pWebRequest();
+    return nullptr;
+  };
+  auto received = [&] { return request() ? request()->DownloadedBytes() : 0; };
+  // Real time only, no frames, while the network works: the virtual clock stands still meanwhile.
+  auto await = [](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return condition();
+  };
+  ASSERT_TRUE(w.host.RunUntil([&] { return request() != nullptr; }, 1000));
+  ASSERT_TRUE(await([&] { return w.hits == 1; }));
+  std::uint64_t before = 0;
+  for (int i = 0; i < kSlices; ++i) {
+    w.slices[i].Open();
+    ASSERT_TRUE(await([&] { return received() > before; })) << "slice " << i << " never came";
+    before = received();
+    if (i + 1 < kSlices) w.host.Frame(20);  // two thirds of the time-out; all the gaps together exceed it
+  }
+  // Two virtual seconds have passed in the gaps, twice the time-out: the first attempt still runs.
+  EXPECT_TRUE(w.probe->commands.empty());
+  EXPECT_TRUE(request());
+  // The transfer ends a moment after its last byte, when the network's thread and a frame have seen
+  // it; frames here go at a pace the network keeps up with (25 of them stay within the time-out).
+  for (int frame = 0; frame < 25 && w.probe->commands.empty(); ++frame) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    w.host.Frame();
+  }
+  EXPECT_EQ(w.probe->commands, std::vector<int>{int(qbzDefine::eSendType::ConnectFinished)});
+  EXPECT_EQ(w.hits, 1);
 }
