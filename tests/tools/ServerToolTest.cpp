@@ -305,6 +305,9 @@ std::set<std::string> PackageNamesInSources() {
       std::ifstream in(entry.path());
       for (std::string line; std::getline(in, line);) {
         const auto code = line.substr(0, line.find("//"));
+        // The label table of the scene-package names lists every name a build may carry, not
+        // what this app asks for.
+        if (code.find("{cContentPackageNameEnum::") != std::string::npos) continue;
         for (std::sregex_iterator it(code.begin(), code.end(), pattern), end; it != end; ++it) names.insert((*it)[1]);
       }
     }

@@ -153,7 +153,7 @@ void cDebugManager::OnFirstFrame() {
 }
 
 void cDebugManager::OnFrame() {
-  m_WindowSetting.OnFrame(engine::Time::DeltaTime(), engine::Time::UnscaledDeltaTime());
+  m_WindowSetting.OnFrame(engine::Time::DeltaTime());
 }
 
 engine::Routine cDebugManager::Action_InitCheck() {

@@ -97,7 +97,6 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
     long long m_LastCollect = -1;    // the engine's sweep count last seen
     float m_LastCollectTime = 0;     // seconds since that sweep
     float m_TimeCount = 0;
-    float m_SmoothedDelta = 0;       // seconds a frame, smoothed, for the frame rate
 
     void ShowAllocator(bool value);
     void ShowDebugLog(bool value);
@@ -106,7 +105,7 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
     void ShowConnectInfo(bool value);
     // Every window from the debug values (all hidden: the values are not kept between runs).
     void Initialize();
-    void OnFrame(float scaledDelta, float unscaledDelta);
+    void OnFrame(float scaledDelta);
     void AddLog(const std::string& text);
     void AddLogWarning(const std::string& text);
     void AddLogError(const std::string& text);

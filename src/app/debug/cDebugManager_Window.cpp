@@ -7,6 +7,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
+#include "app/scenes/cSceneController.h"
 #include "app/server/cConnectionManager.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentPackageManager.h"
@@ -106,11 +107,10 @@ void cDebugManager::cWindowSetting::Initialize() {
   if (m_Show図鑑All) m_Show図鑑All->SetIsOnWithoutNotify(DbgEnv::S32(DbgVal::S32::図鑑All, "", 0) != 0);
 }
 
-void cDebugManager::cWindowSetting::OnFrame(float scaledDelta, float unscaledDelta) {
+void cDebugManager::cWindowSetting::OnFrame(float scaledDelta) {
   if (m_Allocator && m_Allocator->ActiveInHierarchy()) {
-    // Frame rate from the smoothed real frame time.
-    if (unscaledDelta > 0) m_SmoothedDelta = m_SmoothedDelta <= 0 ? unscaledDelta : m_SmoothedDelta + (unscaledDelta - m_SmoothedDelta) * 0.1f;
-    SetText(m_AllocFPS, base::FormatFixed(m_SmoothedDelta > 0 ? 1.0 / m_SmoothedDelta : 0.0, 1));
+    // The frames the scene controller counted in the last whole second.
+    if (cSystem::SceneCtrl) SetText(m_AllocFPS, base::FormatFixed(cSystem::SceneCtrl->Fps(), 1));
     const double mb = HeapInUse() / 1024 / 1024;
     m_MaxAllocMem = std::max(m_MaxAllocMem, static_cast<float>(mb));
     SetText(m_AllocNowMem, base::FormatGrouped(mb, 3) + "MB");

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/LabeledEnumAttribute.h"
 #include "app/scenes/cScene.h"
 #include "app/server/cServerConnectManager.h"
 
@@ -54,7 +55,10 @@ class cSceneTransition : public cScene {
   static constexpr float GAUGE_ANIM_TIME = 0.1f;  // seconds of the first gauge's easing down
   static constexpr const char* DOWNLOAD_REMAIN_TIME_HEADER = "ダウンロード完了まで推定あと";
 
+  // What the first gauge stands for; its label is the gauge's status text.
   enum class eFirstLoadType : int { None = 0, Resource = 1, PreLoad = 2 };
+  // The master-data stage of a scene change; "Item" names the item master, the others no master.
+  enum class eNextMaster : int { Start = 0, Item = 1, Transition = 2 };
 
   // The last server reply seen, and the catalogue slot of the content update.
   struct cConnectInfo {
@@ -188,4 +192,19 @@ class cSceneTransition : public cScene {
 
   double m_SceneStart = 0;  // real time when the scene was loaded
   bool m_DownloadRefused = false;
+};
+
+template <>
+struct Library::Common::EnumLabels<cSceneTransition::eFirstLoadType> {
+  static constexpr EnumLabel<cSceneTransition::eFirstLoadType> table[] = {
+      {cSceneTransition::eFirstLoadType::None, ""},
+      {cSceneTransition::eFirstLoadType::Resource, "リソースダウンロード中"},
+      {cSceneTransition::eFirstLoadType::PreLoad, "初期化中"}};
+};
+template <>
+struct Library::Common::EnumLabels<cSceneTransition::eNextMaster> {
+  static constexpr EnumLabel<cSceneTransition::eNextMaster> table[] = {
+      {cSceneTransition::eNextMaster::Start, ""},
+      {cSceneTransition::eNextMaster::Item, "Item"},
+      {cSceneTransition::eNextMaster::Transition, ""}};
 };

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cSingleton.h"
 #include "app/frame/qbzDefine.h"
 #include "engine/assets/Package.h"
@@ -318,4 +319,15 @@ class cContentPackageManager : public Library::DesignPattern::cSingleton<cConten
   engine::Routine Action_LoadDependencies(std::string package);
   // Waits until the package is loaded; false when it stopped being registered (or never opened).
   engine::Routine WaitLoaded(std::string package, std::shared_ptr<bool> loaded);
+};
+
+// The scene packages every build carries, by name; the label is the package name.
+enum class cContentPackageNameEnum : int { scene__s_l_init = 0, scene__s_m_init, scene__s_r_init, scene__s_t_init };
+template <>
+struct Library::Common::EnumLabels<cContentPackageNameEnum> {
+  static constexpr EnumLabel<cContentPackageNameEnum> table[] = {
+      {cContentPackageNameEnum::scene__s_l_init, "scene/s_l_init"},
+      {cContentPackageNameEnum::scene__s_m_init, "scene/s_m_init"},
+      {cContentPackageNameEnum::scene__s_r_init, "scene/s_r_init"},
+      {cContentPackageNameEnum::scene__s_t_init, "scene/s_t_init"}};
 };

@@ -6,6 +6,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/cSystem.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/story/cAudioManager.h"
 #include "app/story/cCamera.h"
 #include "engine/anim/Tween.h"
 #include "engine/audio/AudioSource.h"
@@ -293,8 +294,9 @@ void cCameraManager::ApplyMain(const CameraObject& obj, bool active, bool listen
   if (auto audioListener = obj->GetComponent<engine::AudioListener>()) audioListener->SetEnabled(listener);
   if (auto actor = obj->GetComponent<cCamera>()) actor->OnChangedMain();
   obj->tag = std::string(tag);
-  // The sound manager's own listener takes the opposite of `listener` here once the sound manager
-  // exists, so that exactly one listener hears the scene.
+  // Exactly one listener hears the scene: the sound manager's own one stands in while the camera's
+  // is off.
+  if (cSystem::AudioMgr) cSystem::AudioMgr->ActiveListener(!listener);
 }
 
 void cCameraManager::NotifyTransitionFSM(const std::string& eventName) {

@@ -32,21 +32,36 @@ class cControllerInputManager : public Library::DesignPattern::cSingleton<cContr
   engine::Vector2 GetInputStickL(eControllerID) const { return {}; }
 
   // Held, released this frame (Up) and pressed this frame (Down): never, on this platform.
-#define ZEFRA_CONTROLLER_BUTTON_(Name)                              \
-  bool GetInputButton##Name(eControllerID) const { return false; } \
-  bool GetInputButton##Name##Up(eControllerID) const { return false; } \
-  bool GetInputButton##Name##Down(eControllerID) const { return false; }
-  ZEFRA_CONTROLLER_BUTTON_(OK)
-  ZEFRA_CONTROLLER_BUTTON_(Cancel)
-  ZEFRA_CONTROLLER_BUTTON_(X)
-  ZEFRA_CONTROLLER_BUTTON_(Y)
-  ZEFRA_CONTROLLER_BUTTON_(L)
-  ZEFRA_CONTROLLER_BUTTON_(R)
-  ZEFRA_CONTROLLER_BUTTON_(Up)
-  ZEFRA_CONTROLLER_BUTTON_(Right)
-  ZEFRA_CONTROLLER_BUTTON_(Down)
-  ZEFRA_CONTROLLER_BUTTON_(Left)
-#undef ZEFRA_CONTROLLER_BUTTON_
+  bool GetInputButtonOK(eControllerID) const { return false; }
+  bool GetInputButtonOKUp(eControllerID) const { return false; }
+  bool GetInputButtonOKDown(eControllerID) const { return false; }
+  bool GetInputButtonCancel(eControllerID) const { return false; }
+  bool GetInputButtonCancelUp(eControllerID) const { return false; }
+  bool GetInputButtonCancelDown(eControllerID) const { return false; }
+  bool GetInputButtonX(eControllerID) const { return false; }
+  bool GetInputButtonXUp(eControllerID) const { return false; }
+  bool GetInputButtonXDown(eControllerID) const { return false; }
+  bool GetInputButtonY(eControllerID) const { return false; }
+  bool GetInputButtonYUp(eControllerID) const { return false; }
+  bool GetInputButtonYDown(eControllerID) const { return false; }
+  bool GetInputButtonL(eControllerID) const { return false; }
+  bool GetInputButtonLUp(eControllerID) const { return false; }
+  bool GetInputButtonLDown(eControllerID) const { return false; }
+  bool GetInputButtonR(eControllerID) const { return false; }
+  bool GetInputButtonRUp(eControllerID) const { return false; }
+  bool GetInputButtonRDown(eControllerID) const { return false; }
+  bool GetInputButtonUp(eControllerID) const { return false; }
+  bool GetInputButtonUpUp(eControllerID) const { return false; }
+  bool GetInputButtonUpDown(eControllerID) const { return false; }
+  bool GetInputButtonRight(eControllerID) const { return false; }
+  bool GetInputButtonRightUp(eControllerID) const { return false; }
+  bool GetInputButtonRightDown(eControllerID) const { return false; }
+  bool GetInputButtonDown(eControllerID) const { return false; }
+  bool GetInputButtonDownUp(eControllerID) const { return false; }
+  bool GetInputButtonDownDown(eControllerID) const { return false; }
+  bool GetInputButtonLeft(eControllerID) const { return false; }
+  bool GetInputButtonLeftUp(eControllerID) const { return false; }
+  bool GetInputButtonLeftDown(eControllerID) const { return false; }
 
   ControllerColors GetControllerColors(eControllerID) const {
     return {DEFAULT_CONTROLLER_COLOR, DEFAULT_CONTROLLER_COLOR};

@@ -1,6 +1,7 @@
 // Sounds of the scenario player: story sound effects from content packages, the story music, and
 // the voice lines whose end stops the home character's lips.
 #include "app/frame/cSystem.h"
+#include "app/storage/cContentPackageManager.h"
 #include "app/storage/cTemplateFactory.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cStoryScript.h"
@@ -15,7 +16,7 @@ namespace {
 std::string SePackage(const std::string& name) {
   static const std::array<std::string_view, 7> shared{"se3", "se4", "se5", "se6", "se7", "se8", "se9"};
   for (auto s : shared)
-    if (name == s) return "scene/s_l_init";
+    if (name == s) return Library::Common::cEnumEx::lbl(cContentPackageNameEnum::scene__s_l_init);
   return "story/se/" + name;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/frame/cSystem.h"
+#include "app/frame/cUtility.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "app/storage/cTemplateFactory.h"
@@ -154,9 +155,12 @@ void cUiSound::Resume() {
   if (auto manager = Manager()) manager->Resume(m_SoundId);
 }
 
-// The shared content-package error popup joins here with the connection-error handling; until
-// then a failed transfer is left to the package manager's own fallback (the current scene).
-bool cUiSound::Notify(engine::Ref<cBehaviourEx> subject) { return cBehaviourEx::Notify(subject); }
+// A failed transfer of the sound's package reaches this component as its requester: the shared
+// popup offers the retry that resumes the paused transfer queue.
+bool cUiSound::Notify(engine::Ref<cBehaviourEx> subject) {
+  if (!Library::Common::cUtility::CheckNotifyContentPackageConnectError(subject)) return false;
+  return cBehaviourEx::Notify(subject);
+}
 
 // ---- cPlaySound ---------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
+#include "app/story/cUiSound.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -312,6 +313,20 @@ TEST_F(ConnectErrors, APackageFailureStopsTheSceneAndItsRetryResumesTheQueue) {
   packages.SubjectData().Clear();
   ASSERT_EQ(Open().size(), 1u);  // one popup for the first failure only
   EXPECT_EQ(TextOf(Open().at(0)->m_Caption.m_Data), L("popup_network_timeout_caption"));
+}
+
+TEST_F(ConnectErrors, ASoundWhosePackageFailsOffersTheRetry) {
+  // The sound component is the failed transfer's requester: it, not the scene, hears of it.
+  auto& packages = *cSystem::ContentPackageMgr;
+  auto holder = SceneObject::Create("Sound");
+  auto sound = holder->AddComponent<cPlaySound>();
+  packages.SubjectData().Add(Library::Common::qbzDefine::eSendType::ConnectError, {});
+  EXPECT_FALSE(sound->Notify(Ref<cBehaviourEx>(&packages)));
+  packages.SubjectData().Clear();
+  UntilOpen(1);
+  auto popup = Open().at(0);
+  EXPECT_EQ(TextOf(popup->m_Caption.m_Data), L("popup_network_error_caption"));
+  EXPECT_EQ(TextOf(popup->m_LeftButton.m_Data), L("button_retry"));
 }
 
 }  // namespace

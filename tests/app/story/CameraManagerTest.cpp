@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame/cSystem.h"
+#include "app/story/cAudioManager.h"
 #include "app/story/cCamera.h"
 #include "app/story/cCameraManager.h"
 #include "engine/audio/AudioSource.h"
@@ -224,6 +225,20 @@ TEST_F(CameraManager, MainCameraSwitchesAtOnceOrAfterItsDelay) {
   engine::Object::DestroyNow(b);
   manager->SetTarget(Target({1, 1, 1}), 0, {}, 0);
   EXPECT_FALSE(manager->NewTarget());
+}
+
+TEST_F(CameraManager, TheSoundManagersListenerStandsInWhileTheMainCameraHasNone) {
+  auto sound = cAudioManager::Instance();
+  cSystem::AudioMgr = sound;
+  Camera("Quiet");
+  Camera("Hearing");
+  manager->ChangeMainCamera("Quiet", true, false);
+  ASSERT_TRUE(sound->m_Listener);
+  EXPECT_TRUE(sound->m_Listener->Enabled());
+  manager->ChangeMainCamera("Hearing", true, true);
+  EXPECT_FALSE(sound->m_Listener->Enabled());
+  EXPECT_TRUE(manager->MainCamera->GetComponent<engine::AudioListener>()->Enabled());
+  cSystem::AudioMgr = {};
 }
 
 TEST_F(CameraManager, ResetLeavesOnlyThePivotAtTheOrigin) {
