@@ -17,6 +17,9 @@ namespace bench {
 
 // Heap allocations made on the main thread so far (zefra-bench replaces operator new).
 std::int64_t MainThreadAllocations();
+// With ZEFRA_BENCH_ALLOCATION_TRACE set in the environment, prints the stack of every main-thread
+// allocation while on.
+void TraceAllocations(bool on);
 
 // Seconds on the monotonic clock.
 double Now();

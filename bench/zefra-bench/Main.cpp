@@ -8,6 +8,7 @@
 // The parts that run the app in this process (home, scale, download, soak) are each run as a child
 // process of their own (`--part NAME --server URL --ca FILE`), since the app keeps its managers in
 // statics. The stand-in server runs as a child too, on a free port with data folders of its own.
+#include <execinfo.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -46,10 +47,25 @@ extern char** environ;
 namespace {
 std::atomic<std::int64_t> gMainAllocations{0};
 thread_local bool tMainThread = false;
+bool gTracing = false;
+
+// With ZEFRA_BENCH_ALLOCATION_TRACE set, the stack of each main-thread allocation of one idle frame.
+void Trace() {
+  if (!gTracing || !tMainThread) return;
+  gTracing = false;  // the tracing itself allocates
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  std::fputs("---- allocation\n", stderr);
+  backtrace_symbols_fd(frames, n, 2);
+  gTracing = true;
+}
 }  // namespace
+
+void bench::TraceAllocations(bool on) { gTracing = on && std::getenv("ZEFRA_BENCH_ALLOCATION_TRACE"); }
 
 void* operator new(std::size_t size) {
   if (tMainThread) gMainAllocations.fetch_add(1, std::memory_order_relaxed);
+  Trace();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -217,7 +233,7 @@ std::vector<std::string> gOrder;
 std::vector<std::string> gMissing;
 
 void Sample(const std::string& name, double value) {
-  if (!gSamples.count(name)) gOrder.push_back(name);
+  if (std::find(gOrder.begin(), gOrder.end(), name) == gOrder.end()) gOrder.push_back(name);
   gSamples[name].push_back(value);
 }
 double MedianOf(const std::string& name) { return gSamples.count(name) ? bench::Percentile(gSamples[name], 50) : 0; }

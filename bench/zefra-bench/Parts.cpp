@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "support/HeadlessGl.h"
+#include "support/Png.h"
 
 // One active object of the scale figure: turns a little each frame, as an animated ornament does.
 class BenchSpinner : public engine::Behaviour {
@@ -66,6 +68,9 @@ int HomePart(const std::string& server, const std::string& ca) {
     idleFrames += app.Frame();
     idle.push_back(static_cast<double>(MainThreadAllocations() - before));
   }
+  TraceAllocations(true);
+  app.Frame();
+  TraceAllocations(false);
   Print("idle_allocations", Median(idle));
   Print("idle_allocations_worst", Percentile(idle, 100));
   Print("idle_logic_ms", idleFrames / 300 * 1000);
@@ -96,6 +101,12 @@ int HomePart(const std::string& server, const std::string& ca) {
     std::vector<double> frames;
     for (int i = 0; i < 6; ++i)
       if (!app.Talk(20, [&](double s) { frames.push_back(drawn(s)); })) return Fail("a drawn talk did not play");
+    // With ZEFRA_BENCH_SHOT set, the last drawn frame goes to that PNG file, to see what was measured.
+    if (const char* shot = std::getenv("ZEFRA_BENCH_SHOT")) {
+      int w = 0, h = 0;
+      const auto pixels = app.host().runtime().ReadPixels(w, h);
+      test::WritePng(shot, w, h, pixels);
+    }
     Print("frame_p50_ms", Percentile(frames, 50));
     Print("frame_p99_ms", Percentile(frames, 99));
     app.host().runtime().Shutdown();

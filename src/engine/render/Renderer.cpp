@@ -899,6 +899,12 @@ void main() {
     ++drawCalls;
   }
 
+  static bool WritesWhateverAlpha(const Material* material) {
+    if (material == nullptr) return false;  // the default interface material blends by alpha
+    const ShaderSource* source = Shaders::Find(material->shader);
+    return source && source->blend == BlendMode::Opaque;
+  }
+
   void DrawItems(std::span<const DrawItem> items, const Matrix4x4& viewProjection) {
     vertices.clear();
     indices.clear();
@@ -911,6 +917,13 @@ void main() {
         ReportOnce("a draw item's indices point past its vertices; it is not drawn");
         continue;
       }
+      // An item that would blend nothing in (every vertex fully transparent, as a clear touch area
+      // over the whole screen) costs a software rasteriser a full pass for no pixel: it is left
+      // out. Stencil items still draw, and so does an opaque material, which writes whatever alpha.
+      if (item.stencilOp == DrawItem::StencilOp::None && item.colorWrite && !WritesWhateverAlpha(item.material) &&
+          std::none_of(mesh.vertices.begin(), mesh.vertices.end(),
+                       [&item](const UIVertex& v) { return Scale8(v.color.a, item.tint.a) != 0; }))
+        continue;
       BatchState state;
       state.material = item.material;
       state.texture = item.texture;
