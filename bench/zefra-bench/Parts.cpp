@@ -62,17 +62,15 @@ int HomePart(const std::string& server, const std::string& ca) {
   // Idle: the home at rest, main-thread allocations of each frame.
   for (int i = 0; i < 60; ++i) app.Frame();
   std::vector<double> idle;
+  idle.reserve(300);
   double idleFrames = 0;
   for (int i = 0; i < 300; ++i) {
     const auto before = MainThreadAllocations();
     idleFrames += app.Frame();
     idle.push_back(static_cast<double>(MainThreadAllocations() - before));
   }
-  TraceAllocations(true);
-  app.Frame();
-  TraceAllocations(false);
-  Print("idle_allocations", Median(idle));
-  Print("idle_allocations_worst", Percentile(idle, 100));
+  Print("idle_allocations_logic", Median(idle));
+  Print("idle_allocations_logic_worst", Percentile(idle, 100));
   Print("idle_logic_ms", idleFrames / 300 * 1000);
 
   // Logic during talks: a line read for 20 frames (two thirds of a second), then a tap.
@@ -101,6 +99,20 @@ int HomePart(const std::string& server, const std::string& ca) {
     std::vector<double> frames;
     for (int i = 0; i < 6; ++i)
       if (!app.Talk(20, [&](double s) { frames.push_back(drawn(s)); })) return Fail("a drawn talk did not play");
+    // An idle frame as the window runs it: logic, then drawing.
+    std::vector<double> idleDrawn;
+    idleDrawn.reserve(200);
+    for (int i = 0; i < 60; ++i) drawn(app.Frame());
+    TraceAllocations(true);
+    for (int i = 0; i < 200; ++i) {
+      const auto before = MainThreadAllocations();
+      drawn(app.Frame());
+      idleDrawn.push_back(static_cast<double>(MainThreadAllocations() - before));
+      TraceAllocations(false);
+    }
+    // The figure: a whole frame, as the window runs it.
+    Print("idle_allocations", Median(idleDrawn));
+    Print("idle_allocations_worst", Percentile(idleDrawn, 100));
     // With ZEFRA_BENCH_SHOT set, the last drawn frame goes to that PNG file, to see what was measured.
     if (const char* shot = std::getenv("ZEFRA_BENCH_SHOT")) {
       int w = 0, h = 0;

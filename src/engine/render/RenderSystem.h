@@ -68,6 +68,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   std::vector<DrawLayer> layers_;
+  std::vector<DrawSource*> sources_;
+  std::vector<Camera*> cameras_;
 };
 
 }  // namespace engine

@@ -97,7 +97,7 @@ class OverlayPainter {
 
   OverlaySystem& system_;
   int width_, height_;
-  std::vector<Space> spaces_;
+  std::vector<Space>& spaces_;  // the system's, kept between frames
   struct ScrollFrame {
     Vector2* scroll;
     Vector2 max;
@@ -142,6 +142,7 @@ class OverlaySystem : public EngineSystem {
   std::unique_ptr<GlyphAtlas> atlas_;
   std::unordered_map<int, OverlayPainter::Finger> fingers_;
   std::vector<Rect> interactive_, nextInteractive_;
+  std::vector<OverlayPainter::Space> paintSpaces_;  // the painter's stack of spaces
   std::vector<int> owned_;
   std::vector<Batch> batches_;
 };
