@@ -34,6 +34,7 @@ Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
 
 void RenderSystem::Draw(Renderer& renderer) {
   renderer.SetMultisampling(multisampling);
+  renderer.SetFreeUploadedPixels(freeUploadedPixels);
   // The lists below keep their capacity from frame to frame: a drawn frame allocates nothing.
   FindSources(sources_);
   const std::vector<DrawSource*>& sources = sources_;

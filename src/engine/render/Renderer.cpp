@@ -153,6 +153,7 @@ struct Renderer::Impl {
   // Pictures up to this size are flipped into uploadScratch and sent at once (the glyph atlas, icons);
   // larger ones row by row, so that the scratch never grows to the largest picture.
   static constexpr std::size_t kFlippedUploadBytes = 4u << 20;
+  bool freeUploadedPixels = false;
   std::vector<std::uint8_t> uploadScratch;
 
   std::unordered_map<std::string, Program> programs;
@@ -345,7 +346,7 @@ struct Renderer::Impl {
       if (texture->mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
       gpu.version = texture->Version();
       ApplySampling(*texture, gpu);
-      if (!texture->keepPixels) {
+      if (freeUploadedPixels && !texture->keepPixels) {
         // Its only reader was this upload. The texture is the caller's own object (assets are
         // never made const), so the cast is sound.
         auto& pixels = const_cast<Texture*>(texture)->pixels;
@@ -1050,6 +1051,8 @@ Renderer::~Renderer() {
 }
 
 void Renderer::SetMultisampling(int samples) { impl_->requestedSamples = std::max(0, samples); }
+
+void Renderer::SetFreeUploadedPixels(bool free) { impl_->freeUploadedPixels = free; }
 
 int Renderer::Multisampling() const {
   return impl_->requestedSamples > 1 ? std::min(impl_->requestedSamples, impl_->maxSamples) : 0;
