@@ -17,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/EventSystem.h"
 
 namespace host {
@@ -161,6 +162,8 @@ void GameWidget::paintGL() {
   try {
     if (!graphicsReady_) {
       runtime_.InitGraphics(&GetProcAddress);
+      // This one renderer lives as long as the process: pictures need no second copy in memory.
+      if (auto* render = runtime_.System<engine::RenderSystem>()) render->freeUploadedPixels = true;
       graphicsReady_ = true;
     }
     // The renderer draws into the bound framebuffer: this widget's, not the window system's 0.

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -123,6 +124,17 @@ void Host::Quit(int exitCode) {
 }
 
 int Host::Run() {
+  // For the benchmark (zefra-bench): when the first frame has reached the window, in seconds on the
+  // monotonic clock that every process shares, so that launch-to-first-frame is measured from outside.
+  if (qEnvironmentVariableIsSet("ZEFRA_REPORT_FIRST_FRAME"))
+    QObject::connect(
+        widget_.get(), &QOpenGLWidget::frameSwapped, widget_.get(),
+        [] {
+          const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+          std::fprintf(stderr, "first-frame %.6f\n", now);
+          std::fflush(stderr);
+        },
+        Qt::SingleShotConnection);
   widget_->show();
   widget_->setFocus();
   widget_->StartFrames();

@@ -30,10 +30,19 @@ engine::Routine cActor::Scheduler() {
 
 void cActor::Pass() {
   // The ids present at the start, newest first; each is looked up again when its turn comes.
-  std::vector<int> ids;
-  ids.reserve(m_CoObjectList.size());
-  for (auto it = m_CoObjectList.rbegin(); it != m_CoObjectList.rend(); ++it) ids.push_back((*it)->UniqueID);
-  for (int id : ids) {
+  // Every frame for every actor: a usual list stays on the stack.
+  int few[16];
+  std::vector<int> many;
+  int* ids = few;
+  const std::size_t count = m_CoObjectList.size();
+  if (count > 16) {
+    many.resize(count);
+    ids = many.data();
+  }
+  std::size_t n = 0;
+  for (auto it = m_CoObjectList.rbegin(); it != m_CoObjectList.rend(); ++it) ids[n++] = (*it)->UniqueID;
+  for (std::size_t k = 0; k < n; ++k) {
+    const int id = ids[k];
     std::shared_ptr<cCoObject> step = FindStep(id);  // kept alive through the call even if stopped
     if (!step || step->IsWait || !step->Function) continue;
     const bool finished = step->Function();

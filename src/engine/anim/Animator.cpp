@@ -401,10 +401,17 @@ struct Animator::Impl {
     const AnimatorState& s = StateData(layer, state);
     if (s.clip) return s.clip->length;
     if (!s.blendChildren.empty()) {
-      std::vector<float> w(s.blendChildren.size());
-      BlendWeights(s, w.data());
+      // Asked every frame: the weights of a usual tree stay on the stack.
+      float few[16];
+      std::vector<float> many;
+      float* w = few;
+      if (s.blendChildren.size() > 16) {
+        many.resize(s.blendChildren.size());
+        w = many.data();
+      }
+      BlendWeights(s, w);
       float length = 0;
-      for (std::size_t i = 0; i < w.size(); ++i)
+      for (std::size_t i = 0; i < s.blendChildren.size(); ++i)
         if (s.blendChildren[i].clip) length += w[i] * s.blendChildren[i].clip->length;
       return length;
     }

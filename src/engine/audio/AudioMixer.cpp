@@ -254,15 +254,17 @@ void AudioMixer::Advance(float seconds) {
 }
 
 void AudioMixer::AdvanceAll(float seconds) {
-  std::vector<std::shared_ptr<AudioMixer>> live;
+  // Once a frame on the main thread: the list keeps its capacity between frames, and holds the
+  // mixers only while they advance.
+  static std::vector<std::shared_ptr<AudioMixer>> live;
   {
     auto& registry = Mixers();
     std::lock_guard lock(registry.mutex);
     for (const auto& m : registry.mixers)
-      if (auto mixer = m.lock()) live.push_back(std::move(mixer));
+      if (auto mixer = m.lock(); mixer && mixer->InTransition()) live.push_back(std::move(mixer));
   }
-  for (auto& mixer : live)
-    if (mixer->InTransition()) mixer->Advance(seconds);
+  for (auto& mixer : live) mixer->Advance(seconds);
+  live.clear();
 }
 
 namespace {

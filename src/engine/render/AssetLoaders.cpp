@@ -69,7 +69,10 @@ std::optional<DataNode> ReadSheet(std::string_view resourcePath) {
 
 std::shared_ptr<Texture> DecodePicture(std::string_view resourcePath, std::span<const std::uint8_t> bytes) {
   auto texture = Texture::FromPng(bytes.data(), bytes.size());
-  if (texture) texture->name = std::string(LastComponent(resourcePath));
+  if (texture) {
+    texture->name = std::string(LastComponent(resourcePath));
+    texture->keepPixels = false;
+  }
   return texture;
 }
 

@@ -110,13 +110,18 @@ Ray Camera::ScreenPointToRay(Vector2 screen) const {
 
 std::vector<Camera*> Camera::AllCameras() {
   std::vector<Camera*> out;
+  AllCameras(out);
+  return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+  out.clear();
   for (Camera* c : EnabledCameras())
     if (c->IsAlive() && c->IsActiveAndEnabled()) out.push_back(c);
   // Enable orders are unique, so a plain sort is stable.
   std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
     return a->depth != b->depth ? a->depth < b->depth : a->enabledOrder_ < b->enabledOrder_;
   });
-  return out;
 }
 
 Camera* Camera::Main() {

@@ -68,6 +68,8 @@ class Camera : public Behaviour {
   static Camera* Main();
   // Enabled cameras on active objects, in drawing order.
   static std::vector<Camera*> AllCameras();
+  // The same into `out` (cleared first), which keeps its capacity.
+  static void AllCameras(std::vector<Camera*>& out);
 
  protected:
   void OnActivate() override;

@@ -61,6 +61,8 @@ namespace engine::gl {
   X(void, ActiveTexture, (GLenum texture))                                                               \
   X(void, TexImage2D, (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,   \
                        GLint border, GLenum format, GLenum type, const void* pixels))                    \
+  X(void, TexSubImage2D, (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,       \
+                          GLsizei height, GLenum format, GLenum type, const void* pixels))               \
   X(void, TexParameteri, (GLenum target, GLenum pname, GLint param))                                     \
   X(void, GenerateMipmap, (GLenum target))                                                               \
   X(void, DeleteTextures, (GLsizei n, const GLuint* textures))                                           \

@@ -63,10 +63,26 @@ bool RenderScene::InFrustum(const Matrix4x4& m, const Vector3& center, const Vec
   return true;
 }
 
+// Each camera pass's working lists, kept between frames so that a drawn frame allocates nothing
+// once the lists have grown to the scene.
+struct RenderScene::Scratch {
+  std::vector<RendererComponent*> renderers;  // a copy: listeners may add or remove renderers
+  std::vector<std::pair<int, RendererComponent::WillRender>> listeners;
+  RenderQueueItems queue;
+  std::vector<std::size_t> opaque, blended, order;
+  std::vector<float> distance;
+  std::vector<MeshItem> ordered;
+  std::vector<DrawItem> items;
+};
+
+RenderScene::RenderScene() : scratch_(std::make_unique<Scratch>()) {}
+RenderScene::~RenderScene() = default;
+
 void RenderScene::CollectLayers(std::vector<DrawLayer>&) {
   // The start of a drawn frame.
   renderersThisFrame_ = 0;
-  const std::vector<RendererComponent*> all = RendererComponent::All();
+  auto& all = scratch_->renderers;
+  all.assign(RendererComponent::All().begin(), RendererComponent::All().end());
   for (RendererComponent* r : all) {
     r->seenThisFrame_ = false;
     if (r->IsAlive() && r->IsActiveAndEnabled()) r->PrepareFrame();
@@ -75,19 +91,28 @@ void RenderScene::CollectLayers(std::vector<DrawLayer>&) {
 
 void RenderScene::DrawCamera(Renderer& renderer, const CameraView& view) {
   Camera& camera = *view.camera;
-  RenderQueueItems queue;
-  const std::vector<RendererComponent*> all = RendererComponent::All();
+  Scratch& s = *scratch_;
+  RenderQueueItems& queue = s.queue;
+  queue.meshes.clear();
+  queue.items.clear();
+  queue.itemOrders.clear();
+  queue.meshOrders.clear();
+  auto& all = s.renderers;
+  all.assign(RendererComponent::All().begin(), RendererComponent::All().end());
   int drawn = 0;
   for (RendererComponent* r : all) {
     if (!r->IsAlive() || !r->IsActiveAndEnabled() || !camera.Sees(r->sceneObject().layer)) continue;
     const Bounds b = r->WorldBounds();
     if (!InFrustum(view.viewProjection, b.center, b.extents)) continue;
     r->seenThisFrame_ = true;
-    for (const auto& [id, listener] : std::vector(r->willRender_)) {
-      try {
-        listener(camera);
-      } catch (const std::exception& e) {
-        Log::Exception(r->Path() + " (will render)", e.what());
+    if (!r->willRender_.empty()) {
+      s.listeners.assign(r->willRender_.begin(), r->willRender_.end());
+      for (const auto& [id, listener] : s.listeners) {
+        try {
+          listener(camera);
+        } catch (const std::exception& e) {
+          Log::Exception(r->Path() + " (will render)", e.what());
+        }
       }
     }
     r->Collect(view, queue);
@@ -97,8 +122,12 @@ void RenderScene::DrawCamera(Renderer& renderer, const CameraView& view) {
   const Vector3 eye = camera.transform().Position();
 
   // Opaque meshes nearest first; then world items by sorting order; then blended meshes farthest first.
-  std::vector<std::size_t> opaque, blended;
-  std::vector<float> distance(queue.meshes.size());
+  auto& opaque = s.opaque;
+  auto& blended = s.blended;
+  auto& distance = s.distance;
+  opaque.clear();
+  blended.clear();
+  distance.resize(queue.meshes.size());
   for (std::size_t i = 0; i < queue.meshes.size(); ++i) {
     const MeshItem& m = queue.meshes[i];
     const Vector3 c = m.model.MultiplyPoint3x4(m.mesh->bounds.center);
@@ -120,20 +149,21 @@ void RenderScene::DrawCamera(Renderer& renderer, const CameraView& view) {
     if (distance[a] != distance[b]) return distance[a] > distance[b];
     return a < b;
   });
-  std::vector<MeshItem> ordered;
-  ordered.reserve(opaque.size());
+  auto& ordered = s.ordered;
+  ordered.clear();
   for (std::size_t i : opaque) ordered.push_back(queue.meshes[i]);
   if (!ordered.empty()) renderer.DrawMeshes(ordered, view.viewProjection, eye, lighting);
 
   if (!queue.items.empty()) {
-    std::vector<std::size_t> order(queue.items.size());
+    auto& order = s.order;
+    order.resize(queue.items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) {
                        return queue.itemOrders[a] != queue.itemOrders[b] ? queue.itemOrders[a] < queue.itemOrders[b] : a < b;
                      });
-    std::vector<DrawItem> items;
-    items.reserve(order.size());
+    auto& items = s.items;
+    items.clear();
     for (std::size_t i : order) items.push_back(queue.items[i]);
     renderer.DrawItems(items, view.viewProjection);
   }

@@ -3,6 +3,7 @@
 // BlobShadow) drawn per camera, culled by layer and by bounds against the camera's view; bloom on
 // cameras that carry a BloomEffect; and the visibility callbacks.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Runtime.h"
 #include "engine/render/DrawList.h"
@@ -15,6 +16,8 @@ class RendererComponent;
 class RenderScene : public EngineSystem, public DrawSource {
  public:
   static RenderScene* Current();  // null without a runtime
+  RenderScene();
+  ~RenderScene() override;
 
   SceneLighting lighting;
 
@@ -32,6 +35,8 @@ class RenderScene : public EngineSystem, public DrawSource {
   static bool InFrustum(const Matrix4x4& viewProjection, const Vector3& center, const Vector3& extents);
 
  private:
+  struct Scratch;
+  std::unique_ptr<Scratch> scratch_;
   int lastRenderers_ = 0;
   int renderersThisFrame_ = 0;
   std::uint64_t drawnFrames_ = 0;

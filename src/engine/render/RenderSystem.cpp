@@ -13,12 +13,11 @@ std::vector<RenderSystem::SourceLookup>& Lookups() {
   return lookups;
 }
 
-std::vector<DrawSource*> Sources() {
-  std::vector<DrawSource*> out;
-  if (!Runtime::Exists()) return out;
+void FindSources(std::vector<DrawSource*>& out) {
+  out.clear();
+  if (!Runtime::Exists()) return;
   for (auto lookup : Lookups())
     if (DrawSource* s = lookup(Runtime::Current())) out.push_back(s);
-  return out;
 }
 }  // namespace
 
@@ -35,26 +34,24 @@ Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
 
 void RenderSystem::Draw(Renderer& renderer) {
   renderer.SetMultisampling(multisampling);
-  const std::vector<DrawSource*> sources = Sources();
+  renderer.SetFreeUploadedPixels(freeUploadedPixels);
+  // The lists below keep their capacity from frame to frame: a drawn frame allocates nothing.
+  FindSources(sources_);
+  const std::vector<DrawSource*>& sources = sources_;
   layers_.clear();
   for (DrawSource* s : sources) s->CollectLayers(layers_);
-  // Equal orders keep the order in which the sources gave them (the index breaks ties).
-  std::vector<std::size_t> order(layers_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [this](std::size_t ia, std::size_t ib) {
-    const DrawLayer &a = layers_[ia], &b = layers_[ib];
+  // Equal orders keep the order in which the sources gave them: an insertion sort, stable and
+  // without the buffer of std::stable_sort, over the few layers of a screen.
+  auto before = [](const DrawLayer& a, const DrawLayer& b) {
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-    if (a.space == DrawLayer::Space::Camera && b.space == DrawLayer::Space::Camera && a.distance != b.distance)
-      return a.distance > b.distance;
-    return ia < ib;
-  });
-  std::vector<DrawLayer> sorted;
-  sorted.reserve(order.size());
-  for (std::size_t i : order) sorted.push_back(layers_[i]);
-  layers_.swap(sorted);
+    return a.space == DrawLayer::Space::Camera && b.space == DrawLayer::Space::Camera && a.distance > b.distance;
+  };
+  for (std::size_t i = 1; i < layers_.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(layers_[j], layers_[j - 1]); --j) std::swap(layers_[j], layers_[j - 1]);
 
   const int width = renderer.Width(), height = renderer.Height();
-  for (Camera* camera : Camera::AllCameras()) {
+  Camera::AllCameras(cameras_);
+  for (Camera* camera : cameras_) {
     CameraView view;
     view.camera = camera;
     view.pixelRect = camera->PixelRect(width, height);

@@ -56,6 +56,10 @@ class RenderSystem : public EngineSystem {
 
   // Samples per pixel for the frames after the next one (the renderer's own target); 0 is off.
   int multisampling = 0;
+  // Pictures read from files free their pixels once on the GPU (see Renderer::SetFreeUploadedPixels):
+  // for the window's host, whose one renderer lives as long as the process. Off by default, since
+  // tests and tools draw the same cached pictures with one renderer after another.
+  bool freeUploadedPixels = false;
 
   void Draw(Renderer& renderer) override;
   int DrawOrder() const override { return 0; }
@@ -68,6 +72,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   std::vector<DrawLayer> layers_;
+  std::vector<DrawSource*> sources_;
+  std::vector<Camera*> cameras_;
 };
 
 }  // namespace engine

@@ -150,6 +150,10 @@ struct Renderer::Impl {
   std::vector<GpuVertex> vertices;
   std::vector<std::uint32_t> indices;
   std::vector<Batch> batches;
+  // Pictures up to this size are flipped into uploadScratch and sent at once (the glyph atlas, icons);
+  // larger ones row by row, so that the scratch never grows to the largest picture.
+  static constexpr std::size_t kFlippedUploadBytes = 4u << 20;
+  bool freeUploadedPixels = false;
   std::vector<std::uint8_t> uploadScratch;
 
   std::unordered_map<std::string, Program> programs;
@@ -279,6 +283,12 @@ struct Renderer::Impl {
     return t.width > 0 && t.height > 0 && t.pixels.size() >= static_cast<std::size_t>(t.width) * t.height * 4;
   }
 
+  // On the GPU at its current version (its pixels may have been freed since).
+  bool IsUploaded(const Texture& t) const {
+    auto it = textures.find(&t);
+    return it != textures.end() && it->second.life == t.Life() && it->second.version == t.Version();
+  }
+
   void ApplySampling(const Texture& t, GpuTexture& gpu) {
     const bool mip = t.mipmaps;
     const GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
@@ -296,7 +306,7 @@ struct Renderer::Impl {
 
   // Binds the texture to the active unit, uploading it on first use and after a change.
   void BindTexture(const Texture* texture) {
-    if (texture == nullptr || !IsUsable(*texture)) {
+    if (texture == nullptr || !(IsUsable(*texture) || IsUploaded(*texture))) {
       if (texture != nullptr) ReportOnce("texture '" + texture->name + "' has no pixels of its size; drawing white");
       texture = Texture::White().get();
     }
@@ -318,15 +328,31 @@ struct Renderer::Impl {
     if (gpu.version != texture->Version()) {
       // Rows are stored from the top; GL's first row is the bottom, where texture coordinate 0 is.
       const std::size_t row = static_cast<std::size_t>(texture->width) * 4;
-      uploadScratch.resize(row * texture->height);
-      for (int y = 0; y < texture->height; ++y)
-        std::memcpy(&uploadScratch[row * y], &texture->pixels[row * (texture->height - 1 - y)], row);
       gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    uploadScratch.data());
+      if (row * texture->height <= kFlippedUploadBytes) {
+        uploadScratch.resize(row * texture->height);
+        for (int y = 0; y < texture->height; ++y)
+          std::memcpy(&uploadScratch[row * y], &texture->pixels[row * (texture->height - 1 - y)], row);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      uploadScratch.data());
+      } else {
+        // A large picture goes up a row at a time, so that no flipped copy of it stays behind.
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      nullptr);
+        for (int y = 0; y < texture->height; ++y)
+          gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, texture->width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                           &texture->pixels[row * (texture->height - 1 - y)]);
+      }
       if (texture->mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
       gpu.version = texture->Version();
       ApplySampling(*texture, gpu);
+      if (freeUploadedPixels && !texture->keepPixels) {
+        // Its only reader was this upload. The texture is the caller's own object (assets are
+        // never made const), so the cast is sound.
+        auto& pixels = const_cast<Texture*>(texture)->pixels;
+        pixels.clear();
+        pixels.shrink_to_fit();
+      }
     } else if (gpu.filter != texture->filter || gpu.wrap != texture->wrap || gpu.mipmaps != texture->mipmaps) {
       if (texture->mipmaps && !gpu.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
       ApplySampling(*texture, gpu);
@@ -903,6 +929,12 @@ void main() {
     ++drawCalls;
   }
 
+  static bool WritesWhateverAlpha(const Material* material) {
+    if (material == nullptr) return false;  // the default interface material blends by alpha
+    const ShaderSource* source = Shaders::Find(material->shader);
+    return source && source->blend == BlendMode::Opaque;
+  }
+
   void DrawItems(std::span<const DrawItem> items, const Matrix4x4& viewProjection) {
     vertices.clear();
     indices.clear();
@@ -915,6 +947,13 @@ void main() {
         ReportOnce("a draw item's indices point past its vertices; it is not drawn");
         continue;
       }
+      // An item that would blend nothing in (every vertex fully transparent, as a clear touch area
+      // over the whole screen) costs a software rasteriser a full pass for no pixel: it is left
+      // out. Stencil items still draw, and so does an opaque material, which writes whatever alpha.
+      if (item.stencilOp == DrawItem::StencilOp::None && item.colorWrite && !WritesWhateverAlpha(item.material) &&
+          std::none_of(mesh.vertices.begin(), mesh.vertices.end(),
+                       [&item](const UIVertex& v) { return Scale8(v.color.a, item.tint.a) != 0; }))
+        continue;
       BatchState state;
       state.material = item.material;
       state.texture = item.texture;
@@ -1016,6 +1055,8 @@ Renderer::~Renderer() {
 }
 
 void Renderer::SetMultisampling(int samples) { impl_->requestedSamples = std::max(0, samples); }
+
+void Renderer::SetFreeUploadedPixels(bool free) { impl_->freeUploadedPixels = free; }
 
 int Renderer::Multisampling() const {
   return impl_->requestedSamples > 1 ? std::min(impl_->requestedSamples, impl_->maxSamples) : 0;

@@ -24,6 +24,10 @@ class Renderer {
   // Samples per pixel of the drawing target from the next BeginFrame on; 0 or 1 is off, larger
   // values are capped by the context's limit.
   void SetMultisampling(int samples);
+  // Whether pictures that keep no pixels (Texture::keepPixels false) free them once uploaded. Only
+  // for a process whose one renderer lives as long as the pictures: another renderer would find
+  // nothing to upload.
+  void SetFreeUploadedPixels(bool free);
   int Multisampling() const;
 
   // Starts a frame: the whole target is cleared to `clear` (straight alpha), depth and stencil too,

@@ -19,6 +19,11 @@ class Texture : public Asset {
   FilterMode filter = FilterMode::Bilinear;
   WrapMode wrap = WrapMode::Clamp;
   bool mipmaps = false;
+  // False for pictures decoded from files, which nothing reads back: the window's renderer frees
+  // `pixels` once they are on the GPU (a software renderer holds a second copy in memory; see
+  // RenderSystem::freeUploadedPixels). A texture whose pixels are changed later (an atlas, a drawn
+  // picture) keeps the default.
+  bool keepPixels = true;
 
   // Call after changing pixels.
   void MarkChanged() { ++version_; }

@@ -56,7 +56,8 @@ bool Inside(Rect r, Vector2 p) { return p.x >= r.xMin() && p.x <= r.xMax() && p.
 // ---- Painter ------------------------------------------------------------------------------------
 
 OverlayPainter::OverlayPainter(OverlaySystem& system, int width, int height)
-    : system_(system), width_(width), height_(height) {
+    : system_(system), width_(width), height_(height), spaces_(system.paintSpaces_) {
+  spaces_.clear();
   spaces_.push_back({{0, 0}, {0, 0, static_cast<float>(width), static_cast<float>(height)}});
 }
 
@@ -275,7 +276,7 @@ const std::vector<OverlaySystem::Batch>& OverlaySystem::Paint(int width, int hei
     // let the next frame use the new coordinates.
     batches_.clear();
   }
-  interactive_ = std::move(nextInteractive_);
+  interactive_.swap(nextInteractive_);  // both keep their capacity
   nextInteractive_.clear();
   for (auto it = fingers_.begin(); it != fingers_.end();) {
     auto& f = it->second;

@@ -85,7 +85,7 @@ class OverlayPainter {
 
   OverlaySystem& system_;
   int width_, height_;
-  std::vector<Space> spaces_;
+  std::vector<Space>& spaces_;  // the system's, kept between frames
 };
 
 // The engine system behind the painter: collects the touches the overlay takes between frames, calls
@@ -121,6 +121,7 @@ class OverlaySystem : public EngineSystem {
   std::unique_ptr<GlyphAtlas> atlas_;
   std::unordered_map<int, OverlayPainter::Finger> fingers_;
   std::vector<Rect> interactive_, nextInteractive_;
+  std::vector<OverlayPainter::Space> paintSpaces_;  // the painter's stack of spaces
   std::vector<int> owned_;
   std::vector<Batch> batches_;
 };

@@ -186,6 +186,50 @@ TEST_F(RendererTest, ReuploadsAChangedTextureAndFreesADeadOne) {
   EXPECT_EQ(renderer_->TextureCount(), held - 1);
 }
 
+TEST_F(RendererTest, APictureFromAFileFreesItsPixelsOnceUploadedAndKeepsDrawing) {
+  renderer_->SetFreeUploadedPixels(true);
+  auto picture = Texture::Create(1, 1, Color{0, 0, 1, 1});
+  picture->keepPixels = false;
+  auto atlas = Texture::Create(1, 1, Color{1, 0, 0, 1});  // the default: changed later, so kept
+  VertexList left = Quad(0, 0, 8, kSize), right = Quad(8, 0, kSize, kSize);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    Frame({{.mesh = &left, .texture = picture.get()}, {.mesh = &right, .texture = atlas.get()}});
+    EXPECT_EQ(At(4, 8), (Rgba{0, 0, 255, 255})) << "drawn from its GPU copy, not white";
+    EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
+    EXPECT_TRUE(picture->pixels.empty());
+    EXPECT_EQ(atlas->pixels.size(), 4u);
+  }
+  // New pixels (a changed picture) go up again.
+  picture->pixels = {0, 255, 0, 255};
+  picture->MarkChanged();
+  Frame({{.mesh = &left, .texture = picture.get()}});
+  EXPECT_EQ(At(4, 8), (Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(RendererTest, FullyTransparentItemsAreLeftOutButMasksStillDraw) {
+  VertexList visible = Quad(0, 0, 8, 8, {255, 255, 255, 255}), clear = Quad(0, 0, kSize, kSize, {255, 255, 255, 0});
+  auto other = Texture::Create(1, 1, Color::White());
+  struct Case {
+    const char* what;
+    std::vector<DrawItem> items;
+    int drawCalls;
+  } cases[] = {
+      {"clear vertices", {{.mesh = &visible}, {.mesh = &clear, .texture = other.get()}}, 1},
+      {"a group alpha of 0", {{.mesh = &visible}, {.mesh = &visible, .texture = other.get(), .tint = {1, 1, 1, 0}}}, 1},
+      {"a clear mask writes the stencil",
+       {{.mesh = &visible}, {.mesh = &clear, .texture = other.get(), .stencilOp = DrawItem::StencilOp::Increment}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    renderer_->BeginFrame(kSize, kSize, Color::Black());
+    renderer_->DrawItems(c.items, RenderSystem::OverlayProjection(kSize, kSize));
+    renderer_->EndFrame();
+    EXPECT_EQ(renderer_->DrawCalls(), c.drawCalls);
+  }
+}
+
 TEST_F(RendererTest, MaterialColourMultipliesAndBadIndicesAreRefused) {
   Material material;
   material.SetColor("_Color", {0, 0, 1, 1});
