@@ -168,9 +168,10 @@ void cSceneHome::ShuffleRows(std::vector<FlavorDatas>& rows) {
 
 void cSceneHome::StartTalk(const FlavorDatas& row) {
   const int level = cSystem::PrefMgr ? cSystem::PrefMgr->SaveData->ClosenessLv : 0;
+  const std::string name = "story" + std::to_string(level) + "_" + std::to_string(row.id);
+  Debug::Log("[INFO] home: talk " + name, this);
   if (m_goMessage)
-    if (auto story = m_goMessage->GetComponent<cStoryScript>())
-      story->m_StoryScriptFileName = "story" + std::to_string(level) + "_" + std::to_string(row.id);
+    if (auto story = m_goMessage->GetComponent<cStoryScript>()) story->m_StoryScriptFileName = name;
   cExtensions::SafeSetActivate(m_goMessage, true);
   SetButtonEnable(false);
 }
