@@ -37,7 +37,7 @@ const char* const kLines =
     "  see TEXT              wait until a visible label contains the text\n"
     "  tap TEXT | tap /Path  wait for that label or object, then press and release at its centre\n"
     "  touch X Y             press and release at a point (fractions of the window from its top left)\n"
-    "  touch X Y until T     press there until T (a label's text or /Path) shows, again each 1.5 s\n"
+    "  tap|touch ... until T the same until T (a label's text or /Path) shows, again each 1.5 s\n"
     "  taps T1 | T2 ...      wait for one of the targets, then tap the first that shows until none does\n"
     "  gone TEXT | gone /P   wait until no visible label contains the text, or the object is inactive\n"
     "  state /Path STATE     wait until a state machine on the object is in that state\n"
@@ -185,6 +185,8 @@ class Driver : public QObject {
     }
     if (word == "tap") {
       if (!needs("a label's text or an object path")) return nullptr;
+      if (const auto at = rest.find(" until "); at != std::string::npos)
+        return TapUntil(rest.substr(0, at), rest.substr(at + 7));
       return Tap(rest);
     }
     if (word == "touch") {
@@ -200,7 +202,11 @@ class Driver : public QObject {
         error = "touch needs X Y as fractions 0..1 of the window from its top left";
         return nullptr;
       }
-      if (!until.empty()) return TouchUntil(x, y, until);
+      if (!until.empty())
+        return TapUntil([this, x, y](QPointF& at) {
+          at = QPointF(x * widget_.width(), y * widget_.height());
+          return true;
+        }, "touching", until);
       return Press([this, x, y](QPointF& at, std::string&) {
         at = QPointF(x * widget_.width(), y * widget_.height());
         return true;
@@ -382,28 +388,34 @@ class Driver : public QObject {
     };
   }
 
-  // Presses at a point, and again each 1.5 s while the target does not show.
-  Step TouchUntil(double x, double y, std::string target) {
+  // Presses where `locate` says (false: not there yet), and again each 1.5 s while the target does
+  // not show.
+  Step TapUntil(std::function<bool(QPointF&)> locate, std::string doing, std::string target) {
     struct State {
       long long releases = -1;
       double next = 0;
-      int touches = 0;
+      int presses = 0;
     };
     auto state = std::make_shared<State>();
-    waiting_ = "for \"" + target + "\" after touching";
-    return [this, x, y, target, state](std::vector<std::string>&) -> Outcome {
+    waiting_ = "for \"" + target + "\" after " + doing;
+    return [this, locate, doing, target, state](std::vector<std::string>&) -> Outcome {
       if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
       if (Shows(target)) return {true, {}};
       if (state->releases >= 0 && widget_.PointerReleases() <= state->releases) return {};
-      if (Now() < state->next) return {};
+      QPointF at;
+      if (Now() < state->next || !locate(at)) return {};
       state->releases = widget_.PointerReleases();
       state->next = Now() + 1.5;
-      ++state->touches;
-      waiting_ = "for \"" + target + "\" after " + std::to_string(state->touches) + " touches";
-      std::string error = Click(QPointF(x * widget_.width(), y * widget_.height()));
+      ++state->presses;
+      waiting_ = "for \"" + target + "\" after " + doing + " " + std::to_string(state->presses) + " times";
+      std::string error = Click(at);
       return {!error.empty(), error};
     };
   }
+  Step TapUntil(const std::string& what, const std::string& target) {
+    return TapUntil([this, what](QPointF& at) { return Shows(what, &at); }, "tapping \"" + what + "\"", target);
+  }
+
 
   // Waits for a label or object, then presses and releases at its centre.
   Step Tap(const std::string& target) {
