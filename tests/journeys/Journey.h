@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QJsonObject>
+#include <functional>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+class cSaveDataInfo;
 
 namespace journey {
 
@@ -45,6 +48,12 @@ struct DriveRun {
 // environment points at it. Ends the run after `seconds`.
 DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server = nullptr,
                const QStringList& options = {}, int seconds = 300);
+
+// The app's save in a data folder, read and written as the app does (its record, enciphered), so that
+// a journey can start from a chosen state. False when there is no readable save yet; a null `edit`
+// only reads it into `read`.
+bool EditSave(const QString& dataDir, const std::function<void(cSaveDataInfo&)>& edit, cSaveDataInfo* read = nullptr);
+inline bool ReadSave(const QString& dataDir, cSaveDataInfo& read) { return EditSave(dataDir, {}, &read); }
 
 // The download question of a first start, answered once its popup has opened.
 inline const QString kAcceptDownload = "see ダウンロードサイズ\nsleep 1\ntap はい\n";
