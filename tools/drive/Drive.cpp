@@ -38,6 +38,7 @@ const char* const kLines =
     "  tap TEXT | tap /Path  wait for that label or object, then press and release at its centre\n"
     "  touch X Y             press and release at a point (fractions of the window from its top left)\n"
     "  tap|touch ... until T the same until T (a label's text or /Path) shows, again each 1.5 s\n"
+    "  tap|touch ... until gone T                  ... until T no longer shows\n"
     "  taps T1 | T2 ...      wait for one of the targets, then tap the first that shows until none does\n"
     "  gone TEXT | gone /P   wait until no visible label contains the text, or the object is inactive\n"
     "  state /Path STATE     wait until a state machine on the object is in that state\n"
@@ -398,9 +399,12 @@ class Driver : public QObject {
     };
     auto state = std::make_shared<State>();
     waiting_ = "for \"" + target + "\" after " + doing;
-    return [this, locate, doing, target, state](std::vector<std::string>&) -> Outcome {
+    // "gone T": until T no longer shows.
+    const bool gone = target.rfind("gone ", 0) == 0;
+    if (gone) target.erase(0, 5);
+    return [this, locate, doing, target, state, gone](std::vector<std::string>&) -> Outcome {
       if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
-      if (Shows(target)) return {true, {}};
+      if (Shows(target) != gone) return {true, {}};
       if (state->releases >= 0 && widget_.PointerReleases() <= state->releases) return {};
       QPointF at;
       if (Now() < state->next || !locate(at)) return {};
