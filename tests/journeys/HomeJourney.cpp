@@ -172,20 +172,21 @@ TEST_F(HomeJourney, EveryPageAndPopupOpensAndClosesBackToAnIdleHome) {
   const QString fullPage = kPopups + "Panel/WebViewPopupSimlator(Clone)";
   struct Opened {
     QString button, popup, caption;
+    bool talk = false;  // she reacts to the page with a talk when it closes
   };
   const Opened inHome[] = {{kButtons + "ButtonZefra", page, "Zefraポイント"},
                            {kButtons + "ButtonNews", page, "ニュース"},
                            {kButtons + "ButtonHelp", page, "ヘルプ"},
                            {kButtons + "ButtonFund", page, "ファンド"},
-                           {kButtons + "ButtonSim", fullPage, "シミュレーション"},
-                           {kButtons + "ButtonDerby", fullPage, "Zefraダービー"},
+                           {kButtons + "ButtonSim", fullPage, "シミュレーション", true},
+                           {kButtons + "ButtonDerby", fullPage, "Zefraダービー", true},
                            {kButtons + "ButtonConfig", kPopups + "HomeConfigPopup(Clone)", "設定"},
                            // News and points from the menu close it and open the home's own pages.
                            {kButtons + "ButtonMenu until " + kMenu + "Items/ButtonNews\ntap " + kMenu + "Items/ButtonNews", page, "ニュース"},
                            {kButtons + "ButtonMenu until " + kMenu + "Items/ButtonPoint\ntap " + kMenu + "Items/ButtonPoint", page, "Zefraポイント"}};
   for (const Opened& o : inHome)
     lines += "state /SceneHome TouchStart\ntap " + o.button + " until " + o.popup + "\nreads " + o.popup + "/Frame/Caption " + o.caption +
-             "\ntap " + o.popup + "/Frame/CloseButton until gone " + o.popup + "\n";
+             "\ntap " + o.popup + "/Frame/CloseButton until gone " + o.popup + "\n" + (o.talk ? kReadTalk : "");
   // The menu's own pages open over it and close back to it.
   const Opened inMenu[] = {{"ButtonHelp", page, "ヘルプ"},
                            {"ButtonFaq", page, "よくある質問と答え"},
@@ -198,7 +199,7 @@ TEST_F(HomeJourney, EveryPageAndPopupOpensAndClosesBackToAnIdleHome) {
     lines += "tap " + kMenu + "Items/" + o.button + " until " + o.popup + "\nreads " + o.popup + "/Frame/Caption " + o.caption + "\ntap " +
              o.popup + "/Frame/Buttons/LeftButton until gone " + o.popup + "\nreads " + kMenu + "Caption メニュー\n";
   lines += "tap " + kMenu + "Close\ngone /SceneHome/HomeCanvas/Menu\n" + kIdle;
-  const DriveRun run = Drive(lines, app, &server);
+  const DriveRun run = Drive(lines, app, &server, {}, 600);
   ASSERT_EQ(run.exitCode, 0) << run.Text();
 }
 
