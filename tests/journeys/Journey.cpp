@@ -16,6 +16,12 @@
 #include "base/Files.h"
 #include "base/Hmac.h"
 
+#include "app/frame/cSystem.h"
+#include "app/server/cServerConnectManager.h"  // the save record packs the versions record
+#include "app/storage/cIOManager.h"
+#include "app/storage/cPreferenceManager.h"
+#include "support/TestHost.h"
+
 namespace journey {
 namespace {
 
@@ -197,6 +203,8 @@ void StandIn::Stop() {
 }
 
 void StandIn::Settings(const QJsonObject& changes) const {
+  // Also before the first start: the server reads a file it finds, with its defaults for missing keys.
+  QDir().mkpath(dataDir);
   QFile file(dataDir + "/settings.json");
   QJsonObject settings;
   if (file.open(QIODevice::ReadOnly)) settings = QJsonDocument::fromJson(file.readAll()).object();
@@ -228,6 +236,24 @@ DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* serv
   run.lines = QString::fromUtf8(drive.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   run.errors = QString::fromUtf8(drive.readAllStandardError());
   return run;
+}
+
+bool EditSave(const QString& dataDir, const std::function<void(cSaveDataInfo&)>& edit, cSaveDataInfo* read) {
+  // The cipher's key and vector are settings of the app's assets, which a test host loads.
+  test::TestHost host;
+  host.Start();
+  cSystem::LoadGlobalSetting();
+  const std::string path = dataDir.toStdString() + "/" + std::string(cPreferenceManager::FILE_NAME) +
+                           std::string(Library::Common::qbzDefine::BIN_EXTENSION);
+  if (!QFile::exists(QString::fromStdString(path))) return false;
+  std::optional<cSaveDataInfo> record = cIOManager::Read<cSaveDataInfo>(path, true);
+  if (!record) return false;
+  if (edit) {
+    edit(*record);
+    cIOManager::Write(path, *record, true);
+  }
+  if (read) *read = *record;
+  return true;
 }
 
 }  // namespace journey

@@ -14,6 +14,8 @@
 // Lists of texts in test failures, one a line.
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << "\n  " << list.join("\n  ").toStdString(); }
 
+class cSaveDataInfo;
+
 namespace journey {
 
 // The stand-in server on a data folder; stoppable, and startable again on the same port.
@@ -99,5 +101,11 @@ QStringList CacheProblems(const QString& appDataDir, const QJsonObject& catalogu
 
 // Waits, looking every 50 ms, until the condition holds; false after `seconds`.
 bool WaitUntil(const std::function<bool()>& condition, double seconds);
+
+// The app's save in a data folder, read and written as the app does (its record, enciphered), so that
+// a journey can start from a chosen state. False when there is no readable save yet; a null `edit`
+// only reads it into `read`.
+bool EditSave(const QString& dataDir, const std::function<void(cSaveDataInfo&)>& edit, cSaveDataInfo* read = nullptr);
+inline bool ReadSave(const QString& dataDir, cSaveDataInfo& read) { return EditSave(dataDir, {}, &read); }
 
 }  // namespace journey

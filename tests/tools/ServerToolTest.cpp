@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tuple>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +266,62 @@ TEST_F(ServerTool, ServesTheNextCatalogueCutsOneTransferOnceAndLogsThem) {
     ASSERT_GT(server->port, 0) << server->first;
     EXPECT_EQ(server->Status("/content/Android/manifest.bytes"), 404) << bad;
   }
+}
+
+// The settings that journeys use: a clock moved by days or started at a fixed time, the points of
+// the login cycle, and pages that fail.
+TEST(ServerToolSettings, ItsClockSetsTheLoginDaysAndThePagesCanFail) {
+  const fs::path root = fs::temp_directory_path() / ("server-clock-" + std::to_string(getpid()));
+  const fs::path data = root / "data", content = root / "content";
+  fs::create_directories(data);
+  fs::create_directories(content);
+  auto settings = [&data](const json& values) { std::ofstream(data / "settings.json", std::ios::trunc) << values.dump(); };
+  std::string uuid;
+  // A day's login as the server tells it: the day of the run and the user's points.
+  auto login = [&uuid](const ServerProcess& server) {
+    json reply = server.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"];
+    json info = server.Call("getInfo", {{"uuid", uuid}, {"requestDate", ""}})["resultData"];
+    return std::make_tuple(reply["consecutiveLogin"].get<int>(), reply["getPresent"].get<std::string>(),
+                           info["zefraPoint"].get<int>(), info["nowDateTime"].get<std::string>().substr(0, 8));
+  };
+  const json points = {10, 25, 40};
+  settings({{"clockStart", "20270315120000"}, {"loginBonusPoints", points}});
+  {
+    ServerProcess server(data, content);
+    ASSERT_GT(server.port, 0) << server.first;
+    uuid = server.Call("registration", {{"requestDate", ""}})["resultData"]["uuid"];
+    EXPECT_EQ(login(server), std::make_tuple(1, std::string("10ポイント"), 10, std::string("20270315")));
+    EXPECT_EQ(server.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["consecutiveLoginPointList"], points);
+  }
+  // The next day goes on with the run; after a day without a login it starts again.
+  settings({{"clockStart", "20270315120000"}, {"clockOffsetDays", 1}, {"loginBonusPoints", points}});
+  {
+    ServerProcess server(data, content);
+    EXPECT_EQ(login(server), std::make_tuple(2, std::string("25ポイント"), 35, std::string("20270316")));
+  }
+  settings({{"clockStart", "20270318080000"}, {"loginBonusPoints", points}});
+  {
+    ServerProcess server(data, content);
+    EXPECT_EQ(login(server), std::make_tuple(1, std::string("10ポイント"), 45, std::string("20270318")));
+  }
+  // A clock that is no time at all stops the server at its start.
+  for (const json& wrong : {json("20270230120000"), json("2027-03-15"), json(20270315120000)}) {
+    settings({{"clockStart", wrong}});
+    ServerProcess server(data, content);
+    EXPECT_EQ(server.port, 0) << wrong;
+    EXPECT_EQ(server.first.rfind("error: settings.json: clockStart", 0), 0u) << server.first;
+  }
+  // The page: ready, refused, or never ready.
+  for (const auto& [mode, status, marked] : {std::make_tuple("ready", 200, false), std::make_tuple("refuse", 503, false),
+                                             std::make_tuple("neverReady", 200, true)}) {
+    settings({{"webview", mode}});
+    ServerProcess server(data, content);
+    auto page = server.Client()->Get("/webview/");
+    ASSERT_TRUE(page) << mode;
+    EXPECT_EQ(page->status, status) << mode;
+    EXPECT_EQ(page->body.find("data-ready=\"never\"") != std::string::npos, marked) << mode;
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

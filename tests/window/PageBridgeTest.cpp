@@ -163,8 +163,12 @@ TEST_F(PageBridge, APageOpensItsViewInAPopupAndClosesWhenAsked) {
 
 TEST_F(PageBridge, APageThatNeverGetsReadyTimesOutAndThePopupCloses) {
   auto popup = ShowInPopup("?ready=never");
-  // The page has arrived, and still says nothing.
-  ASSERT_TRUE(Wait([&] { return !server_.Requests().empty(); }));
+  // The page has arrived, and still says nothing; five seconds from its arrival the app gives up.
+  ASSERT_TRUE(Wait([&] {
+    auto host = cSystem::m_WavViewObj;
+    auto controller = host ? host->GetComponent<cWebViewController2>() : nullptr;
+    return controller && controller->m_PageLoaded;
+  }));
   ASSERT_TRUE(Frames([&] { return !popup; }, 200));
   EXPECT_FALSE(cSystem::m_WebViewOpenOk);
   EXPECT_EQ(cSystem::m_WebViewError, 2);

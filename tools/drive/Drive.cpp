@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,14 @@ const char* const kLines =
     "                        then press and release at its centre\n"
     "  ready TEXT | ready /Path  wait until that label or object could be tapped (as tap does)\n"
     "  touch X Y             press and release at a point (fractions of the window from its top left)\n"
+    "  tap|touch ... until T the same until T (a label's text or /Path) shows, again each 1.5 s\n"
+    "  tap|touch ... until gone T                  ... until T no longer shows\n"
+    "  taps T1 | T2 ...      wait for one of the targets, then tap the first that shows until none does\n"
+    "  gone TEXT | gone /P   wait until no visible label contains the text, or the object is inactive\n"
+    "  state /Path STATE     wait until a state machine on the object is in that state\n"
+    "  reads /Path TEXT      wait until the label on the object reads exactly the text\n"
+    "  watch TEXT            from now on, note whether a label with the text ever shows\n"
+    "  saw TEXT              an error unless a watched text has shown since its watch\n"
     "  type TEXT             commit text as an input method does\n"
     "  key back              press and release the back key (Escape)\n"
     "  page SCRIPT           run JavaScript in the web view and print the result\n"
@@ -96,6 +105,8 @@ class Driver : public QObject {
 
  private:
   void Poll() {
+    for (auto& [text, seen] : watched_)
+      if (!seen) seen = drive::FindLabel(text).has_value();
     {
       std::lock_guard lock(inbox_->mutex);
       for (auto& line : inbox_->lines) lines_.push_back(std::move(line));
@@ -179,6 +190,8 @@ class Driver : public QObject {
     }
     if (word == "tap") {
       if (!needs("a label's text or an object path")) return nullptr;
+      if (const auto at = rest.find(" until "); at != std::string::npos)
+        return TapUntil(rest.substr(0, at), rest.substr(at + 7));
       return Tap(rest);
     }
     if (word == "ready") {
@@ -187,12 +200,22 @@ class Driver : public QObject {
     }
     if (word == "touch") {
       double x = 0, y = 0;
+      std::string until;
+      if (const auto at = rest.find(" until "); at != std::string::npos) {
+        until = rest.substr(at + 7);
+        rest.erase(at);
+      }
       const auto gap = rest.find(' ');
       if (gap == std::string::npos || !ParseNumber(rest.substr(0, gap), x) || !ParseNumber(rest.substr(gap + 1), y) ||
           x > 1 || y > 1) {
         error = "touch needs X Y as fractions 0..1 of the window from its top left";
         return nullptr;
       }
+      if (!until.empty())
+        return TapUntil([this, x, y](QPointF& at) {
+          at = QPointF(x * widget_.width(), y * widget_.height());
+          return true;
+        }, "touching", until);
       return Press([this, x, y](QPointF& at, std::string&) {
         at = QPointF(x * widget_.width(), y * widget_.height());
         return true;
@@ -262,8 +285,157 @@ class Driver : public QObject {
       timeout_ = seconds;
       return [](std::vector<std::string>&) -> Outcome { return {true, {}}; };
     }
+    if (Step wait = ParseWaits(word, rest, error); wait || !error.empty()) return wait;
     error = "unknown line '" + line + "'";
     return nullptr;
+  }
+
+  // ---- Waits on what the scene shows: gone, state, taps, touch ... until ----
+
+  // Whether a target shows: a visible label containing the text, or an active object by /Path. With
+  // `at`, also where to tap it (false when it has no place on the window).
+  bool Shows(const std::string& target, QPointF* at = nullptr) {
+    std::optional<engine::Rect> rect;
+    std::string why;
+    if (target.front() == '/') {
+      if (!at) return drive::ObjectActive(target);
+      rect = drive::ObjectRect(target, why);
+    } else if (auto label = drive::FindLabel(target)) {
+      if (!at) return true;
+      if (label->screen.width > 0 || label->screen.height > 0) rect = label->screen;
+    }
+    if (!rect) return false;
+    *at = widget_.ToWidget(rect->center());
+    return at->x() >= 0 && at->y() >= 0 && at->x() < widget_.width() && at->y() < widget_.height();
+  }
+
+  Step ParseWaits(const std::string& word, const std::string& rest, std::string& error) {
+    if (word == "gone") {
+      if (rest.empty()) {
+        error = "gone needs a text or an object path";
+        return nullptr;
+      }
+      waiting_ = "for \"" + rest + "\" to go";
+      return [this, rest](std::vector<std::string>&) -> Outcome { return {!Shows(rest), {}}; };
+    }
+    if (word == "state") {
+      const auto gap = rest.find(' ');
+      if (rest.empty() || rest.front() != '/' || gap == std::string::npos) {
+        error = "state needs /Path STATE";
+        return nullptr;
+      }
+      const std::string path = rest.substr(0, gap), state = rest.substr(gap + 1);
+      return [this, path, state](std::vector<std::string>&) -> Outcome {
+        const std::vector<std::string> states = drive::MachineStates(path);
+        std::string now;
+        for (const auto& s : states) now += (now.empty() ? "" : ", ") + s;
+        waiting_ = "for " + path + " to be in " + state + " (now: " + (now.empty() ? "no machine" : now) + ")";
+        return {std::find(states.begin(), states.end(), state) != states.end(), {}};
+      };
+    }
+    if (word == "reads") {
+      const auto gap = rest.find(' ');
+      if (rest.empty() || rest.front() != '/' || gap == std::string::npos) {
+        error = "reads needs /Path TEXT";
+        return nullptr;
+      }
+      const std::string path = rest.substr(0, gap), text = rest.substr(gap + 1);
+      return [this, path, text](std::vector<std::string>&) -> Outcome {
+        const std::optional<std::string> now = drive::LabelText(path);
+        waiting_ = "for " + path + " to read \"" + text + "\" (now: " + (now ? "\"" + *now + "\"" : "no label") + ")";
+        return {now == text, {}};
+      };
+    }
+    if (word == "watch" || word == "saw") {
+      if (rest.empty()) {
+        error = word + " needs a text";
+        return nullptr;
+      }
+      if (word == "watch") watched_[rest] = drive::FindLabel(rest).has_value();
+      else if (!watched_.contains(rest)) error = "\"" + rest + "\" is not watched";
+      else if (!watched_[rest]) error = "\"" + rest + "\" never showed since its watch";
+      if (!error.empty()) return nullptr;
+      return [](std::vector<std::string>&) -> Outcome { return {true, {}}; };
+    }
+    if (word == "taps") {
+      std::vector<std::string> targets;
+      for (std::size_t from = 0; from <= rest.size();) {
+        std::size_t bar = rest.find(" | ", from);
+        if (bar == std::string::npos) bar = rest.size();
+        if (bar > from) targets.push_back(rest.substr(from, bar - from));
+        from = bar + 3;
+      }
+      if (targets.empty()) {
+        error = "taps needs targets (a label's text or /Path) parted by \" | \"";
+        return nullptr;
+      }
+      return TapWhileShown(std::move(targets));
+    }
+    return nullptr;
+  }
+
+  // Waits for one of the targets, then taps the first that shows, each tap once the last one has
+  // arrived and the scene has had a few frames to answer, until none shows.
+  Step TapWhileShown(std::vector<std::string> targets) {
+    struct State {
+      bool started = false;
+      long long releases = -1, frames = 0;
+      int taps = 0;
+    };
+    auto state = std::make_shared<State>();
+    waiting_ = "for one of the targets to show";
+    return [this, targets, state](std::vector<std::string>&) -> Outcome {
+      if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+      if (state->releases >= 0) {  // a tap on its way
+        if (widget_.PointerReleases() <= state->releases) return {};
+        if (state->frames == 0) state->frames = widget_.FramesRun();
+        if (widget_.FramesRun() < state->frames + 3) return {};
+        state->releases = -1;
+        state->frames = 0;
+      }
+      for (const auto& target : targets) {
+        QPointF at;
+        if (!Shows(target, &at)) continue;
+        state->started = true;
+        state->releases = widget_.PointerReleases();
+        ++state->taps;
+        waiting_ = "while tapping (" + std::to_string(state->taps) + " taps, last on \"" + target + "\")";
+        std::string error = Click(at);
+        return {!error.empty(), error};
+      }
+      return {state->started, {}};
+    };
+  }
+
+  // Presses where `locate` says (false: not there yet), and again each 1.5 s while the target does
+  // not show.
+  Step TapUntil(std::function<bool(QPointF&)> locate, std::string doing, std::string target) {
+    struct State {
+      long long releases = -1;
+      double next = 0;
+      int presses = 0;
+    };
+    auto state = std::make_shared<State>();
+    waiting_ = "for \"" + target + "\" after " + doing;
+    // "gone T": until T no longer shows.
+    const bool gone = target.rfind("gone ", 0) == 0;
+    if (gone) target.erase(0, 5);
+    return [this, locate, doing, target, state, gone](std::vector<std::string>&) -> Outcome {
+      if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
+      if (Shows(target) != gone) return {true, {}};
+      if (state->releases >= 0 && widget_.PointerReleases() <= state->releases) return {};
+      QPointF at;
+      if (Now() < state->next || !locate(at)) return {};
+      state->releases = widget_.PointerReleases();
+      state->next = Now() + 1.5;
+      ++state->presses;
+      waiting_ = "for \"" + target + "\" after " + doing + " " + std::to_string(state->presses) + " times";
+      std::string error = Click(at);
+      return {!error.empty(), error};
+    };
+  }
+  Step TapUntil(const std::string& what, const std::string& target) {
+    return TapUntil([this, what](QPointF& at) { return Shows(what, &at); }, "tapping \"" + what + "\"", target);
   }
 
   // Waits for the object, then lists the blend-shape weights of its skinned meshes.
@@ -463,6 +635,7 @@ class Driver : public QObject {
   double timeout_ = 20;
   double deadline_ = 0;
   std::string waiting_;
+  std::map<std::string, bool> watched_;  // watched texts, and whether each has shown since
 };
 
 }  // namespace

@@ -162,6 +162,35 @@ bool TakesTouches(SceneObject& object, engine::Vector2 screenPoint, std::string&
   return false;
 }
 
+std::optional<std::string> LabelText(std::string_view path) {
+  engine::Ref<SceneObject> object = SceneObject::Find(path);
+  const engine::TypeInfo* textType = engine::TypeInfo::Find("Text");
+  if (!object || !object->ActiveInHierarchy() || !textType) return std::nullopt;
+  const engine::FieldInfo* textField = textType->FindField("text");
+  for (const auto& component : object->Components())
+    if (component && component->IsAlive() && component->Type().IsA(*textType) && textField)
+      return StripRichText(textField->get(textType->Cast(component.get())).As<std::string>());
+  return std::nullopt;
+}
+
+bool ObjectActive(std::string_view path) {
+  engine::Ref<SceneObject> object = SceneObject::Find(path);
+  return object && object->ActiveInHierarchy();
+}
+
+std::vector<std::string> MachineStates(std::string_view path) {
+  std::vector<std::string> states;
+  engine::Ref<SceneObject> object = SceneObject::Find(path);
+  if (!object) return states;
+  for (const auto& component : object->Components()) {
+    if (!component || !component->IsAlive() || !component->Type().FindOperation("ActiveStateName")) continue;
+    engine::Value state;
+    engine::CallByName(*component, "ActiveStateName", {}, &state);
+    states.push_back(state.As<std::string>());
+  }
+  return states;
+}
+
 std::vector<std::string> Tree() {
   std::vector<std::string> lines;
   WalkLoadedScenes([&](SceneObject& object, int depth) {

@@ -32,6 +32,12 @@ std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why);
 // one of its parents or children, or goes to the same handler (nothing covers it). `why` says what
 // is missing.
 bool TakesTouches(engine::SceneObject& object, engine::Vector2 screenPoint, std::string& why);
+// The text of the label on the active object at the path (rich-text tags removed), or nothing.
+std::optional<std::string> LabelText(std::string_view path);
+// Whether the object at the path exists and is active.
+bool ObjectActive(std::string_view path);
+// The current states of the state machines on the object at the path (none when it is missing).
+std::vector<std::string> MachineStates(std::string_view path);
 
 // The active objects of the active scene, one a line, indented by depth, with the current state of
 // every state machine on them.

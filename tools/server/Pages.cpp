@@ -1,8 +1,8 @@
 #include "Pages.h"
 
 // Every figure on these pages is made up; the pages say so at the top.
-std::string WebViewPage() {
-  return R"HTML(<!doctype html>
+std::string WebViewPage(bool ready) {
+  std::string page = R"HTML(<!doctype html>
 <html lang="ja"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1">
 <title>Zefra</title>
@@ -43,8 +43,16 @@ window.openView = function(o){
   if (then === "onChangeDate" || then === "close") setTimeout(function(){ send(then); }, 0);
 };
 window.closeView = function(){ send("acceptClose"); };
-// "?ready=never" stands for a page that never gets ready, which the app gives up on after 5 s.
-window.addEventListener("load", function(){ if (options.get("ready") !== "never") send("initialized"); });
+// "?ready=never" (or the server's setting, marked on the root element) stands for a page that never
+// gets ready, which the app gives up on after 5 s.
+const neverReady = options.get("ready") === "never" || document.documentElement.dataset.ready === "never";
+window.addEventListener("load", function(){ if (!neverReady) send("initialized"); });
 </script></body></html>
 )HTML";
+  if (!ready) {
+    const std::string root = "<html lang=\"ja\"";
+    if (const auto at = page.find(root); at != std::string::npos) page.insert(at + root.size(), " data-ready=\"never\"");
+  }
+  return page;
 }
+

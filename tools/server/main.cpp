@@ -15,6 +15,7 @@
 #include <random>
 
 #include "Certificates.h"
+#include "Clock.h"
 #include "Pages.h"
 #include "Transfers.h"
 
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::string Stamp(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char out[32];
-  std::strftime(out, sizeof out, format, &local);
-  return out;
-}
 
 json ReadJson(const fs::path& path, json fallback) {
   std::ifstream in(path);
@@ -65,7 +57,10 @@ std::string NewUuid() {
 struct Server {
   fs::path dataDir, contentDir;
   json settings, state;
+  Clock clock;
   std::mutex mutex;
+
+  std::string Stamp(const char* format) const { return clock.Stamp(format); }
 
   void Save() { WriteJsonAtomically(dataDir / "state.json", state); }
 
@@ -127,22 +122,7 @@ struct Server {
       Save();
       return Reply(json::object());
     }
-    if (name == "consecutiveLogin") {
-      static const int cycle[] = {10, 10, 20, 20, 30, 30, 50};
-      const std::string today = Stamp("%Y%m%d");
-      int flag = 0;
-      if (u["lastLogin"] != today) {
-        flag = 1;
-        u["consecutive"] = u["consecutive"].get<int>() % 7 + 1;
-        u["totalLogin"] = u["totalLogin"].get<int>() + 1;
-        u["points"] = u["points"].get<int>() + cycle[u["consecutive"].get<int>() - 1];
-        u["lastLogin"] = today;
-        Save();
-      }
-      const int day = u["consecutive"].get<int>();
-      return Reply({{"getPresent", std::to_string(cycle[day - 1]) + "ポイント"}, {"consecutiveLogin", day},
-                    {"todayLoginFlag", flag}, {"consecutiveLoginPointList", cycle}});
-    }
+    if (name == "consecutiveLogin") return ConsecutiveLogin(u);
     if (name == "putReadNewsUpdate") {
       for (auto& n : settings["news"])
         if (std::find(u["readNews"].begin(), u["readNews"].end(), json(n.value("id", 0))) == u["readNews"].end())
@@ -169,6 +149,33 @@ struct Server {
     return Fail(9);  // a call this stand-in does not serve
   }
 
+  // The day's login: the first call of a calendar day (by the stand-in's clock) counts a login day and
+  // adds that day's points of the cycle ("loginBonusPoints" in the settings); the run of consecutive
+  // days goes on from a login yesterday and starts again at 1 after a gap, and the cycle repeats.
+  json ConsecutiveLogin(json& u) {
+    static const json kCycle = {10, 10, 20, 20, 30, 30, 50};
+    json cycle = settings.value("loginBonusPoints", kCycle);
+    bool valid = cycle.is_array() && !cycle.empty();
+    for (const auto& points : cycle) valid = valid && points.is_number_integer();
+    if (!valid) cycle = kCycle;
+    const int length = static_cast<int>(cycle.size());
+    const std::string today = Stamp("%Y%m%d");
+    int flag = 0;
+    if (u["lastLogin"] != today) {
+      flag = 1;
+      const int run = u["lastLogin"] == clock.Yesterday() ? u["consecutive"].get<int>() : 0;
+      u["consecutive"] = run % length + 1;
+      u["totalLogin"] = u["totalLogin"].get<int>() + 1;
+      u["points"] = u["points"].get<int>() + cycle[u["consecutive"].get<int>() - 1].get<int>();
+      u["lastLogin"] = today;
+      Save();
+    }
+    // A day of the run beyond a shortened cycle shows as the cycle's last day.
+    const int day = std::clamp(u["consecutive"].get<int>(), 1, length);
+    return Reply({{"getPresent", std::to_string(cycle[day - 1].get<int>()) + "ポイント"}, {"consecutiveLogin", day},
+                  {"todayLoginFlag", flag}, {"consecutiveLoginPointList", cycle}});
+  }
+
   // Old-style calls of the scenes: the header fields and the call's members.
   json Old(json members) {
     members["result"] = 1;
@@ -180,6 +187,17 @@ struct Server {
     return members;
   }
 };
+
+// The page by the settings' "webview": "ready" (the page), "refuse" (503, as a server that is down
+// for a while) or "neverReady" (the page, which never reports itself ready).
+void ServeWebView(const std::string& mode, httplib::Response& response) {
+  if (mode == "refuse") {
+    response.status = 503;
+    response.set_content("<!doctype html><title>503</title><p>しばらくお待ちください。</p>", "text/html; charset=utf-8");
+    return;
+  }
+  response.set_content(WebViewPage(mode != "neverReady"), "text/html; charset=utf-8");
+}
 
 }  // namespace
 
@@ -210,6 +228,10 @@ int main(int argc, char** argv) {
   if (!fs::exists(s.dataDir / "settings.json")) WriteJsonAtomically(s.dataDir / "settings.json", defaults);
   s.settings = ReadJson(s.dataDir / "settings.json", defaults);
   s.state = ReadJson(s.dataDir / "state.json", json{{"nextUserId", 1}, {"users", json::object()}});
+  if (!Clock::FromSettings(s.settings, s.clock, error)) {
+    std::cout << "error: settings.json: " << error << std::endl;
+    return 2;
+  }
 
   httplib::SSLServer server((s.dataDir / "server.pem").c_str(), (s.dataDir / "server-key.pem").c_str());
   auto api = [&s](const httplib::Request& request, httplib::Response& response) {
@@ -236,8 +258,8 @@ int main(int argc, char** argv) {
   server.Get(R"(/api/GetLoginBonusInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
     response.set_content(s.Old({{"login_bonus_id", 0}, {"login_bonus_type", 0}}).dump(), "application/json");
   });
-  server.Get(R"(/webview/.*)", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(WebViewPage(), "text/html; charset=utf-8");
+  server.Get(R"(/webview/.*)", [&s](const httplib::Request&, httplib::Response& response) {
+    ServeWebView(s.settings.value("webview", std::string("ready")), response);
   });
   // A file of the content folder, or a 404 for a path that is not one (or leaves the folder).
   server::ContentTransfers transfers(s.settings, s.dataDir / "requests.log");

@@ -175,6 +175,7 @@ int cSceneHome::SavedClosenessLevel() {
 }
 
 void cSceneHome::PlayScript(const std::string& name) {
+  Debug::Log("[INFO] home: talk " + name, this);
   if (m_goMessage)
     if (auto story = m_goMessage->GetComponent<cStoryScript>()) story->m_StoryScriptFileName = name;
   cExtensions::SafeSetActivate(m_goMessage, true);

@@ -142,11 +142,12 @@ engine::Rect MarginsFromRect(const engine::RectTransform& rect) {
 // ---- The view component ----------------------------------------------------------------------
 
 void cWebViewObject::Init(std::function<void(const std::string&)> onMessage, bool transparent,
-                          const std::string& userAgent, std::function<void(const std::string&)> onError) {
+                          const std::string& userAgent, std::function<void(const std::string&)> onError,
+                          std::function<void(const std::string&)> onLoaded) {
   if (!m_View)
     if (engine::Services* services = RunningServices()) m_View = services->CreateWebView();
   if (!m_View) return;
-  m_View->SetCallbacks({std::move(onMessage), std::move(onError), {}});
+  m_View->SetCallbacks({std::move(onMessage), std::move(onError), std::move(onLoaded)});
   m_View->SetTransparent(transparent);
   m_View->SetUserAgent(userAgent);
 }
@@ -192,14 +193,22 @@ void cWebViewController2::Show(const std::string& url) {
       false, "",
       [self](const std::string& error) {
         if (self) self->OnLoadError(error);
+      },
+      [self](const std::string&) {
+        if (!self || self->m_PageLoaded) return;
+        self->m_PageLoaded = true;
+        self->m_CloseTimer.Reset();
+        self->m_CloseTimer.Set(PAGE_READY_TIMEOUT);
       });
   m_WebView->LoadURL(url);
   SetMarginsWebView();
   m_WebView->SetVisibility(true);
   m_WebView->EvaluateJS(std::string(kListenerScriptSilent));
   cSystem::m_WebViewEnable = true;
+  // A host without a browser reports no document: the plain ready wait.
+  m_PageLoaded = !m_WebView->HasView();
   m_CloseTimer.Reset();
-  m_CloseTimer.Set(PAGE_READY_TIMEOUT);
+  m_CloseTimer.Set(m_PageLoaded ? PAGE_READY_TIMEOUT : PAGE_LOAD_TIMEOUT);
 }
 
 void cWebViewController2::Close(bool destroy_flag) {

@@ -69,8 +69,9 @@ class cWebViewObject : public engine::Behaviour {
 
   // Creates the platform view (once) and hands it the callbacks. Transparent and user agent as the
   // platform takes them ("" keeps the browser's own agent).
+  // `onLoaded` hears each document that has finished loading.
   void Init(std::function<void(const std::string&)> onMessage, bool transparent, const std::string& userAgent,
-            std::function<void(const std::string&)> onError);
+            std::function<void(const std::string&)> onError, std::function<void(const std::string&)> onLoaded = {});
   void LoadURL(const std::string& url);
   void EvaluateJS(const std::string& script);
   void SetMargins(int left, int top, int right, int bottom);
@@ -92,10 +93,15 @@ class cWebViewObject : public engine::Behaviour {
 class cWebViewController2 : public cBehaviourEx {
   ZEFRA_OBJECT(cWebViewController2)
   static constexpr float PAGE_READY_TIMEOUT = 5;  // seconds of scaled frame time
+  // The ready wait counts from the document's arrival: the browser's own start (seconds on a busy
+  // desktop, the first time) is no fault of the page. A document that never arrives and never
+  // fails gives up after this many seconds from the show.
+  static constexpr float PAGE_LOAD_TIMEOUT = 30;
 
   engine::Ref<cWebViewObject> m_WebView;        // on this object; taken or added by Show
   engine::Rect m_Margins{0, 100, 0, 0};          // left, top, right, bottom in screen pixels
   Timer m_CloseTimer;
+  bool m_PageLoaded = false;  // the shown page's document has arrived; the ready wait runs
 
   void SetMargins(engine::Rect margins) { m_Margins = margins; }
 

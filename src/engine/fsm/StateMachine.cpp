@@ -18,7 +18,8 @@ ZEFRA_TYPE(FsmGraphAsset, Asset) {}
 ZEFRA_TYPE(StateMachine, Behaviour) {
   type.Field("fsmName", &StateMachine::fsmName)
       .Field("graph", &StateMachine::graph)
-      .Operation("SendEvent", [](StateMachine& machine, std::string event) { machine.SendEvent(event); });
+      .Operation("SendEvent", [](StateMachine& machine, std::string event) { machine.SendEvent(event); })
+      .Operation("ActiveStateName", [](StateMachine& machine) { return machine.ActiveStateName(); });
 }
 ZEFRA_ENGINE_SYSTEM(FsmSystem);
 

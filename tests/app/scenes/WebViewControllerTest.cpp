@@ -219,6 +219,10 @@ TEST_F(WebViewController, APageThatIsNotReadyWithinFiveSecondsIsAnErrorOnce) {
   cSystem::m_WebViewCloseOk = false;
 
   controller->Show("https://localhost/webview/");
+  // The five seconds count from the document's arrival, not from the browser's start.
+  host.Frame(300);  // 10 s
+  EXPECT_EQ(cSystem::m_WebViewError, 0);
+  View().callbacks.loaded("https://localhost/webview/");
   host.Frame(147);  // 4.9 s
   EXPECT_EQ(cSystem::m_WebViewError, 0);
   EXPECT_TRUE(View().visible);
@@ -234,6 +238,15 @@ TEST_F(WebViewController, APageThatIsNotReadyWithinFiveSecondsIsAnErrorOnce) {
   // A late "initialized" still records the page as open, but the view stays hidden.
   View().callbacks.message("initialized");
   EXPECT_TRUE(cSystem::m_WebViewOpenOk);
+  EXPECT_FALSE(View().visible);
+}
+
+TEST_F(WebViewController, ADocumentThatNeverArrivesIsAnErrorAfterThirtySeconds) {
+  auto controller = Controller();
+  controller->Show("https://localhost/webview/");
+  host.Frame(885);  // 29.5 s
+  EXPECT_EQ(cSystem::m_WebViewError, 0);
+  ASSERT_TRUE(host.RunUntil([] { return cSystem::m_WebViewError == 1; }, 20));
   EXPECT_FALSE(View().visible);
 }
 
