@@ -25,6 +25,7 @@
 #include "Scene.h"
 #include "app/AppMain.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Graphic.h"
 #include "host/GameWidget.h"
 #include "host/Host.h"
 #include "host/Options.h"
@@ -460,6 +461,7 @@ class Driver : public QObject {
     const bool isPath = target.front() == '/';
     struct Still {
       engine::Rect last;
+      float alpha = -1;
       int looks = 0;
     };
     auto still = std::make_shared<Still>();
@@ -477,8 +479,13 @@ class Driver : public QObject {
         still->looks = 0;
         return false;
       }
-      still->looks = *rect == still->last ? still->looks + 1 : 1;
+      // Still: the same rectangle and the same alpha of its own graphic (a fade of the graphic's
+      // colour has ended) over three looks.
+      float alpha = 1;
+      if (auto graphic = object->GetComponent<engine::Graphic>()) alpha = graphic->InheritedAlpha();
+      still->looks = *rect == still->last && alpha == still->alpha ? still->looks + 1 : 1;
       still->last = *rect;
+      still->alpha = alpha;
       if (still->looks < 3) {
         why = "it still moves";
         return false;

@@ -120,9 +120,9 @@ std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why) 
 }
 
 bool TakesTouches(SceneObject& object, engine::Vector2 screenPoint, std::string& why) {
-  float alpha = engine::CanvasGroup::GroupAlpha(object.transform());
-  if (auto graphic = object.GetComponent<engine::Graphic>()) alpha = graphic->InheritedAlpha();
-  if (alpha < 0.99f) {
+  // Fades run on canvas groups; a graphic's own colour may be see-through for good (a translucent
+  // panel), so its alpha only has to be at rest, which the caller's stillness test sees.
+  if (engine::CanvasGroup::GroupAlpha(object.transform()) < 0.99f) {
     why = object.name + " is not fully shown yet";
     return false;
   }

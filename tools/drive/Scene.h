@@ -27,7 +27,7 @@ std::optional<Label> FindLabel(std::string_view text);
 std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why);
 
 // Whether a press at the screen point on the object would be taken as a person sees it: it is fully
-// shown (its own and its canvas groups' alpha), no canvas group above it is closed to touches, the
+// shown (its canvas groups' alpha), no canvas group above it is closed to touches, the
 // nearest selectable at or above it is interactable, and what the press hits first is the object,
 // one of its parents or children, or goes to the same handler (nothing covers it). `why` says what
 // is missing.
