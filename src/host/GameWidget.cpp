@@ -19,9 +19,14 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/EventSystem.h"
+#include "host/QtWebView.h"
 
 namespace host {
 namespace {
+
+// Draws a second while a web page starts: at 60 the software renderer kept a busy machine's page
+// from getting ready in its five seconds; at 10 it was ready in about half a second.
+constexpr int kPageStartingDrawHz = 10;
 
 // The engine takes a plain function; the context is the one current while it loads.
 void* GetProcAddress(const char* name) {
@@ -127,7 +132,13 @@ void GameWidget::Tick() {
   }
   if (ran) {
     ++framesRun_;
-    update();
+    // While a web page starts, the frames run as ever but are drawn at most kPageStartingDrawHz
+    // times a second, so that the software renderer leaves the browser the processor.
+    if (!QtWebView::PageStarting() || !sincePaintAsked_.isValid() ||
+        sincePaintAsked_.elapsed() >= 1000 / kPageStartingDrawHz) {
+      sincePaintAsked_.start();
+      update();
+    }
     SyncInputMethod();
   }
   if (runtime_.QuitRequested()) {

@@ -12,6 +12,7 @@
 // scroll view under the pointer, in lines (the desktop's lines per wheel step). Input-method
 // pre-edit and commit become Composition and Text events, and the candidate window is placed at the
 // engine's caret rectangle.
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QTimer>
 
@@ -100,6 +101,7 @@ class GameWidget final : public QOpenGLWidget {
   engine::Rect caretRect_;
   bool applicationHidden_ = false;
   bool paused_ = false;
+  QElapsedTimer sincePaintAsked_;  // since the last update() of a frame
   int lastWidth_ = 0, lastHeight_ = 0;
   long long pointerReleases_ = 0, keyReleases_ = 0, framesRun_ = 0, framesDrawn_ = 0;
 };

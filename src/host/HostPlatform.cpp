@@ -111,16 +111,36 @@ void QtServices::Configure(const engine::DeviceDescription& device) {
   extraCaFile_ = device.extraCaFile;
 }
 
+QList<QSslCertificate> QtServices::ExtraAuthorities() const {
+  if (extraCaFile_.empty()) return {};
+  QList<QSslCertificate> authorities =
+      QSslCertificate::fromPath(QString::fromStdString(extraCaFile_), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+  if (authorities.isEmpty())
+    engine::Log::Error("no certificate in the authority file '" + extraCaFile_ + "': web pages trust only the system's authorities");
+  return authorities;
+}
+
 std::unique_ptr<engine::WebView> QtServices::CreateWebView() {
   if (!window_) return nullptr;
-  QList<QSslCertificate> authorities;
-  if (!extraCaFile_.empty()) {
-    authorities = QSslCertificate::fromPath(QString::fromStdString(extraCaFile_), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-    if (authorities.isEmpty())
-      engine::Log::Error("no certificate in the authority file '" + extraCaFile_ + "': web pages trust only the system's authorities");
-  }
   webViewCreated_ = true;
-  return std::make_unique<QtWebView>(window_, std::move(authorities));
+  if (preparedView_ && preparedView_->BrowserWidget() && preparedView_->BrowserWidget()->parentWidget() == window_)
+    return std::move(preparedView_);
+  preparedView_.reset();
+  return std::make_unique<QtWebView>(window_, ExtraAuthorities());
+}
+
+void QtServices::PrepareWebView() {
+  if (!window_ || webViewCreated_ || preparedView_) return;
+  if (development_) EnableWebDebugging();
+  preparedView_ = std::make_unique<QtWebView>(window_, ExtraAuthorities());
+  if (!preparedView_->Prepare()) preparedView_.reset();
+}
+
+void QtServices::EnableWebDebugging() {
+  if (!qEnvironmentVariableIsEmpty("QTWEBENGINE_REMOTE_DEBUGGING")) return;
+  // The browser engine reads this when it starts, at the first web view.
+  qputenv("QTWEBENGINE_REMOTE_DEBUGGING", kWebDebugAddress);
+  engine::Log::Info(std::string("web pages can be debugged at http://") + kWebDebugAddress);
 }
 
 namespace {
@@ -167,13 +187,11 @@ std::optional<std::string> QtServices::PlatformCall(std::string_view target, std
   if (target == call::kWebDebug && method == call::kSetWebDebug) {
     if (!development_) return std::string();  // release builds keep their pages closed
     if (!qEnvironmentVariableIsEmpty("QTWEBENGINE_REMOTE_DEBUGGING")) return std::string();
-    if (webViewCreated_) {
+    if (webViewCreated_ || preparedView_) {
       engine::Log::Warning("web debugging is switched on only before the first web view");
       return std::string();
     }
-    // The browser engine reads this when it starts, at the first web view.
-    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", kWebDebugAddress);
-    engine::Log::Info(std::string("web pages can be debugged at http://") + kWebDebugAddress);
+    EnableWebDebugging();
     return std::string();
   }
   return std::nullopt;

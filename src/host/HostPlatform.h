@@ -1,7 +1,9 @@
 #pragma once
 // The Qt host's implementations of the engine's platform interfaces, gathered in one Platform.
 // Created after the QGuiApplication; owned by the host for the runtime's whole life.
+#include <QList>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QWidget>
 
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "engine/platform/Platform.h"
 #include "host/Options.h"
+#include "host/QtWebView.h"
 
 namespace host {
 
@@ -26,7 +29,13 @@ class QtServices final : public engine::Services {
   void OpenUrl(const std::string& url) override;
   void RunOnUiThread(std::function<void()> work) override;
   // A view laid over the window given to SetWindow; null before that (no window: no web view).
+  // The first one is the view PrepareWebView readied, when there is one.
   std::unique_ptr<engine::WebView> CreateWebView() override;
+  // Starts the browser engine and readies the next view's page (QtWebView::Prepare), so that the
+  // first page of a run loads without the engine's cold start. For a quiet moment after the window
+  // shows; in a development build it switches web debugging on first, as the engine reads that
+  // only when it starts. Once: later calls, and calls after a view was created, do nothing.
+  void PrepareWebView();
   // Answers the calls listed in engine::platform_call.
   std::optional<std::string> PlatformCall(std::string_view target, std::string_view method,
                                           const std::vector<std::string>& args) override;
@@ -47,6 +56,10 @@ class QtServices final : public engine::Services {
   std::string extraCaFile_;
   QPointer<QWidget> window_;
   bool webViewCreated_ = false;
+  std::unique_ptr<QtWebView> preparedView_;  // over window_; handed out by CreateWebView
+
+  QList<QSslCertificate> ExtraAuthorities() const;
+  void EnableWebDebugging();
 };
 
 // What the engine is told about this machine and where its files are. Needs the QGuiApplication

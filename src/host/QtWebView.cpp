@@ -31,6 +31,12 @@
 namespace host {
 namespace {
 
+// How long a page counts as starting at most: after its load succeeded, and in all after Load.
+constexpr int kStartedAfterLoadMs = 1000;
+constexpr int kStartingLimitMs = 10000;
+
+int gPagesStarting = 0;  // views whose page is starting (main thread only)
+
 // The page-side bridge's event, dispatched on the document by the page's world and heard by ours.
 constexpr char kBridgeEvent[] = "zefra-app-bridge";
 
@@ -143,6 +149,9 @@ struct QtWebView::Impl final : public QObject {
   int margins[4] = {0, 0, 0, 0};  // screen pixels: left, top, right, bottom
   bool visible = false;
   QString loadedOrigin;           // empty: nothing loaded, or a URL without a web origin
+  bool loadAsked = false;         // Load was called: until then, loads (Prepare's blank one) go unreported
+  bool starting = false;          // counted in gPagesStarting
+  QTimer startingLimit;           // ends `starting`
   QString notRunToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
   // Cleared first thing in the destructor: script results that Qt delivers while the page goes
   // away must not reach the engine.
@@ -154,8 +163,14 @@ struct QtWebView::Impl final : public QObject {
   QPointer<QWebEngineView> view;         // child of window
   QString defaultUserAgent;
 
+  Impl() {
+    startingLimit.setSingleShot(true);
+    connect(&startingLimit, &QTimer::timeout, this, [this] { SetStarting(false); });
+  }
+
   ~Impl() override {
     *alive = false;
+    SetStarting(false);
     if (window) window->removeEventFilter(this);
     delete view.data();  // the page goes before its profile (a child of this)
   }
@@ -173,6 +188,7 @@ struct QtWebView::Impl final : public QObject {
     bridge = new PageBridge();
     bridge->setParent(this);
     bridge->received = [this](const QString& message) {
+      SetStarting(false);  // the page runs its scripts: it has started
       if (!AtLoadedOrigin()) return;  // a message of a document that is gone, or of another origin
       if (callbacks.message) callbacks.message(message.toStdString());
     };
@@ -201,15 +217,29 @@ struct QtWebView::Impl final : public QObject {
   }
 
   void Loading(const QWebEngineLoadingInfo& info) {
+    if (!loadAsked) return;
     const bool httpFailure =
         info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400;
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && httpFailure)) {
       // A load that another load replaced was not a failure of the page.
       if (info.errorCode() == -3 && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) return;
+      SetStarting(false);
       if (callbacks.loadError) callbacks.loadError(Describe(info));
     } else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+      // The page's own load handlers run now; a page that says nothing has started a moment later.
+      if (starting) startingLimit.start(std::min(startingLimit.remainingTime(), kStartedAfterLoadMs));
       if (callbacks.loaded) callbacks.loaded(info.url().toString().toStdString());
     }
+  }
+
+  void SetStarting(bool now) {
+    if (now == starting) return;
+    starting = now;
+    gPagesStarting += now ? 1 : -1;
+    if (now)
+      startingLimit.start(kStartingLimitMs);
+    else
+      startingLimit.stop();
   }
 
   void ApplyUserAgent() {
@@ -291,8 +321,11 @@ void QtWebView::Load(const std::string& url) {
     });
     return;
   }
+  d.loadAsked = true;
   d.loadedOrigin = OriginOfUrl(parsed);
   d.InstallBridge(d.loadedOrigin);
+  d.SetStarting(false);
+  d.SetStarting(true);
   d.view->load(parsed);
 }
 
@@ -326,6 +359,7 @@ void QtWebView::SetMargins(int left, int top, int right, int bottom) {
 void QtWebView::SetVisible(bool visible) {
   Impl& d = *impl_;
   d.visible = visible;
+  if (!visible) d.SetStarting(false);  // a hidden page is waited for by nobody
   if (visible) d.EnsureView();
   if (!d.view) return;
   const bool hadFocus = d.view->isAncestorOf(QApplication::focusWidget()) || d.view->hasFocus();
@@ -334,6 +368,18 @@ void QtWebView::SetVisible(bool visible) {
 }
 
 bool QtWebView::Visible() const { return impl_->visible; }
+
+bool QtWebView::PageStarting() { return gPagesStarting > 0; }
+
+bool QtWebView::Prepare() {
+  Impl& d = *impl_;
+  if (d.view) return true;
+  if (!d.EnsureView()) return false;
+  // No bridge and no scripts: the blank document is no page of any origin.
+  d.view->page()->scripts().clear();
+  d.view->load(QUrl(QStringLiteral("about:blank")));
+  return true;
+}
 
 std::string QtWebView::OriginOf(const std::string& url) {
   return OriginOfUrl(QUrl(QString::fromStdString(url))).toStdString();

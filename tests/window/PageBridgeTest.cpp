@@ -3,6 +3,7 @@
 // Each case checks the shared flags as the popup and the scene take them over.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -158,6 +159,26 @@ TEST_F(PageBridge, APageOpensItsViewInAPopupAndClosesWhenAsked) {
   ASSERT_TRUE(Frames([&] { return !popup; }));
   EXPECT_FALSE(View()->Visible());
   EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);  // the scene's turn
+  EXPECT_EQ(cSystem::m_WebViewError, 0);
+}
+
+// The first page of a fresh process (each test runs in a process of its own) against the
+// controller's own five seconds, counted on the real clock: the browser engine starts as the app
+// would start it, readied after the window shows.
+TEST_F(PageBridge, TheFirstPageOfAProcessIsReadyWithinItsTimeOnTheRealClock) {
+  services_.PrepareWebView();
+  auto popup = ShowInPopup("");
+  QElapsedTimer real;
+  real.start();
+  long long framesRun = 0;
+  auto settled = [] { return cSystem::m_WebViewOpenOk || cSystem::m_WebViewError != 0; };
+  QDeadlineTimer limit(60 * 1000);
+  while (!settled() && !limit.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // As many frames of 1/30 s as the real time that passed: the controller's clock is the real one.
+    for (; framesRun < real.elapsed() * 30 / 1000 && !settled(); ++framesRun) host_->Frame();
+  }
+  EXPECT_TRUE(cSystem::m_WebViewOpenOk);
   EXPECT_EQ(cSystem::m_WebViewError, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,50 @@ TEST_F(WebViewTest, BridgeAndScriptsOnlyForTheLoadedOrigin) {
   EXPECT_EQ(seen.messages[3], "hello /a");
   EXPECT_FALSE(ranAbroad);
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+}
+
+TEST_F(WebViewTest, APreparedViewIsTheFirstOneAndItsPageStartsInTheReadiedRenderer) {
+  test::TestAuthority authority;
+  test::TestTlsServer server(authority.Issue({"127.0.0.1"}));
+  server.Route("/a", [](const test::TestRequest&) {
+    return Page("<script>window.addEventListener('load', function () { AppBridge.call('ready'); });</script>");
+  });
+  ASSERT_TRUE(server.Start());
+  host::QtServices& services = Services(&authority);
+  services.PrepareWebView();
+  EXPECT_FALSE(host::QtWebView::PageStarting());  // the blank document is nobody's page
+
+  auto view = services.CreateWebView();
+  auto* web = dynamic_cast<host::QtWebView*>(view.get());
+  ASSERT_NE(web, nullptr);
+  auto* browser = qobject_cast<QWebEngineView*>(web->BrowserWidget());
+  ASSERT_NE(browser, nullptr);  // made ahead, hidden
+  EXPECT_FALSE(browser->isVisible());
+  Seen seen;
+  view->SetCallbacks(seen.Callbacks());
+  ASSERT_TRUE(WaitFor([&] { return browser->page()->renderProcessPid() > 0 && browser->url() == QUrl("about:blank"); }));
+  const qint64 renderer = browser->page()->renderProcessPid();
+
+  view->SetVisible(true);
+  view->Load(server.Url("/a"));
+  EXPECT_TRUE(host::QtWebView::PageStarting());
+  ASSERT_TRUE(WaitFor([&] { return !seen.messages.empty(); })) << (seen.errors.empty() ? "" : seen.errors[0]);
+  EXPECT_FALSE(host::QtWebView::PageStarting());  // it speaks: it has started
+  EXPECT_EQ(seen.messages, std::vector<std::string>{"ready"});
+  ASSERT_TRUE(WaitFor([&] { return !seen.loaded.empty(); }));
+  EXPECT_EQ(seen.loaded, std::vector<std::string>{server.Url("/a")});  // the blank load is not reported
+  EXPECT_TRUE(seen.errors.empty());
+  EXPECT_EQ(browser->page()->renderProcessPid(), renderer);
+
+  // Only the first view was readied; a page that fails has stopped starting too.
+  auto next = services.CreateWebView();
+  EXPECT_EQ(dynamic_cast<host::QtWebView*>(next.get())->BrowserWidget(), nullptr);
+  Seen failing;
+  next->SetCallbacks(failing.Callbacks());
+  next->Load(server.Url("/a").substr(0, server.Url("/a").rfind(':')) + ":1/a");
+  EXPECT_TRUE(host::QtWebView::PageStarting());
+  ASSERT_TRUE(WaitFor([&] { return !failing.errors.empty(); }));
+  EXPECT_FALSE(host::QtWebView::PageStarting());
 }
 
 TEST_F(WebViewTest, CertificatesAndFailedLoads) {
