@@ -86,9 +86,11 @@ class PageBridge : public testing::Test {
     }
     return true;
   }
-  // App frames with the browser's events between them.
+  // App frames with the browser's events between them: at least maxFrames, and at least 30 s of real
+  // time, since the browser answers in real time while virtual frames take microseconds.
   bool Frames(const std::function<bool()>& condition, int maxFrames = 300) {
-    for (int i = 0; i < maxFrames; ++i) {
+    QDeadlineTimer limit(30000);
+    for (int i = 0; i < maxFrames || !limit.hasExpired(); ++i) {
       if (condition()) return true;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       host_->Frame();
