@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/storage/cSaveDataInfo.h"
@@ -38,14 +40,19 @@ const QString kCloseBonus = "taps " + kPopups + "LoginPopup(Clone)/Frame/Buttons
 // Waits for the end of each window of the tutorial and taps on; "@" stands before a row that needs
 // more than the tap (the name input, a page turn).
 QString ReadOn(std::initializer_list<const char*> windows) {
+  const std::vector<QString> rows(windows.begin(), windows.end());
   QString lines;
-  for (const char* window : windows) {
-    const QString text = QString::fromUtf8(window);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QString& text = rows[i];
     if (text.startsWith('@')) {
       lines += text.mid(1) + "\n";
       continue;
     }
-    lines += "see " + text + "\ntap " + kWindow + "\n";
+    // A tap can come while her motion still holds the window: tap again until what follows shows.
+    QString next;
+    if (i + 1 < rows.size() && !rows[i + 1].startsWith('@')) next = rows[i + 1];
+    else if (i + 1 < rows.size() && rows[i + 1].startsWith("@see ")) next = rows[i + 1].mid(5);
+    lines += "see " + text + "\ntap " + kWindow + (next.isEmpty() ? "" : " until " + next) + "\n";
   }
   return lines;
 }
