@@ -23,10 +23,11 @@ function(zefra_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE zefra_warnings ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZEFRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # Journeys each run the whole app in a window with a server beside it: one at a time, so that a
-  # loaded machine does not starve them, while the other programs' tests run around them.
+  # Journeys (and the kill test) each run the whole app in a window with a server beside it: one at
+  # a time, so that a loaded machine does not starve them, while the other programs' tests run
+  # around them.
   set(lock "")
-  if(name STREQUAL "journey_tests")
+  if(name STREQUAL "journey_tests" OR name STREQUAL "kill_tests")
     set(lock RESOURCE_LOCK journeys)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${lock})

@@ -54,10 +54,8 @@ QJsonObject StandIn::Users() const {
   return QJsonDocument::fromJson(file.readAll()).object()["users"].toObject();
 }
 
-DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server, const QStringList& options,
-               int seconds) {
+void StartDrive(QProcess& drive, const QString& dataDir, const StandIn* server, const QStringList& options) {
   EnsureApp();
-  QProcess drive;
   // The software renderer's compiled shaders and the window system keep allocations that a leak
   // check reports from unknown code; the app's own leaks are checked by the display-free tests.
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -66,6 +64,12 @@ DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* serv
   QStringList args{"-a", "-s", "-screen 0 1280x1024x24", ZEFRA_DRIVE, "--data-dir", dataDir};
   if (server) args << "--server" << server->url << "--ca-file" << server->ca;
   drive.start("xvfb-run", args + options);
+}
+
+DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server, const QStringList& options,
+               int seconds) {
+  QProcess drive;
+  StartDrive(drive, dataDir, server, options);
   drive.write(lines.toUtf8());
   drive.closeWriteChannel();
   if (!drive.waitForFinished(seconds * 1000)) {

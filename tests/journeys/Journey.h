@@ -41,6 +41,10 @@ struct DriveRun {
   std::string Text() const { return All().toStdString(); }
 };
 
+// Starts zefra-drive as Drive does, on an X server of its own, and leaves the process to the caller
+// (for a test that reads its answers as they come, or kills it).
+void StartDrive(QProcess& drive, const QString& dataDir, const StandIn* server = nullptr, const QStringList& options = {});
+
 // Runs zefra-drive on the given lines (each answered "ok" or "error: ..."); with a server, every
 // environment points at it. Ends the run after `seconds`.
 DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server = nullptr,

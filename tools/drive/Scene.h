@@ -8,6 +8,10 @@
 
 #include "engine/core/Math.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace drive {
 
 struct Label {
@@ -23,6 +27,9 @@ std::optional<Label> FindLabel(std::string_view text);
 
 // An active object's rectangle in screen pixels, by path; `why` says what is missing.
 std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why);
+
+// The rectangle of an object's rect transform in screen pixels, when its canvas draws over the screen.
+std::optional<engine::Rect> ScreenRect(engine::SceneObject& object);
 
 // The active objects of the active scene, one a line, indented by depth, with the current state of
 // every state machine on them.
