@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,6 +85,7 @@ Fault FaultProxy::Draw(const std::string& path) {
     fault = static_cast<Fault>(pick(random_));
   }
   ++dealt_[fault];
+  if (verbose) std::fprintf(stderr, "proxy %s: %s\n", path.c_str(), FaultName(fault));
   return fault;
 }
 
@@ -159,6 +161,7 @@ bool FaultProxy::Start(const std::string& caFile) {
             for (int i = 0; i < 4; ++i) reply.body[random_() % reply.body.size()] ^= static_cast<char>(1 + random_() % 255);
           }
         }
+        if (verbose && api) std::fprintf(stderr, "proxy %s body: %s\n", request.path.c_str(), reply.body.c_str());
         break;
       }
       case Fault::Maintenance: {

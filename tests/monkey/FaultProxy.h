@@ -48,6 +48,8 @@ class FaultProxy {
   int Held() const { return held_; }
   // Faults dealt so far, by kind.
   std::map<Fault, int> Dealt() const;
+  // Each request and its fault on standard error.
+  bool verbose = false;
 
  private:
   struct Forwarded {

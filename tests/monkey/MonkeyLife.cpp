@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/fsm/StateMachine.h"
 #include "engine/net/NetSystem.h"
 #include "engine/net/Network.h"
 #include "engine/ui/Button.h"
@@ -145,7 +146,7 @@ class Monkey {
     out.end = end;
     out.actionsLeft = actionsLeft;
     out.virtualSeconds = host_.clock().now;
-    Say(end == LifeEnd::Home ? "idle home" : "the app quit");
+    Say(end == LifeEnd::Home ? "idle home" : end == LifeEnd::Quit ? "the app quit" : "failed");
     return out;
   }
   LifeOutcome& Fail(LifeOutcome& out, const std::string& why) {
@@ -154,6 +155,14 @@ class Monkey {
     for (const auto& line : unexplained_) text << "\n  error: " << line;
     text << "\n  pages: enable " << cSystem::m_WebViewEnable << " open " << cSystem::m_WebViewOpenOk << " closeOk "
          << cSystem::m_WebViewCloseOk << " closeNext " << cSystem::m_WebViewCloseNext << " error " << cSystem::m_WebViewError;
+    text << "\n  machines:";
+    for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+      for (const auto& root : scene->RootObjects()) {
+        if (!root || !root->ActiveInHierarchy()) continue;
+        for (const auto& machine : root->GetComponentsInChildren<engine::StateMachine>(false))
+          if (machine && machine->IsActiveAndEnabled())
+            text << " " << machine->sceneObject().name << "=" << (machine->IsRunning() ? machine->ActiveStateName() : "-");
+      }
     text << "\n  labels:";
     for (const auto& label : drive::VisibleLabels())
       if (label.onScreen) text << " [" << label.text << "]";
@@ -168,7 +177,13 @@ class Monkey {
     line << host_.clock().now << " " << ActiveScene() << ": " << what;
     recent_.push_back(line.str());
     if (recent_.size() > 12) recent_.erase(recent_.begin());
-    if (plan_.verbose) std::fprintf(stderr, "monkey %s\n", line.str().c_str());
+    if (!plan_.verbose) return;
+    std::fprintf(stderr, "monkey %s\n", line.str().c_str());
+    std::string labels;
+    for (const auto& label : drive::VisibleLabels())
+      if (label.onScreen) labels += " [" + label.text + "]";
+    if (labels != shownLabels_) std::fprintf(stderr, "  shows%s\n", labels.c_str());
+    shownLabels_ = labels;
   }
 
   // Lets the transfers in flight finish in real time, the clock held, so that a reply is never
@@ -316,6 +331,7 @@ class Monkey {
   int explained_ = 0;
   std::vector<std::string> unexplained_;
   std::vector<std::string> recent_;
+  std::string shownLabels_;
 };
 
 }  // namespace
@@ -324,6 +340,7 @@ LifeOutcome RunLife(const LifePlan& plan) {
   const std::string own = plan.folder + "/life-" + std::to_string(plan.life);
   std::filesystem::create_directories(own);
   FaultProxy proxy(plan.serverPort, plan.serverCa, plan.seed ^ (0x9e3779b9u * static_cast<std::uint32_t>(plan.life + 1)));
+  proxy.verbose = plan.verbose;
   LifeOutcome out;
   if (!proxy.Start(own + "/ca.pem")) {
     out.why = "the fault proxy did not start";

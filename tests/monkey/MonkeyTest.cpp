@@ -32,7 +32,9 @@ namespace {
 
 // A few seeds that pass through downloads, quits and maintenance (chosen from a long run).
 const std::vector<std::uint32_t> kFixedSeeds = {1, 2, 3};
-constexpr int kMaxLives = 6;
+// Starts of one seed: the monkey often quits the app (the back key asks, a yes answers), and each
+// quit is a new start that spends the actions left.
+constexpr int kMaxLives = 40;
 
 std::vector<std::uint32_t> Seeds() {
   const char* text = std::getenv("ZEFRA_MONKEY_SEEDS");

@@ -440,6 +440,9 @@ void cPopup::OnClosed() {
 
 namespace {
 void Click(cPopup& popup, cPopup::eLeftRight type, cListenerList& listeners) {
+  // The first answer holds: a tap on a popup that is already closing (its listeners run in
+  // OnClosed) must not swap that answer for another, or lose both.
+  if (popup.IsAutoClose() && !popup.IsOpen()) return;
   popup.m_ClickType = type;
   if (popup.IsAutoClose()) {
     popup.Close();  // the listeners run in OnClosed

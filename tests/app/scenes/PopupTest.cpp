@@ -166,6 +166,22 @@ TEST_F(Popup, ButtonListenersRunAtOnceOrAfterClosingAndTheCloseMarkActsAsTheLeft
   EXPECT_TRUE(reused);  // not destroyed
 }
 
+// A second tap while the popup closes (a retry, then the title button) changes nothing: the first
+// answer's listeners run, once.
+TEST_F(Popup, TheFirstAnswerHoldsWhileThePopupCloses) {
+  auto popup = Make();
+  int lefts = 0, rights = 0;
+  popup->SetLeftButtonEvent([&] { ++lefts; });
+  popup->SetRightButtonEvent([&] { ++rights; });
+  OpenFully(popup);
+  popup->OnClick_CloseButton();  // acts as the left button
+  host.Frame();
+  popup->OnClick_RightButton();
+  ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60));
+  EXPECT_EQ(lefts, 1);
+  EXPECT_EQ(rights, 0);
+}
+
 TEST_F(Popup, FrameAndBodySizesFollowTheHeightRule) {
   struct Case {
     int screenHeight;  // width 540, so the converted height is twice this
