@@ -299,7 +299,7 @@ class Monkey {
         for (const auto& field : root->GetComponentsInChildren<engine::InputField>(false)) {
           if (!field || !field->IsActiveAndEnabled() || !field->IsInteractable() || !field->text.empty()) continue;
           auto rect = drive::ScreenRect(field->sceneObject());
-          if (!rect) continue;
+          if (!rect || !Reachable(field->sceneObject(), *rect)) continue;  // a popup over it comes first
           Tap(Target{engine::Ref<SceneObject>(&field->sceneObject()), *rect, "name field"}, "guide");
           Type("さくら");
           return;

@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A few seeds that pass through downloads, quits and maintenance (chosen from a long run).
-const std::vector<std::uint32_t> kFixedSeeds = {1, 2, 3};
+// A few seeds for every run of the suite; 13 and 29 go through downloads that fail, are retried and
+// go on to the home, with quits and new starts between.
+const std::vector<std::uint32_t> kFixedSeeds = {1, 2, 13, 29};
 // Starts of one seed: the monkey often quits the app (the back key asks, a yes answers), and each
 // quit is a new start that spends the actions left.
 constexpr int kMaxLives = 40;

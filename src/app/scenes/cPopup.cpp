@@ -457,7 +457,9 @@ void cPopup::OnClick_RightButton() { Click(*this, eLeftRight::Right, m_RightButt
 void cPopup::OnClick_CloseButton() { Click(*this, eLeftRight::Close, m_CloseButton.m_OnClick); }
 
 void cPopup::OnFrame() {
-  if (m_bOpen && cSystem::m_WebViewCloseOk) Close();
+  // Only a popup that shows a page goes with it: a question opened beside the page (a failed login
+  // that ends the app, say) still waits for its answer.
+  if (m_bOpen && cSystem::m_WebViewCloseOk && !m_WavViewURL.empty()) Close();
 }
 
 // ---- In-popup web page -----------------------------------------------------------------------

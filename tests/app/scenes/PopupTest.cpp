@@ -252,15 +252,23 @@ TEST_F(Popup, RefusesToOpenOverAPageAndRemovesItself) {
   }
 }
 
-TEST_F(Popup, AnOpenPopupClosesWhenThePageHasClosedAndHandsTheFlagsOn) {
+// The page's popup goes when the page has closed; a question opened beside it (here one whose only
+// answer ends the app) stays for its answer.
+TEST_F(Popup, AnOpenPagePopupClosesWhenThePageHasClosedAndHandsTheFlagsOn) {
   auto popup = Make();
+  popup->SetWavViewURL("https://localhost/webview/");
   OpenFully(popup);
+  auto question = Make("Template/UI/GeneralPurposePopup", 8);
+  OpenFully(question);
   cSystem::m_WebViewCloseNext = 1;
   cSystem::m_WebViewError = 1;
   cSystem::m_WebViewCloseOk = true;
   ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60));
   EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);
   EXPECT_EQ(cSystem::m_WebViewError, 2);
+  host.Frame(30);
+  ASSERT_TRUE(question);
+  EXPECT_TRUE(question->IsOpen());
 }
 
 TEST_F(Popup, ALongBodyWrapsInsideTheCardAndScrolls) {
