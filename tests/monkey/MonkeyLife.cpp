@@ -38,6 +38,8 @@ using engine::SceneObject;
 const char* const kFaultErrors[] = {
     "[NETWORK]",
     "Request timeout",
+    "[ERROR] 通信エラー (",    // a package transfer that failed
+    "[ERROR] タイムアウト (",  // a package transfer that timed out
 };
 
 bool ExplainedByFaults(std::string_view line) {
@@ -104,6 +106,7 @@ class Monkey {
       if (level != engine::LogLevel::Error && level != engine::LogLevel::Exception) return;
       if (level == engine::LogLevel::Error && ExplainedByFaults(line)) {
         ++explained_;
+        if (plan_.verbose) std::fprintf(stderr, "  explained error: %.*s\n", static_cast<int>(line.size()), line.data());
         return;
       }
       unexplained_.emplace_back(line);
@@ -288,6 +291,12 @@ class Monkey {
         if (target.label.find(text) != std::string::npos) return &target;
       return nullptr;
     };
+    // A development build's logo waits for an environment: every one of them is the proxy.
+    if (ActiveScene() == "Logo")
+      for (const auto& target : targets)
+        if (target.object && target.object->transform().Parent() &&
+            target.object->transform().Parent()->sceneObject().name == "Environment")
+          return Tap(target, "guide environment");
     // The maintenance screen and a system error end the road: quit, and the next start is a new life.
     if (ActiveScene() == "Maintenance" || drive::FindLabel("アプリケーションを終了します")) {
       if (const Target* quit = labelled("終了")) return Tap(*quit, "guide");
@@ -354,7 +363,7 @@ LifeOutcome RunLife(const LifePlan& plan) {
     test::TestHost host({}, plan.folder + "/app");
     auto& device = host.runtime().platform().device;
     device.extraCaFile = own + "/ca.pem";
-    device.developmentBuild = false;  // the app as a user runs it: no environment choice
+    device.developmentBuild = plan.development;  // off: the app as a user runs it
     host.Start("Logo");
     Monkey monkey(plan, host, proxy);
     out = monkey.Run();

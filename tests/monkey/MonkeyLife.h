@@ -23,6 +23,9 @@ struct LifePlan {
   std::string serverCa;    // the stand-in server's authority
   std::string folder;      // the seed's folder: app/ is the host's, life-N/ this life's own
   bool verbose = false;    // each action on standard error
+  // A development build: the logo offers the environments (the guide picks one), the debug tools
+  // are there to tap, and the app's own error log is on, so that its error lines are checked too.
+  bool development = false;
 };
 
 enum class LifeEnd { Home, Quit, Failed };

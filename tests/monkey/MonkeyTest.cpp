@@ -6,6 +6,7 @@
 //   ZEFRA_MONKEY_SEEDS=1-1000 bin/monkey_tests       a long run, ZEFRA_MONKEY_JOBS (2) seeds at a time
 //   ZEFRA_MONKEY_SEEDS=417 ZEFRA_MONKEY_VERBOSE=1 bin/monkey_tests
 //                                                    one seed again, each action on standard error
+//   ZEFRA_MONKEY_DEVELOPMENT=1 ...                   lives as development builds (see LifePlan)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -93,6 +94,7 @@ struct StandInServer {
 
 struct SeedReport {
   std::uint32_t seed = 0;
+  bool development = false;
   bool passed = false;
   int lives = 0;
   std::string why, faults;
@@ -121,7 +123,8 @@ std::string Tail(const std::string& file, std::size_t bytes) {
 }
 
 // The seed's lives, each in a child; the report goes to `reportFile`.
-[[noreturn]] void RunSeed(std::uint32_t seed, const StandInServer& server, const std::string& folder, bool verbose) {
+[[noreturn]] void RunSeed(std::uint32_t seed, const StandInServer& server, const std::string& folder, bool verbose,
+                          bool development) {
   std::mt19937 random(seed);
   int actions = 120 + static_cast<int>(random() % 240);
   SeedReport report;
@@ -129,7 +132,7 @@ std::string Tail(const std::string& file, std::size_t bytes) {
   std::map<std::string, int> faults;
   for (int life = 0; life < kMaxLives; ++life) {
     report.lives = life + 1;
-    monkey::LifePlan plan{seed, life, actions, server.port, server.caFile, folder, verbose};
+    monkey::LifePlan plan{seed, life, actions, server.port, server.caFile, folder, verbose, development};
     const std::string outcomeFile = folder + "/life-" + std::to_string(life) + ".outcome";
     const std::string logFile = folder + "/life-" + std::to_string(life) + ".log";
     const pid_t child = fork();
@@ -183,6 +186,11 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
   const auto seeds = Seeds();
   const int jobs = std::max(1, std::getenv("ZEFRA_MONKEY_JOBS") ? std::atoi(std::getenv("ZEFRA_MONKEY_JOBS")) : 2);
   const bool verbose = std::getenv("ZEFRA_MONKEY_VERBOSE") != nullptr;
+  // The fixed seeds run both as the app users run and as a development build; a chosen list runs
+  // as the first unless ZEFRA_MONKEY_DEVELOPMENT is set.
+  const char* seedList = std::getenv("ZEFRA_MONKEY_SEEDS");
+  const bool fixed = !seedList || !*seedList;
+  const bool development = std::getenv("ZEFRA_MONKEY_DEVELOPMENT") != nullptr;
   std::string pattern = (fs::temp_directory_path() / "zefra-monkey-XXXXXX").string();
   ASSERT_TRUE(mkdtemp(pattern.data()));
   const std::string root = pattern;
@@ -190,19 +198,23 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
   ASSERT_GT(server.port, 0) << "the stand-in server did not start";
 
   const auto start = std::chrono::steady_clock::now();
-  std::map<pid_t, std::uint32_t> running;
+  const std::size_t total = seeds.size() * (fixed && !development ? 2 : 1);
+  std::map<pid_t, std::pair<std::uint32_t, bool>> running;  // seed, as a development build
   std::vector<SeedReport> reports;
   std::map<std::string, int> faults;
-  auto folderOf = [&](std::uint32_t seed) { return root + "/seed-" + std::to_string(seed); };
+  auto folderOf = [&](std::uint32_t seed, bool asDevelopment) {
+    return root + "/seed-" + std::to_string(seed) + (asDevelopment ? "-development" : "");
+  };
   auto reap = [&] {
     int status = 0;
     const pid_t done = wait(&status);
     if (done <= 0 || !running.count(done)) return;
-    const std::uint32_t seed = running[done];
+    const auto [seed, asDevelopment] = running[done];
     running.erase(done);
     SeedReport report;
     report.seed = seed;
-    std::ifstream in(folderOf(seed) + "/report");
+    report.development = asDevelopment;
+    std::ifstream in(folderOf(seed, asDevelopment) + "/report");
     if (!(in >> report.passed >> report.lives)) {
       report.why = "the seed's process ended without a report";
     } else {
@@ -214,18 +226,22 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
     std::string item;
     while (std::getline(dealt, item, ';'))
       if (auto eq = item.find('='); eq != std::string::npos) faults[item.substr(0, eq)] += std::stoi(item.substr(eq + 1));
-    if (!report.passed) std::printf("monkey seed %u FAILED: %s\n", seed, report.why.c_str());
-    if (reports.size() % 50 == 49) std::printf("monkey: %zu of %zu seeds done\n", reports.size() + 1, seeds.size());
+    if (!report.passed)
+      std::printf("monkey seed %u%s FAILED: %s\n", seed, asDevelopment ? " (development)" : "", report.why.c_str());
+    if (reports.size() % 50 == 49) std::printf("monkey: %zu of %zu runs done\n", reports.size() + 1, total);
     std::fflush(stdout);
     reports.push_back(std::move(report));
   };
-  for (std::uint32_t seed : seeds) {
-    while (static_cast<int>(running.size()) >= jobs) reap();
-    fs::create_directories(folderOf(seed));
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) RunSeed(seed, server, folderOf(seed), verbose);
-    running[child] = seed;
+  for (bool asDevelopment : {development, true}) {
+    for (std::uint32_t seed : seeds) {
+      while (static_cast<int>(running.size()) >= jobs) reap();
+      fs::create_directories(folderOf(seed, asDevelopment));
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      if (child == 0) RunSeed(seed, server, folderOf(seed, asDevelopment), verbose, asDevelopment);
+      running[child] = {seed, asDevelopment};
+    }
+    if (!fixed || development) break;
   }
   while (!running.empty()) reap();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -235,10 +251,12 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
     lives += report.lives;
     if (report.passed) continue;
     ++failed;
-    ADD_FAILURE() << "seed " << report.seed << ": " << report.why << "\n  replay: ZEFRA_MONKEY_SEEDS=" << report.seed
-                  << " ZEFRA_MONKEY_VERBOSE=1 bin/monkey_tests";
+    ADD_FAILURE() << "seed " << report.seed << (report.development ? " (development)" : "") << ": " << report.why
+                  << "\n  replay: ZEFRA_MONKEY_SEEDS=" << report.seed
+                  << (report.development ? " ZEFRA_MONKEY_DEVELOPMENT=1" : "") << " ZEFRA_MONKEY_VERBOSE=1 bin/monkey_tests";
   }
-  std::printf("monkey: %zu seeds, %d app starts, %d failed, %.0f s\nmonkey faults dealt:", reports.size(), lives, failed, seconds);
+  std::printf("monkey: %zu runs of a seed, %d app starts, %d failed, %.0f s\nmonkey faults dealt:", reports.size(), lives,
+              failed, seconds);
   for (const auto& [name, count] : faults) std::printf(" %s=%d", name.c_str(), count);
   std::printf("\n");
   if (failed == 0 && !std::getenv("ZEFRA_MONKEY_KEEP")) fs::remove_all(root);
