@@ -57,7 +57,7 @@ const char* const kBadBodies[] = {
 }  // namespace
 
 FaultProxy::FaultProxy(int serverPort, std::string serverCa, std::uint32_t seed)
-    : serverPort_(serverPort), serverCa_(std::move(serverCa)), random_(seed) {}
+    : serverPort_(serverPort), serverCa_(std::move(serverCa)), seed_(seed) {}
 
 FaultProxy::~FaultProxy() {
   StopFaults();
@@ -76,15 +76,21 @@ void FaultProxy::StopFaults() {
   released_.notify_all();
 }
 
-Fault FaultProxy::Draw(const std::string& path) {
+Fault FaultProxy::Draw(const std::string& path, std::mt19937& random) {
   std::lock_guard lock(mutex_);
+  // FNV-1a of the path, with the seed and the path's count mixed in.
+  std::uint32_t hash = 2166136261u;
+  for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
+  std::seed_seq sequence{seed_, hash, asked_[path]++};
+  random.seed(sequence);
   Fault fault = Fault::Pass;
   if (faultsOn_) {
     const Weights& weights = path.rfind("/api/", 0) == 0 ? kApiWeights : kContentWeights;
     std::discrete_distribution<int> pick(std::begin(weights.values), std::end(weights.values));
-    fault = static_cast<Fault>(pick(random_));
+    fault = static_cast<Fault>(pick(random));
   }
   ++dealt_[fault];
+  if (fault != Fault::Pass) anyDealt_ = true;
   if (verbose) std::fprintf(stderr, "proxy %s: %s\n", path.c_str(), FaultName(fault));
   return fault;
 }
@@ -112,7 +118,8 @@ bool FaultProxy::Start(const std::string& caFile) {
   if (!server_->is_valid()) return false;
 
   auto serve = [this](const httplib::Request& request, httplib::Response& response) {
-    const Fault fault = Draw(request.path);
+    std::mt19937 random;
+    const Fault fault = Draw(request.path, random);
     if (fault == Fault::Stall) {
       // No reply until the faults stop or the proxy ends; the app's own time-out decides.
       ++held_;
@@ -130,11 +137,7 @@ bool FaultProxy::Start(const std::string& caFile) {
       return;
     }
     if (fault == Fault::ResultCode) {
-      int code = 0;
-      {
-        std::lock_guard lock(mutex_);
-        code = kResultCodes[random_() % std::size(kResultCodes)];
-      }
+      const int code = kResultCodes[random() % std::size(kResultCodes)];
       response.set_content(nlohmann::json{{"resultCode", code}, {"result", 0}, {"code", code}}.dump(),
                            "application/json");
       return;
@@ -149,16 +152,15 @@ bool FaultProxy::Start(const std::string& caFile) {
     const std::string type = reply.contentType.empty() ? "application/octet-stream" : reply.contentType;
     switch (fault) {
       case Fault::BadBody: {
-        std::lock_guard lock(mutex_);
         const bool api = request.path.rfind("/api/", 0) == 0;
-        if (api && random_() % 2 == 0) {
-          reply.body = kBadBodies[random_() % std::size(kBadBodies)];
+        if (api && random() % 2 == 0) {
+          reply.body = kBadBodies[random() % std::size(kBadBodies)];
         } else if (!reply.body.empty()) {
           // The real reply, cut short or with a few bytes changed.
-          if (random_() % 2 == 0) {
-            reply.body.resize(random_() % reply.body.size());
+          if (random() % 2 == 0) {
+            reply.body.resize(random() % reply.body.size());
           } else {
-            for (int i = 0; i < 4; ++i) reply.body[random_() % reply.body.size()] ^= static_cast<char>(1 + random_() % 255);
+            for (int i = 0; i < 4; ++i) reply.body[random() % reply.body.size()] ^= static_cast<char>(1 + random() % 255);
           }
         }
         if (verbose && api) std::fprintf(stderr, "proxy %s body: %s\n", request.path.c_str(), reply.body.c_str());

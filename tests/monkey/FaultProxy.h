@@ -7,8 +7,9 @@
 //   proxy.Start();                                 // listens on a free port, faults on
 //   proxy.StopFaults();                            // from here every request passes; held ones end
 //
-// The fault of each request is drawn from the seed in the order the requests arrive. Handlers run
-// on the proxy's own threads.
+// The fault of a request is drawn from the seed, its path and how often that path was asked for
+// before, so that transfers running side by side, which arrive in any order, get the same faults
+// from run to run. Handlers run on the proxy's own threads.
 #pragma once
 
 #include <atomic>
@@ -46,8 +47,9 @@ class FaultProxy {
   bool FaultsOn() const { return faultsOn_; }
   // Requests held without a reply at this moment.
   int Held() const { return held_; }
-  // Faults dealt so far, by kind.
+  // Faults dealt so far, by kind; whether any fault (not a pass) was.
   std::map<Fault, int> Dealt() const;
+  bool AnyDealt() const { return anyDealt_; }
   // Each request and its fault on standard error.
   bool verbose = false;
 
@@ -56,7 +58,8 @@ class FaultProxy {
     int status = 0;  // 0: the server could not be reached
     std::string body, contentType;
   };
-  Fault Draw(const std::string& path);
+  // The request's fault, and the generator for the rest of what it does.
+  Fault Draw(const std::string& path, std::mt19937& random);
   Forwarded Forward(const std::string& method, const std::string& target, const std::string& body,
                     const std::string& contentType);
 
@@ -68,9 +71,11 @@ class FaultProxy {
   int port_ = 0;
   std::atomic<bool> faultsOn_{true};
   std::atomic<int> held_{0};
-  mutable std::mutex mutex_;  // guards random_, dealt_
+  std::atomic<bool> anyDealt_{false};
+  mutable std::mutex mutex_;  // guards asked_, dealt_
   std::condition_variable released_;
-  std::mt19937 random_;
+  std::uint32_t seed_;
+  std::map<std::string, std::uint32_t> asked_;  // requests so far, by path
   std::map<Fault, int> dealt_;
   std::string folder_;  // the proxy's certificate files
 };

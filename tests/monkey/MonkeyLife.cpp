@@ -33,7 +33,7 @@ namespace {
 
 using engine::SceneObject;
 
-// Error lines that a dealt fault explains: the network layer's and the API client's reports of a
+// Error lines that a dealt fault explains (once the proxy has dealt one): the network layer's and the API client's reports of a
 // failed transfer, a refused reply or a damaged package. Anything else, and every exception, fails.
 const char* const kFaultErrors[] = {
     "[NETWORK]",
@@ -104,7 +104,7 @@ class Monkey {
       : plan_(plan), host_(host), proxy_(proxy), random_(plan.seed * 2654435761u + static_cast<std::uint32_t>(plan.life)) {
     listener_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
       if (level != engine::LogLevel::Error && level != engine::LogLevel::Exception) return;
-      if (level == engine::LogLevel::Error && ExplainedByFaults(line)) {
+      if (level == engine::LogLevel::Error && proxy_.AnyDealt() && ExplainedByFaults(line)) {
         ++explained_;
         if (plan_.verbose) std::fprintf(stderr, "  explained error: %.*s\n", static_cast<int>(line.size()), line.data());
         return;

@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A few seeds for every run of the suite; 13 and 29 go through downloads that fail, are retried and
-// go on to the home, with quits and new starts between.
+// A few seeds for every run of the suite: 1 goes through maintenance and quits, 13 and 29 through
+// package downloads that fail (damaged, refused, dropped, stalled) and are retried.
 const std::vector<std::uint32_t> kFixedSeeds = {1, 2, 13, 29};
 // Starts of one seed: the monkey often quits the app (the back key asks, a yes answers), and each
 // quit is a new start that spends the actions left.
@@ -226,6 +226,8 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
     std::string item;
     while (std::getline(dealt, item, ';'))
       if (auto eq = item.find('='); eq != std::string::npos) faults[item.substr(0, eq)] += std::stoi(item.substr(eq + 1));
+    // A passing seed's folders go at once (a long run would fill the disk); a failing one's stay.
+    if (report.passed && !std::getenv("ZEFRA_MONKEY_KEEP")) fs::remove_all(folderOf(seed, asDevelopment));
     if (!report.passed)
       std::printf("monkey seed %u%s FAILED: %s\n", seed, asDevelopment ? " (development)" : "", report.why.c_str());
     if (reports.size() % 50 == 49) std::printf("monkey: %zu of %zu runs done\n", reports.size() + 1, total);
