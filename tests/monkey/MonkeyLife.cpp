@@ -301,10 +301,11 @@ class Monkey {
     if (ActiveScene() == "Maintenance" || drive::FindLabel("アプリケーションを終了します")) {
       if (const Target* quit = labelled("終了")) return Tap(*quit, "guide");
     }
-    // A name to give: an empty field gets one.
+    // A name to give in the home's tutorial: an empty field gets one. (The title's transfer form
+    // is left by its cancel button below.)
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
       for (const auto& root : scene->RootObjects()) {
-        if (!root || !root->ActiveInHierarchy()) continue;
+        if (!root || !root->ActiveInHierarchy() || ActiveScene() != "Home") continue;
         for (const auto& field : root->GetComponentsInChildren<engine::InputField>(false)) {
           if (!field || !field->IsActiveAndEnabled() || !field->IsInteractable() || !field->text.empty()) continue;
           auto rect = drive::ScreenRect(field->sceneObject());
@@ -314,7 +315,7 @@ class Monkey {
           return;
         }
       }
-    for (const char* text : {"同意する", "はい", "再試行", "OK", "確認", "けってい", "閉じる", "タイトルへ"})
+    for (const char* text : {"同意する", "はい", "再試行", "OK", "確認", "けってい", "閉じる", "タイトルへ", "キャンセル"})
       if (const Target* target = labelled(text)) return Tap(*target, "guide");
     for (const char* path : {"/SceneHome/BGCanvas/Panel/TutorialObj/Next", "/SceneHome/HomeCanvas/MessageObject/Window"}) {
       auto object = SceneObject::Find(path);
