@@ -1,7 +1,7 @@
 // The real app killed at random moments of its start: zefra-drive in its window against the
-// stand-in server, taken down with SIGKILL at a seeded moment between the title and the home (the
-// registration and every save write, the content download and its installation), then started
-// again. Each next start must reach the home as the same user: the server still has one user for
+// stand-in server, taken down with SIGKILL at a seeded moment of its first start (from its first
+// answer until as long as a whole start took another device: the logo, the registration and every
+// save write, the content download and its installation), then started again. Each next start must reach the home as the same user: the server still has one user for
 // this app (a lost or torn save would register anew, or fail its login), no save was set aside as
 // unreadable, and the download completes.
 //
@@ -56,37 +56,37 @@ pid_t DriveUnder(qint64 parent) {
   return -1;
 }
 
-// One start that is killed `delay` seconds after the title shows (or, when it reaches the home
-// first, one that simply ends). Returns false when the title never came.
+// One start that is killed `delay` seconds after the app answered its first line (or, when it
+// reaches the home first, one that simply ends). Returns false when it never answered.
 bool KilledStart(const QString& app, const StandIn& server, double delay, QString& log) {
   QProcess drive;
   StartDrive(drive, app, &server);
   drive.write(kFirstStart.toUtf8());
   drive.closeWriteChannel();
-  QElapsedTimer sinceTitle;
+  QElapsedTimer sinceStart;
   QString out;
   while (drive.state() != QProcess::NotRunning) {
     drive.waitForReadyRead(20);
     out += QString::fromUtf8(drive.readAllStandardOutput());
-    if (!sinceTitle.isValid() && out.contains("ok")) sinceTitle.start();  // "scene Title" answered
-    if (sinceTitle.isValid() && sinceTitle.elapsed() >= delay * 1000) {
+    if (!sinceStart.isValid() && out.contains("ok")) sinceStart.start();  // the app runs and answers
+    if (sinceStart.isValid() && sinceStart.elapsed() >= delay * 1000) {
       const pid_t app = DriveUnder(drive.processId());
       if (app > 0) ::kill(app, SIGKILL);
       break;
     }
-    if (!sinceTitle.isValid() && out.contains("error")) break;
+    if (!sinceStart.isValid() && out.contains("error")) break;
   }
   drive.waitForFinished(30000);
   out += QString::fromUtf8(drive.readAllStandardOutput());
   log = out + QString::fromUtf8(drive.readAllStandardError());
-  return sinceTitle.isValid();
+  return sinceStart.isValid();
 }
 
 struct KillRun : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(server.Start());
-    // A start of another device, timed from the title to the home: the window the moments fall in.
+    // A whole first start of another device, timed: the window the moments fall in.
     QElapsedTimer timer;
     timer.start();
     const DriveRun probe = Drive(kFirstStart, dir.path() + "/probe", &server);
@@ -116,7 +116,7 @@ TEST_F(KillRun, EveryStartAfterAKillReachesTheHomeAsTheSameUser) {
     // After the first, each round starts with the content gone, so that the download runs again.
     if (i > 0) QDir(app + "/cache").removeRecursively();
     const double delay = moment(random);
-    SCOPED_TRACE("moment " + std::to_string(i) + ": killed " + std::to_string(delay) + " s after the title");
+    SCOPED_TRACE("moment " + std::to_string(i) + ": killed " + std::to_string(delay) + " s into the start");
     QString log;
     ASSERT_TRUE(KilledStart(app, server, delay, log)) << log.toStdString();
     ++killed;
