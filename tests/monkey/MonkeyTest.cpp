@@ -7,6 +7,7 @@
 //   ZEFRA_MONKEY_SEEDS=417 ZEFRA_MONKEY_VERBOSE=1 bin/monkey_tests
 //                                                    one seed again, each action on standard error
 //   ZEFRA_MONKEY_DEVELOPMENT=1 ...                   lives as development builds (see LifePlan)
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -100,6 +101,18 @@ struct SeedReport {
   std::string why, faults;
 };
 
+// A crash of a life prints where it happened into the life's log (resolve the addresses with
+// addr2line -e bin/monkey_tests), then ends the process as the signal would.
+void CrashTrace(int signal) {
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  static const char kHeader[] = "monkey: crashed, the stack:\n";
+  (void)!write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+  backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
 // What a life's process leaves for its seed: end, actions left, faults, and why (the rest).
 void WriteOutcome(const std::string& file, const monkey::LifeOutcome& out) {
   std::ofstream(file) << static_cast<int>(out.end) << " " << out.actionsLeft << " " << out.virtualSeconds << "\n"
@@ -144,6 +157,7 @@ std::string Tail(const std::string& file, std::size_t bytes) {
           dup2(fileno(log), STDERR_FILENO);
         }
       }
+      for (int crash : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE}) ::signal(crash, CrashTrace);
       WriteOutcome(outcomeFile, monkey::RunLife(plan));
       std::fflush(nullptr);
       _exit(0);
