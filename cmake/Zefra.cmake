@@ -23,12 +23,12 @@ function(zefra_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE zefra_warnings ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZEFRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # Journeys each run the whole app in a window with a server beside it: one at a time, so that a
-  # loaded machine does not starve them, while the other programs' tests run around them.
-  # Programs that need an X server (they start their own) carry the label "window", so that a run
-  # without one, such as the sanitizer runs, can leave them out with `-LE window`.
+  # Journeys (and the kill test) each run the whole app in a window with a server beside it: one at
+  # a time, so that a loaded machine does not starve them, while the other programs' tests run
+  # around them. Programs that need an X server (they start their own) carry the label "window", so
+  # that a run without one, such as the sanitizer runs, can leave them out with `-LE window`.
   set(extra "")
-  if(name STREQUAL "journey_tests")
+  if(name STREQUAL "journey_tests" OR name STREQUAL "kill_tests")
     set(extra RESOURCE_LOCK journeys LABELS window)
   elseif(name STREQUAL "window_tests")
     set(extra LABELS window)

@@ -219,12 +219,16 @@ QJsonObject StandIn::Users() const {
   return QJsonDocument::fromJson(file.readAll()).object()["users"].toObject();
 }
 
-DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server, const QStringList& options,
-               int seconds) {
+void StartDrive(QProcess& drive, const QString& dataDir, const StandIn* server, const QStringList& options) {
   EnsureApp();
-  QProcess drive;
   drive.setProcessEnvironment(DriveEnvironment());
   drive.start("xvfb-run", DriveArguments(dataDir, server, options));
+}
+
+DriveRun Drive(const QString& lines, const QString& dataDir, const StandIn* server, const QStringList& options,
+               int seconds) {
+  QProcess drive;
+  StartDrive(drive, dataDir, server, options);
   drive.write(lines.toUtf8());
   drive.closeWriteChannel();
   if (!drive.waitForFinished(seconds * 1000)) {

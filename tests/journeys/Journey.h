@@ -59,6 +59,10 @@ struct DriveRun {
   std::string Text() const { return All().toStdString(); }
 };
 
+// Starts zefra-drive as Drive does, on an X server of its own, and leaves the process to the caller
+// (for a test that reads its answers as they come, or kills it).
+void StartDrive(QProcess& drive, const QString& dataDir, const StandIn* server = nullptr, const QStringList& options = {});
+
 // zefra-drive steered line by line, for journeys that act between lines (a SIGKILL, a server
 // change). Ends the run when it goes.
 class DriveSession {

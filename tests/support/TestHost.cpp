@@ -40,10 +40,16 @@ bool BoxGlyphs::Render(char32_t codepoint, float pixelSize, bool, engine::GlyphB
   return true;
 }
 
-TestHost::TestHost(std::string extraAssets) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zefra-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
-  root_ = pattern;
+TestHost::TestHost(std::string extraAssets) : TestHost(std::move(extraAssets), std::string()) {}
+
+TestHost::TestHost(std::string extraAssets, std::string keptRoot) : keepRoot_(!keptRoot.empty()) {
+  if (keepRoot_) {
+    root_ = std::move(keptRoot);
+  } else {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zefra-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
+    root_ = pattern;
+  }
   std::filesystem::create_directories(root_ + "/data");
   std::filesystem::create_directories(root_ + "/data/cache");
 
@@ -88,7 +94,7 @@ TestHost::~TestHost() {
     ADD_FAILURE() << errors << " errors or exceptions were logged, " << expectedErrors_ << " expected:" << lines;
   }
   std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
+  if (!keepRoot_) std::filesystem::remove_all(root_, ignored);
 }
 
 long long TestHost::ErrorsSoFar() const { return ErrorCount() - errorsAtStart_; }

@@ -66,6 +66,9 @@ class TestHost {
 
   // `extraAssets`: one more asset folder, searched after the source tree's assets/.
   explicit TestHost(std::string extraAssets = {});
+  // On a folder of the caller's that holds data/ and data/cache/ (made when missing) and is kept at
+  // the end: a later host on the same folder is the app's next start on the same device.
+  TestHost(std::string extraAssets, std::string keptRoot);
   ~TestHost();
   TestHost(const TestHost&) = delete;
 
@@ -102,6 +105,7 @@ class TestHost {
   FakeServices services_;
   engine::Platform platform_;
   std::string root_;  // the temporary folder holding data/ and cache/
+  bool keepRoot_ = false;
   std::unique_ptr<engine::Runtime> runtime_;
   long long errorsAtStart_ = 0;
   long long expectedErrors_ = 0;

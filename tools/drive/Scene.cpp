@@ -33,7 +33,8 @@ void WalkLoadedScenes(const std::function<void(SceneObject&, int)>& visit) {
       if (root) Walk(*root, 0, visit);
 }
 
-// The rectangle of a rect transform in screen pixels, when its canvas draws over the screen.
+}  // namespace
+
 std::optional<engine::Rect> ScreenRect(SceneObject& object) {
   auto* rect = dynamic_cast<engine::RectTransform*>(&object.transform());
   if (!rect) return std::nullopt;
@@ -50,8 +51,6 @@ std::optional<engine::Rect> ScreenRect(SceneObject& object) {
   }
   return engine::Rect::MinMax(x0, y0, x1, y1);
 }
-
-}  // namespace
 
 std::string StripRichText(std::string_view text) {
   static constexpr std::string_view tags[] = {"b", "i", "color", "size"};

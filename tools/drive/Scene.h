@@ -9,6 +9,10 @@
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace drive {
 
 struct Label {
@@ -38,6 +42,8 @@ std::optional<std::string> LabelText(std::string_view path);
 bool ObjectActive(std::string_view path);
 // The current states of the state machines on the object at the path (none when it is missing).
 std::vector<std::string> MachineStates(std::string_view path);
+// The rectangle of an object's rect transform in screen pixels, when its canvas draws over the screen.
+std::optional<engine::Rect> ScreenRect(engine::SceneObject& object);
 
 // The active objects of the active scene, one a line, indented by depth, with the current state of
 // every state machine on them.

@@ -575,6 +575,9 @@ void cPopup::OnClosed() {
 
 namespace {
 void Click(cPopup& popup, cPopup::eLeftRight type, cListenerList& listeners) {
+  // The first answer holds: a tap on a popup that is already closing (its listeners run in
+  // OnClosed) must not swap that answer for another, or lose both.
+  if (popup.IsAutoClose() && !popup.IsOpen()) return;
   popup.m_ClickType = type;
   if (popup.IsAutoClose()) {
     popup.Close();  // the listeners run in OnClosed
@@ -589,7 +592,9 @@ void cPopup::OnClick_RightButton() { Click(*this, eLeftRight::Right, m_RightButt
 void cPopup::OnClick_CloseButton() { Click(*this, eLeftRight::Close, m_CloseButton.m_OnClick); }
 
 void cPopup::OnFrame() {
-  if (m_bOpen && cSystem::m_WebViewCloseOk) Close();
+  // Only a popup that shows a page goes with it: a question opened beside the page (a failed login
+  // that ends the app, say) still waits for its answer.
+  if (m_bOpen && cSystem::m_WebViewCloseOk && !m_WavViewURL.empty()) Close();
 }
 
 // ---- In-popup web page -----------------------------------------------------------------------

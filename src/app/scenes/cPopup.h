@@ -14,7 +14,8 @@
 // of OnClosed and the observers hear OnRemove (39) with [UniqueID].
 //
 // Web pages: while cSystem::m_WebViewEnable is set (a page shows) Open refuses and the popup
-// destroys itself silently. An open popup closes itself when cSystem::m_WebViewCloseOk is set.
+// destroys itself silently. An open popup that shows a page (one given a page address) closes itself
+// when cSystem::m_WebViewCloseOk is set; other popups stay open for their answer.
 //
 // Units are the interface's design units (reference screen 1080 x 1920, portrait). Main thread only.
 #include <array>

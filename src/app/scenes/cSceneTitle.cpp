@@ -207,6 +207,7 @@ bool cSceneTitle::Notify(engine::Ref<cBehaviourEx> subject) {
             OnUserChangeServerError(message);
             return true;  // the transfer form shows it; no shared popup
           }
+          EndFailedStep();
           TransitionFSM(kind && *kind == eConnectType::GetNewsInfo ? "ERROR" : "TRANSITION");
           break;
         }

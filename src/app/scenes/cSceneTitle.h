@@ -155,6 +155,9 @@ class cSceneTitle : public cScene {
   void OnUpdateTermsOfService(const std::shared_ptr<cServerConnectManager::cReceiveUpdateTermsOfService>& reply);
   void OnServerErrorCode(const std::string& code);  // "serror_<code>": popup 7, 8 or 10
   void OnUserChangeServerError(const Library::DesignPattern::cSubjectData::cData& message);
+  // A server error ended the call of the running polled step (if its first call is over): the step
+  // stops, and the next step sends its own request.
+  void EndFailedStep();
   // Ends a polled step: the flag back for the next step, no step current, the event.
   bool FinishStep(bool firstCall, const std::string& event);
   bool UserEntryStep(int id);

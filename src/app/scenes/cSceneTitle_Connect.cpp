@@ -199,11 +199,16 @@ void cSceneTitle::OnUserChangeServerError(const Library::DesignPattern::cSubject
   m_ConnectInfo.IsConnect = true;
   if (cSystem::ConnectMgr) cSystem::ConnectMgr->PauseNetwork = false;
   if (m_NowRoutineId == ROUTINE_ID_NONE || !IsFirstActionRoutine(m_NowRoutineId)) {
-    // The failed transfer's step ends here: left running it would keep the shared send flag
-    // cleared, and the next step of the scene would never send its request.
-    if (m_NowRoutineId != ROUTINE_ID_NONE) StopRoutine(m_NowRoutineId);
-    m_NowRoutineId = ROUTINE_ID_NONE;
-    m_FsmInvokeInit = true;
+    EndFailedStep();
     TransitionFSM("SWITCH_1");
   }
+}
+
+void cSceneTitle::EndFailedStep() {
+  // The failed call's step ends here: left running it would keep the shared send flag cleared, and
+  // the next step of the scene would never send its request.
+  if (m_NowRoutineId != ROUTINE_ID_NONE && IsFirstActionRoutine(m_NowRoutineId)) return;
+  if (m_NowRoutineId != ROUTINE_ID_NONE) StopRoutine(m_NowRoutineId);
+  m_NowRoutineId = ROUTINE_ID_NONE;
+  m_FsmInvokeInit = true;
 }

@@ -212,6 +212,7 @@ void cWebViewController2::Show(const std::string& url) {
 }
 
 void cWebViewController2::Close(bool destroy_flag) {
+  m_CloseAsked = false;
   cSystem::m_WebViewCloseNext = 1;
   cSystem::m_WebViewCloseOk = true;
   if (!m_WebView) m_WebView = sceneObject().GetComponent<cWebViewObject>();
@@ -222,7 +223,14 @@ void cWebViewController2::Close(bool destroy_flag) {
 
 void cWebViewController2::CloseWebView() {
   cSystem::m_WebViewCloseNext = 1;
-  if (m_WebView) m_WebView->EvaluateJS(std::string(WebViewBridge::CLOSE_VIEW_SCRIPT));
+  if (!m_WebView || !m_WebView->HasView()) {
+    Close(false);  // no page to answer
+    return;
+  }
+  m_WebView->EvaluateJS(std::string(WebViewBridge::CLOSE_VIEW_SCRIPT));
+  m_CloseAsked = true;
+  m_CloseAnswerTimer.Reset();
+  m_CloseAnswerTimer.Set(PAGE_READY_TIMEOUT);
 }
 
 void cWebViewController2::SetMarginsWebView() {
@@ -277,6 +285,10 @@ void cWebViewController2::OnLoadError(const std::string& error) {
 }
 
 void cWebViewController2::OnFrame() {
+  if (m_CloseAsked && (m_CloseAnswerTimer.OnFrame() || m_CloseAnswerTimer.HasCompleted())) {
+    Debug::LogWarning("[WEBVIEW] the page did not answer the close; closed without it");
+    Close(false);
+  }
   // Only the controller whose own view is showing waits for its page; a hidden host kept for later
   // must not time out a page that another controller shows.
   if (!cSystem::m_WebViewEnable || cSystem::m_WebViewOpenOk || cSystem::m_WebViewError != 0) return;

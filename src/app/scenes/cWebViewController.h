@@ -102,13 +102,18 @@ class cWebViewController2 : public cBehaviourEx {
   engine::Rect m_Margins{0, 100, 0, 0};          // left, top, right, bottom in screen pixels
   Timer m_CloseTimer;
   bool m_PageLoaded = false;  // the shown page's document has arrived; the ready wait runs
+  // After CloseWebView, the page's answer is awaited this long; then the view is closed without it,
+  // so that a page that broke or never loaded cannot keep its popup open.
+  Timer m_CloseAnswerTimer;
+  bool m_CloseAsked = false;
 
   void SetMargins(engine::Rect margins) { m_Margins = margins; }
 
   void Show(const std::string& url);
   // Hides the view and records the close; with destroy_flag the controller's object goes too.
   void Close(bool destroy_flag);
-  // Asks the page to close itself; it answers "acceptClose" (or "close").
+  // Asks the page to close itself; it answers "acceptClose" (or "close"). Without an answer within
+  // PAGE_READY_TIMEOUT, or at once when there is no platform view to ask, it is closed as by "close".
   void CloseWebView();
   void SetMarginsWebView();
   void SetVisibilityWebView(bool visible);

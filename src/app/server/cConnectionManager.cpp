@@ -204,8 +204,20 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
                                                        std::vector<std::any>{std::any(m_AssetData)}));
       break;
     }
-    while (self && !m_WebRequest) co_await engine::NextFrame{};
+    // The reserving component makes the request at ConnectBegin. One that is gone (its call was
+    // cleared while this transfer waited its turn) never will: waiting for it would hold the queue
+    // for good, so the transfer ends unannounced.
+    auto reserved = [&] {
+      for (const auto& observer : m_lpObserver)
+        if (observer) return true;
+      return false;
+    };
+    while (self && !m_WebRequest && reserved()) co_await engine::NextFrame{};
     if (!self) break;
+    if (!m_WebRequest) {
+      Debug::LogWarning("[NETWORK] a transfer whose caller is gone is dropped");
+      break;
+    }
     m_URL = m_WebRequest->url;
     if (m_CacheOrDownload) Debug::Log("ContentPackageCacheDownLoad" + m_URL);
     else if (attempt == 1)

@@ -38,6 +38,9 @@ class NetSystem : public EngineSystem {
   // the next Input phase).
   void Start(const std::shared_ptr<WebRequest::State>& state, bool failed);
   std::weak_ptr<NetCore> Core() const { return core_; }
+  // Requests sent and not yet delivered (main thread): a test host on a virtual clock lets these
+  // finish in real time before it moves its clock, so that only a server that really stalls times out.
+  std::size_t RunningCount() const { return running_.size(); }
 
   std::string serverUrl;
   Reachability cachedReachability = Reachability::None;

@@ -179,3 +179,19 @@ TEST_F(DownloadRoad, AServerThatIsDownOffersARetryThatCompletesTheDownloadOnceIt
   Until([] { return ActiveScene() == "Home"; });
   EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.1.0");
 }
+
+// The title button of the failed download's popup leads to the title from the middle of the road.
+TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
+  ChooseDownload(true);
+  down = true;
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
+  auto popup = Transition()->PopupContainer().begin()->second;
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  popup->OnClick_RightButton();  // to the title
+  ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
+  EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.0.0");  // nothing installed
+}

@@ -168,6 +168,22 @@ TEST_F(Popup, ButtonListenersRunAtOnceOrAfterClosingAndTheCloseMarkActsAsTheLeft
   EXPECT_TRUE(reused);  // not destroyed
 }
 
+// A second tap while the popup closes (a retry, then the title button) changes nothing: the first
+// answer's listeners run, once.
+TEST_F(Popup, TheFirstAnswerHoldsWhileThePopupCloses) {
+  auto popup = Make();
+  int lefts = 0, rights = 0;
+  popup->SetLeftButtonEvent([&] { ++lefts; });
+  popup->SetRightButtonEvent([&] { ++rights; });
+  OpenFully(popup);
+  popup->OnClick_CloseButton();  // acts as the left button
+  host.Frame();
+  popup->OnClick_RightButton();
+  ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60));
+  EXPECT_EQ(lefts, 1);
+  EXPECT_EQ(rights, 0);
+}
+
 TEST_F(Popup, FrameAndBodySizesFollowTheHeightRule) {
   struct Case {
     int screenHeight;  // width 540, so the converted height is twice this
@@ -270,15 +286,23 @@ TEST_F(Popup, RefusesToOpenOverAPageAndRemovesItself) {
   }
 }
 
-TEST_F(Popup, AnOpenPopupClosesWhenThePageHasClosedAndHandsTheFlagsOn) {
+// The page's popup goes when the page has closed; a question opened beside it (here one whose only
+// answer ends the app) stays for its answer.
+TEST_F(Popup, AnOpenPagePopupClosesWhenThePageHasClosedAndHandsTheFlagsOn) {
   auto popup = Make();
+  popup->SetWavViewURL("https://localhost/webview/");
   OpenFully(popup);
+  auto question = Make("Template/UI/GeneralPurposePopup", 8);
+  OpenFully(question);
   cSystem::m_WebViewCloseNext = 1;
   cSystem::m_WebViewError = 1;
   cSystem::m_WebViewCloseOk = true;
   ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60));
   EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);
   EXPECT_EQ(cSystem::m_WebViewError, 2);
+  host.Frame(30);
+  ASSERT_TRUE(question);
+  EXPECT_TRUE(question->IsOpen());
 }
 
 TEST_F(Popup, ALongBodyWrapsInsideTheCardAndScrolls) {

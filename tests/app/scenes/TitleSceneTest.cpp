@@ -397,4 +397,34 @@ TEST_F(Title, TheTransferSendsTheTypedCodeAndAServerErrorStaysInTheForm) {
   EXPECT_TRUE(scene->m_text_or_web);
 }
 
+// A server error ends the polled step that sent the call: left running it would keep the shared send
+// flag cleared, and every later step (the news here) would wait for ever without sending.
+TEST_F(Title, AServerErrorEndsItsStepSoThatTheNextStepStillSends) {
+  auto scene = Load();
+  ASSERT_TRUE(host.RunUntil([&] { return scene->IsLoginReady(); }, 100000));
+  Settle();
+  {
+    std::lock_guard lock(mutex);
+    replies["GetNewsInfo/1"] = json{{"result", 0}, {"code", 4321}, {"message", "ただいま表示できません"}};
+  }
+  scene->m_MainFsm->SendEvent("NEWS");
+  ASSERT_TRUE(host.RunUntil([&] { return Open(scene).size() == 1; }, 100000));
+  EXPECT_EQ(State(scene), "Title");
+  EXPECT_TRUE(scene->m_FsmInvokeInit);
+  Ref<cPopup> popup = Open(scene).front();
+  popup->OnClick_RightButton();  // OK: its action runs once the popup has closed
+  ASSERT_TRUE(host.RunUntil([&] { return !popup; }));
+  Settle();
+
+  {
+    std::lock_guard lock(mutex);
+    replies["GetNewsInfo/1"] = json{{"result", 1}, {"code", 1}, {"news_num", 0}, {"news_data", json::array()}};
+  }
+  const auto before = Calls().size();
+  scene->m_MainFsm->SendEvent("NEWS");
+  ASSERT_TRUE(host.RunUntil([&] { return Calls().size() > before; }, 100000)) << "the news step never sent";
+  EXPECT_EQ(Calls().back(), "GetNewsInfo/1");
+  ASSERT_TRUE(host.RunUntil([&] { return State(scene) != "News"; }, 100000));
+}
+
 }  // namespace

@@ -278,6 +278,36 @@ TEST_F(WebViewController, DateChangeAndLoadErrorsDestroyTheHostAndCloseIsOnlyAHi
   }
 }
 
+// A page that broke after it was ready never answers closeView: its popup must still close, or the
+// scene under it stays locked for good. Without a platform view there is no page to ask at all.
+TEST_F(WebViewController, APageThatDoesNotAnswerTheCloseIsClosedWithoutItAndNoViewClosesAtOnce) {
+  auto controller = Controller();
+  controller->Show("https://localhost/webview/");
+  View().callbacks.message("initialized");
+  controller->CloseWebView();
+  host.Frame(147);  // 4.9 s
+  EXPECT_FALSE(cSystem::m_WebViewCloseOk);
+  EXPECT_TRUE(View().visible);
+  ASSERT_TRUE(host.RunUntil([] { return cSystem::m_WebViewCloseOk; }, 5));
+  EXPECT_FALSE(View().visible);
+  EXPECT_TRUE(controller);  // hidden and kept, as after the page's own "close"
+  // A late answer changes nothing, and no second close comes.
+  cSystem::m_WebViewCloseOk = false;
+  View().callbacks.message("acceptClose");
+  cSystem::m_WebViewCloseOk = false;
+  host.Frame(200);
+  EXPECT_FALSE(cSystem::m_WebViewCloseOk);
+
+  ResetFlags();
+  host.services().webViews = nullptr;
+  auto bare = Controller();
+  bare->Show("https://localhost/webview/");
+  bare->OnChangeWebview();  // a kept host reopened: ready at once
+  bare->CloseWebView();
+  EXPECT_TRUE(cSystem::m_WebViewCloseOk);
+  EXPECT_EQ(cSystem::m_WebViewCloseNext, 1);
+}
+
 TEST_F(WebViewController, AHiddenHostDoesNotTimeOutAPageThatAnotherControllerShows) {
   auto kept = Controller();
   kept->Show("https://localhost/webview/");

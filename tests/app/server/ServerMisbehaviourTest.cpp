@@ -331,3 +331,27 @@ TEST(ServerMisbehaviour, AReplyThatKeepsComingOutlastsTheTimeOut) {
   EXPECT_EQ(w.probe->commands, std::vector<int>{int(qbzDefine::eSendType::ConnectFinished)});
   EXPECT_EQ(w.hits, 1);
 }
+
+// A call cleared before its transfer's turn came (the OK of a server-error popup clears every call)
+// leaves a transfer that nobody will make a request for: it must not hold the queue, so the next
+// call still goes out and is answered.
+TEST(ServerMisbehaviour, ACallClearedBeforeItsTurnDoesNotHoldTheQueue) {
+  World w(Act::Ok);
+  auto& client = *cSystem::ServerMgr;
+  client.m_TimeoutTime = -1;
+  client.SetDomain(S::eUrlType::Domain, w.Url());
+  client.SetDomain(S::eUrlType::Resource, w.Url());
+  cSystem::ConnectMgr->PauseNetwork = true;
+  client.Connect_GetInfo(w.probe, "cleared");
+  w.host.Frame();
+  client.ClearRequest();
+  cSystem::ConnectMgr->PauseNetwork = false;
+  w.host.Frame(3);
+  client.Connect_GetInfo(w.probe, "next");
+  ASSERT_TRUE(w.host.RunUntil([&] { return !w.probe->commands.empty(); }, 100000));
+  EXPECT_EQ(w.probe->commands, std::vector<int>{int(qbzDefine::eSendType::ConnectFinished)});
+  EXPECT_EQ(w.hits, 1);
+  ASSERT_EQ(w.bodies.size(), 1u);
+  EXPECT_NE(w.bodies[0].find("next"), std::string::npos);
+  EXPECT_EQ(cSystem::ConnectMgr->RequestCount(), 0);
+}
