@@ -28,14 +28,13 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "AppRun.h"
 #include "Parts.h"
@@ -161,8 +160,10 @@ class Child {
         if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
         char chunk[4096];
         const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-        if (n > 0) (i == 0 ? outBuffer_ : errBuffer_).append(chunk, static_cast<std::size_t>(n));
-        else if ((i == 0) == !fromError) ended = true;
+        if (n > 0)
+          (i == 0 ? outBuffer_ : errBuffer_).append(chunk, static_cast<std::size_t>(n));
+        else if ((i == 0) == !fromError)
+          ended = true;
       }
       if (ended && buffer.find('\n') == std::string::npos) return false;
     }
@@ -354,17 +355,25 @@ bool DriveTo(const Server& server, const fs::path& data, const std::vector<std::
 void MemoryFigures(const Server& server, int runs) {
   const fs::path data = gPaths.work / "memory-app";
   // A first start: the content download, then the home.
-  const std::vector<std::string> first = {"timeout 120", "scene Title", "see タップしてスタート", "tap タップしてスタート",
-                                          "see ダウンロードサイズ", "sleep 1", "tap はい", "scene Home", "sleep 2"};
+  const std::vector<std::string> first = {"timeout 120",
+                                          "scene Title",
+                                          "see タップしてスタート",
+                                          "tap タップしてスタート",
+                                          "see ダウンロードサイズ",
+                                          "sleep 1",
+                                          "tap はい",
+                                          "scene Home",
+                                          "sleep 2"};
   if (!DriveTo(server, data, first)) return Missing("zefra-drive did not reach the home on a first start");
   // Later starts: straight to the home, measured there before any page has opened.
-  const std::vector<std::string> later = {"timeout 120", "scene Title", "see タップしてスタート", "tap タップしてスタート",
-                                          "scene Home", "sleep 5"};
+  const std::vector<std::string> later = {
+      "timeout 120", "scene Title", "see タップしてスタート", "tap タップしてスタート", "scene Home", "sleep 5"};
   for (int run = 0; run < runs; ++run) {
     double window = 0, windowSeconds = 0, app = 0;
     auto windowArgs = AppOptions(server, gPaths.work / ("memory-window-" + std::to_string(run)));
     windowArgs.insert(windowArgs.begin(), Bin("zefra-bench-window"));
-    if (!FirstFrame(windowArgs, windowSeconds, 5, &window) || window <= 0) return Missing("the empty window showed no frame");
+    if (!FirstFrame(windowArgs, windowSeconds, 5, &window) || window <= 0)
+      return Missing("the empty window showed no frame");
     if (!DriveTo(server, data, later, [&](Child& c) { app = c.ResidentBytes(); }) || app <= 0)
       return Missing("zefra-drive did not reach the home");
     Sample("memory_window_mb", window / 1e6);
@@ -384,7 +393,8 @@ bool RunPart(const char* part, const Server& server, std::vector<std::string> ex
   const int code = child.Finish(output, errors, 3600);
   TakeLines(output);
   if (code != 0) {
-    Missing(std::string("the ") + part + " part failed: " + errors.substr(errors.size() > 2000 ? errors.size() - 2000 : 0));
+    Missing(std::string("the ") + part +
+            " part failed: " + errors.substr(errors.size() > 2000 ? errors.size() - 2000 : 0));
     return false;
   }
   return true;
@@ -569,17 +579,20 @@ int main(int argc, char** argv) {
   if (wanted("start")) StartFigures(server, std::max(runs, 5));
   if (wanted("memory")) MemoryFigures(server, runs);
   if (wanted("home"))
-    for (int run = 0; run < runs && RunPart("home", server); ++run) {}
+    for (int run = 0; run < runs && RunPart("home", server); ++run) {
+    }
   if (wanted("scale"))
-    for (int run = 0; run < runs && RunPart("scale", server); ++run) {}
+    for (int run = 0; run < runs && RunPart("scale", server); ++run) {
+    }
   if (wanted("download")) DownloadFigures(runs);
   if (wanted("soak"))
-    for (int run = 0; run < soakRuns && RunPart("soak", server); ++run) {}
+    for (int run = 0; run < soakRuns && RunPart("soak", server); ++run) {
+    }
   server.process.Stop();
   fs::remove_all(gPaths.work, error);
 
   // The numbers each figure is made of, then the figures.
-  const std::set<std::string> figures = {"start_ratio",     "memory_ratio",   "logic_p99_ms", "frame_p99_ms",
+  const std::set<std::string> figures = {"start_ratio",      "memory_ratio",   "logic_p99_ms", "frame_p99_ms",
                                          "idle_allocations", "download_ratio", "scale_ratio",  "soak_growth_percent"};
   for (const auto& name : gOrder)
     if (!figures.count(name)) Print(name);

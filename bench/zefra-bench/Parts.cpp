@@ -5,8 +5,8 @@
 #include <malloc.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,7 +135,8 @@ int ScalePart(const std::string& server, const std::string& ca) {
   auto measure = [&](int count) {
     for (; made < count; ++made) {
       auto object = engine::SceneObject::Create("Spinner", &root->transform());
-      object->transform().SetLocalPosition({static_cast<float>(made % 100) * 0.1f, static_cast<float>(made / 100) * 0.1f, 5});
+      object->transform().SetLocalPosition(
+          {static_cast<float>(made % 100) * 0.1f, static_cast<float>(made / 100) * 0.1f, 5});
       object->AddComponent<BenchSpinner>();
     }
     for (int i = 0; i < 60; ++i) app.Frame();

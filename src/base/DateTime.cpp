@@ -65,7 +65,7 @@ std::int64_t DoubleToMs(double v) {
 // Local offset from UTC in milliseconds at a UTC instant (machine's zone).
 std::int64_t LocalOffsetAtUtc(std::int64_t unixMs) {
   const time_t seconds = static_cast<time_t>(unixMs >= 0 ? unixMs / 1000 : (unixMs - 999) / 1000);
-  struct tm local {};
+  struct tm local{};
   if (!localtime_r(&seconds, &local)) return 0;
   return static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
 }
@@ -176,11 +176,16 @@ std::string DateTime::Format(std::string_view p) const {
     const std::size_t n = Run(p, i);
     switch (ch) {
       case 'y':
-        if (n <= 2) AppendNumber(out, c.year % 100, static_cast<int>(n));
-        else AppendNumber(out, c.year, static_cast<int>(n));
+        if (n <= 2)
+          AppendNumber(out, c.year % 100, static_cast<int>(n));
+        else
+          AppendNumber(out, c.year, static_cast<int>(n));
         i += n;
         continue;
-      case 'M': AppendNumber(out, c.month, static_cast<int>(std::min<std::size_t>(n, 2))); i += n; continue;
+      case 'M':
+        AppendNumber(out, c.month, static_cast<int>(std::min<std::size_t>(n, 2)));
+        i += n;
+        continue;
       case 'd':
         if (n >= 3) {
           const std::string_view name = kDayNames[static_cast<int>(WeekDay())];
@@ -190,10 +195,22 @@ std::string DateTime::Format(std::string_view p) const {
         }
         i += n;
         continue;
-      case 'H': AppendNumber(out, Hour(), static_cast<int>(std::min<std::size_t>(n, 2))); i += n; continue;
-      case 'h': AppendNumber(out, (Hour() + 11) % 12 + 1, static_cast<int>(std::min<std::size_t>(n, 2))); i += n; continue;
-      case 'm': AppendNumber(out, Minute(), static_cast<int>(std::min<std::size_t>(n, 2))); i += n; continue;
-      case 's': AppendNumber(out, Second(), static_cast<int>(std::min<std::size_t>(n, 2))); i += n; continue;
+      case 'H':
+        AppendNumber(out, Hour(), static_cast<int>(std::min<std::size_t>(n, 2)));
+        i += n;
+        continue;
+      case 'h':
+        AppendNumber(out, (Hour() + 11) % 12 + 1, static_cast<int>(std::min<std::size_t>(n, 2)));
+        i += n;
+        continue;
+      case 'm':
+        AppendNumber(out, Minute(), static_cast<int>(std::min<std::size_t>(n, 2)));
+        i += n;
+        continue;
+      case 's':
+        AppendNumber(out, Second(), static_cast<int>(std::min<std::size_t>(n, 2)));
+        i += n;
+        continue;
       case 'f': {
         std::string digits;
         AppendNumber(digits, Millisecond(), 3);
@@ -202,7 +219,10 @@ std::string DateTime::Format(std::string_view p) const {
         i += n;
         continue;
       }
-      case 't': out += Hour() < 12 ? (n == 1 ? "A" : "AM") : (n == 1 ? "P" : "PM"); i += n; continue;
+      case 't':
+        out += Hour() < 12 ? (n == 1 ? "A" : "AM") : (n == 1 ? "P" : "PM");
+        i += n;
+        continue;
       case '\'':
       case '"': {
         const std::size_t end = p.find(ch, i + 1);
@@ -214,7 +234,9 @@ std::string DateTime::Format(std::string_view p) const {
         if (i + 1 < p.size()) out += p[i + 1];
         i += 2;
         continue;
-      default: out += ch; ++i;
+      default:
+        out += ch;
+        ++i;
     }
   }
   return out;
@@ -260,12 +282,24 @@ std::optional<DateTime> DateTime::ParseExact(std::string_view t, std::string_vie
           ok = ReadDigits(t, pos, n, std::max<std::size_t>(n, 4), year);
         }
         break;
-      case 'M': ok = n <= 2 && ReadDigits(t, pos, n, 2, month); break;
-      case 'd': ok = n <= 2 && ReadDigits(t, pos, n, 2, day); break;  // day names are not parsed
-      case 'H': ok = n <= 2 && ReadDigits(t, pos, n, 2, hour); break;
-      case 'h': ok = n <= 2 && ReadDigits(t, pos, n, 2, hour12) && hour12 >= 1 && hour12 <= 12; break;
-      case 'm': ok = n <= 2 && ReadDigits(t, pos, n, 2, minute); break;
-      case 's': ok = n <= 2 && ReadDigits(t, pos, n, 2, second); break;
+      case 'M':
+        ok = n <= 2 && ReadDigits(t, pos, n, 2, month);
+        break;
+      case 'd':
+        ok = n <= 2 && ReadDigits(t, pos, n, 2, day);
+        break;  // day names are not parsed
+      case 'H':
+        ok = n <= 2 && ReadDigits(t, pos, n, 2, hour);
+        break;
+      case 'h':
+        ok = n <= 2 && ReadDigits(t, pos, n, 2, hour12) && hour12 >= 1 && hour12 <= 12;
+        break;
+      case 'm':
+        ok = n <= 2 && ReadDigits(t, pos, n, 2, minute);
+        break;
+      case 's':
+        ok = n <= 2 && ReadDigits(t, pos, n, 2, second);
+        break;
       case 'f': {
         int fraction = 0;
         ok = n <= 7 && ReadDigits(t, pos, n, n, fraction);
@@ -355,7 +389,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view t) {
 }
 
 std::int64_t TickCount64() {
-  struct timespec ts {};
+  struct timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }

@@ -39,9 +39,8 @@ class DateTime {
 
   DateTime() = default;  // 0001-01-01 00:00:00, unspecified
   // nullopt when any part is out of range (31 February, hour 24, year 0 ...).
-  static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                                           int second = 0, int millisecond = 0,
-                                           DateKind kind = DateKind::Unspecified);
+  static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                           int millisecond = 0, DateKind kind = DateKind::Unspecified);
   // Milliseconds since 0001-01-01, clamped to the range.
   static DateTime FromMilliseconds(std::int64_t milliseconds, DateKind kind = DateKind::Unspecified);
   static DateTime FromUnixMilliseconds(std::int64_t unixMilliseconds, DateKind kind = DateKind::Utc);

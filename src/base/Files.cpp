@@ -76,8 +76,10 @@ Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
     while (done < bytes.size() && result.ok()) {
       const ssize_t n = InjectedFault() ? -1 : ::write(file.fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) result = SystemError("cannot write", temporary);
-      else done += static_cast<std::size_t>(n);
+      if (n < 0)
+        result = SystemError("cannot write", temporary);
+      else
+        done += static_cast<std::size_t>(n);
     }
     if (result.ok() && (InjectedFault() || ::fsync(file.fd) != 0)) result = SystemError("cannot flush", temporary);
     const int fd = file.fd;
@@ -109,7 +111,7 @@ Result<Buffer> ReadWhole(const std::string& path) {
   Fd file;
   file.fd = InjectedFault() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file.fd < 0) return SystemError("cannot open", path);
-  struct stat info {};
+  struct stat info{};
   if (::fstat(file.fd, &info) != 0) return SystemError("cannot read", path);
   if (S_ISDIR(info.st_mode)) return Error{"cannot read " + path + ": it is a folder"};
   Buffer out;
@@ -127,7 +129,9 @@ Result<Buffer> ReadWhole(const std::string& path) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> ReadFile(const std::string& path) { return ReadWhole<std::vector<std::uint8_t>>(path); }
+Result<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
+  return ReadWhole<std::vector<std::uint8_t>>(path);
+}
 Result<std::string> ReadTextFile(const std::string& path) { return ReadWhole<std::string>(path); }
 
 bool FileExists(const std::string& path) {

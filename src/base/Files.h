@@ -20,7 +20,7 @@ Status WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>&
 Result<std::vector<std::uint8_t>> ReadFile(const std::string& path);
 Result<std::string> ReadTextFile(const std::string& path);
 
-bool FileExists(const std::string& path);       // a regular file (or a link to one)
+bool FileExists(const std::string& path);  // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path);
 // Removing what is not there succeeds.
 Status RemoveFile(const std::string& path);

@@ -16,14 +16,22 @@ const json kNull;
 JsonValue::Kind JsonValue::GetKind() const {
   if (!node_) return Kind::Null;
   switch (Node(node_).type()) {
-    case json::value_t::boolean: return Kind::Bool;
-    case json::value_t::number_integer: return Kind::Integer;
-    case json::value_t::number_unsigned: return Kind::Unsigned;
-    case json::value_t::number_float: return Kind::Float;
-    case json::value_t::string: return Kind::String;
-    case json::value_t::array: return Kind::Array;
-    case json::value_t::object: return Kind::Object;
-    default: return Kind::Null;
+    case json::value_t::boolean:
+      return Kind::Bool;
+    case json::value_t::number_integer:
+      return Kind::Integer;
+    case json::value_t::number_unsigned:
+      return Kind::Unsigned;
+    case json::value_t::number_float:
+      return Kind::Float;
+    case json::value_t::string:
+      return Kind::String;
+    case json::value_t::array:
+      return Kind::Array;
+    case json::value_t::object:
+      return Kind::Object;
+    default:
+      return Kind::Null;
   }
 }
 
@@ -111,8 +119,10 @@ bool WithinDepth(std::string_view text, int maxDepth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -170,12 +180,28 @@ void AppendJsonString(std::string& out, std::string_view text) {
       continue;
     }
     switch (c) {
-      case '\b': out += "\\b"; ++pos; continue;
-      case '\t': out += "\\t"; ++pos; continue;
-      case '\n': out += "\\n"; ++pos; continue;
-      case '\f': out += "\\f"; ++pos; continue;
-      case '\r': out += "\\r"; ++pos; continue;
-      default: break;
+      case '\b':
+        out += "\\b";
+        ++pos;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++pos;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++pos;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++pos;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++pos;
+        continue;
+      default:
+        break;
     }
     // Ill-formed UTF-8 is written as U+FFFD, so the output is always valid JSON.
     const char32_t cp = DecodeUtf8(text, pos).value_or(kReplacementCharacter);

@@ -47,7 +47,7 @@ class JsonValue {
   std::uint64_t AsUnsigned() const;
   double AsDouble() const;  // any number
   const std::string& AsString() const;
-  std::size_t Size() const;              // elements of an array, entries of an object
+  std::size_t Size() const;               // elements of an array, entries of an object
   JsonValue At(std::size_t index) const;  // array element, index < Size()
   // The value of an object's key; false when absent (or not an object).
   bool Find(std::string_view key, JsonValue& out) const;
@@ -90,15 +90,19 @@ void Write(std::string& out, const T& value) {
   } else if constexpr (std::is_enum_v<T>) {
     Write(out, static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (wire::kInteger<T>) {
-    if constexpr (std::is_signed_v<T>) AppendJsonNumber(out, static_cast<std::int64_t>(value));
-    else AppendJsonNumber(out, static_cast<std::uint64_t>(value));
+    if constexpr (std::is_signed_v<T>)
+      AppendJsonNumber(out, static_cast<std::int64_t>(value));
+    else
+      AppendJsonNumber(out, static_cast<std::uint64_t>(value));
   } else if constexpr (std::is_floating_point_v<T>) {
     AppendJsonNumber(out, static_cast<double>(value), std::is_same_v<T, float>);
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     AppendJsonString(out, value);
   } else if constexpr (IsOptional<T>::value || IsPointer<T>::value) {
-    if (value) Write(out, *value);
-    else out += "null";
+    if (value)
+      Write(out, *value);
+    else
+      out += "null";
   } else if constexpr (IsVector<T>::value) {
     out += '[';
     bool first = true;
@@ -124,7 +128,8 @@ void Write(std::string& out, const T& value) {
     bool first = true;
     std::apply(
         [&](const auto&... m) {
-          ((out += first ? "" : ",", first = false, AppendJsonString(out, m.name), out += ':', Write(out, value.*(m.pointer))),
+          ((out += first ? "" : ",", first = false, AppendJsonString(out, m.name), out += ':',
+            Write(out, value.*(m.pointer))),
            ...);
         },
         T::Members());
@@ -139,8 +144,8 @@ struct Reader {
   std::string error;
 
   bool Fail(const wire::Path& path, std::string_view what, const JsonValue& v) {
-    static constexpr const char* kinds[] = {"null", "a boolean", "an integer", "an integer", "a number",
-                                            "a string", "an array", "an object"};
+    static constexpr const char* kinds[] = {"null",     "a boolean", "an integer", "an integer",
+                                            "a number", "a string",  "an array",   "an object"};
     error = (path.parent || !path.key.empty() || path.isIndex ? path.ToString() + ": " : std::string()) + "expected " +
             std::string(what) + ", found " + kinds[static_cast<int>(v.GetKind())];
     return false;
@@ -165,8 +170,10 @@ struct Reader {
       }
       std::remove_cvref_t<decltype(*out)> inner{};
       if (!Read(v, inner, path)) return false;
-      if constexpr (IsOptional<T>::value) out = std::move(inner);
-      else out.reset(new std::remove_cvref_t<decltype(*out)>(std::move(inner)));
+      if constexpr (IsOptional<T>::value)
+        out = std::move(inner);
+      else
+        out.reset(new std::remove_cvref_t<decltype(*out)>(std::move(inner)));
       return true;
     } else if constexpr (std::is_same_v<T, bool>) {
       if (kind != K::Bool) return Fail(path, "true or false", v);
@@ -246,11 +253,8 @@ struct Reader {
       if (kind != K::Object) return Fail(path, "an object", v);
       T record{};
       bool ok = true;
-      std::apply(
-          [&](const auto&... m) {
-            ((ok = ok && ReadMember(v, m.name, record.*(m.pointer), path)), ...);
-          },
-          T::Members());
+      std::apply([&](const auto&... m) { ((ok = ok && ReadMember(v, m.name, record.*(m.pointer), path)), ...); },
+                 T::Members());
       if (!ok) return false;
       out = std::move(record);
       return true;

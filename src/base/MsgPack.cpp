@@ -26,28 +26,40 @@ void MsgPackWriter::Nil() {
 void MsgPackWriter::Bool(bool value) {
   VectorSink sink{out_};
   msgpack::packer<VectorSink> p(sink);
-  if (value) p.pack_true();
-  else p.pack_false();
+  if (value)
+    p.pack_true();
+  else
+    p.pack_false();
 }
 
 void MsgPackWriter::Int(std::int64_t v) {
   VectorSink sink{out_};
   msgpack::packer<VectorSink> p(sink);
-  if (v >= -32 && v <= 127) p.pack_int8(static_cast<std::int8_t>(v));  // one-byte fixnum
-  else if (v >= INT8_MIN && v <= INT8_MAX) p.pack_fix_int8(static_cast<std::int8_t>(v));
-  else if (v >= INT16_MIN && v <= INT16_MAX) p.pack_fix_int16(static_cast<std::int16_t>(v));
-  else if (v >= INT32_MIN && v <= INT32_MAX) p.pack_fix_int32(static_cast<std::int32_t>(v));
-  else p.pack_fix_int64(v);
+  if (v >= -32 && v <= 127)
+    p.pack_int8(static_cast<std::int8_t>(v));  // one-byte fixnum
+  else if (v >= INT8_MIN && v <= INT8_MAX)
+    p.pack_fix_int8(static_cast<std::int8_t>(v));
+  else if (v >= INT16_MIN && v <= INT16_MAX)
+    p.pack_fix_int16(static_cast<std::int16_t>(v));
+  else if (v >= INT32_MIN && v <= INT32_MAX)
+    p.pack_fix_int32(static_cast<std::int32_t>(v));
+  else
+    p.pack_fix_int64(v);
 }
 
 void MsgPackWriter::UInt(std::uint64_t v) {
   VectorSink sink{out_};
   msgpack::packer<VectorSink> p(sink);
-  if (v <= 127) p.pack_uint8(static_cast<std::uint8_t>(v));  // one-byte fixnum
-  else if (v <= UINT8_MAX) p.pack_fix_uint8(static_cast<std::uint8_t>(v));
-  else if (v <= UINT16_MAX) p.pack_fix_uint16(static_cast<std::uint16_t>(v));
-  else if (v <= UINT32_MAX) p.pack_fix_uint32(static_cast<std::uint32_t>(v));
-  else p.pack_fix_uint64(v);
+  if (v <= 127)
+    p.pack_uint8(static_cast<std::uint8_t>(v));  // one-byte fixnum
+  else if (v <= UINT8_MAX)
+    p.pack_fix_uint8(static_cast<std::uint8_t>(v));
+  else if (v <= UINT16_MAX)
+    p.pack_fix_uint16(static_cast<std::uint16_t>(v));
+  else if (v <= UINT32_MAX)
+    p.pack_fix_uint32(static_cast<std::uint32_t>(v));
+  else
+    p.pack_fix_uint64(v);
 }
 
 // The packer writes a float with an integral value as an integer; the stored format keeps float 32
@@ -122,12 +134,15 @@ MsgPackReader::Type MsgPackReader::Peek() const {
   if (t <= 0x9F) return Type::Array;
   if (t <= 0xBF) return Type::String;
   switch (t) {
-    case 0xC0: return Type::Nil;
+    case 0xC0:
+      return Type::Nil;
     case 0xC2:
-    case 0xC3: return Type::Bool;
+    case 0xC3:
+      return Type::Bool;
     case 0xC4:
     case 0xC5:
-    case 0xC6: return Type::Binary;
+    case 0xC6:
+      return Type::Binary;
     case 0xC7:
     case 0xC8:
     case 0xC9:
@@ -135,18 +150,25 @@ MsgPackReader::Type MsgPackReader::Peek() const {
     case 0xD5:
     case 0xD6:
     case 0xD7:
-    case 0xD8: return Type::Extension;
+    case 0xD8:
+      return Type::Extension;
     case 0xCA:
-    case 0xCB: return Type::Float;
+    case 0xCB:
+      return Type::Float;
     case 0xD9:
     case 0xDA:
-    case 0xDB: return Type::String;
+    case 0xDB:
+      return Type::String;
     case 0xDC:
-    case 0xDD: return Type::Array;
+    case 0xDD:
+      return Type::Array;
     case 0xDE:
-    case 0xDF: return Type::Map;
-    case 0xC1: return Type::Bad;
-    default: return Type::Integer;  // CC-D3
+    case 0xDF:
+      return Type::Map;
+    case 0xC1:
+      return Type::Bad;
+    default:
+      return Type::Integer;  // CC-D3
   }
 }
 
@@ -154,17 +176,28 @@ namespace {
 const char* Describe(MsgPackReader::Type t) {
   using T = MsgPackReader::Type;
   switch (t) {
-    case T::Nil: return "nil";
-    case T::Bool: return "a boolean";
-    case T::Integer: return "an integer";
-    case T::Float: return "a float";
-    case T::String: return "a string";
-    case T::Binary: return "binary data";
-    case T::Array: return "an array";
-    case T::Map: return "a map";
-    case T::Extension: return "an extension value";
-    case T::End: return "the end of the input";
-    default: return "a bad byte";
+    case T::Nil:
+      return "nil";
+    case T::Bool:
+      return "a boolean";
+    case T::Integer:
+      return "an integer";
+    case T::Float:
+      return "a float";
+    case T::String:
+      return "a string";
+    case T::Binary:
+      return "binary data";
+    case T::Array:
+      return "an array";
+    case T::Map:
+      return "a map";
+    case T::Extension:
+      return "an extension value";
+    case T::End:
+      return "the end of the input";
+    default:
+      return "a bad byte";
   }
 }
 }  // namespace
@@ -265,13 +298,29 @@ bool MsgPackReader::ReadLength(std::uint8_t tag, std::uint64_t& length, bool& is
     return true;
   }
   switch (tag) {
-    case 0xD9: n = 1; break;
-    case 0xDA: n = 2; break;
-    case 0xDB: n = 4; break;
-    case 0xC4: n = 1; isString = false; break;
-    case 0xC5: n = 2; isString = false; break;
-    case 0xC6: n = 4; isString = false; break;
-    default: return Fail("expected a string");
+    case 0xD9:
+      n = 1;
+      break;
+    case 0xDA:
+      n = 2;
+      break;
+    case 0xDB:
+      n = 4;
+      break;
+    case 0xC4:
+      n = 1;
+      isString = false;
+      break;
+    case 0xC5:
+      n = 2;
+      isString = false;
+      break;
+    case 0xC6:
+      n = 4;
+      isString = false;
+      break;
+    default:
+      return Fail("expected a string");
   }
   if (!Need(1 + n)) return false;
   ++pos_;
@@ -324,7 +373,8 @@ bool MsgPackReader::ReadMapHeader(std::uint32_t& count) {
     count = static_cast<std::uint32_t>(BigEndian(n));
   }
   // Each entry takes at least two bytes.
-  if (count > (bytes_.size() - pos_) / 2) return Fail("map of " + std::to_string(count) + " entries runs past the input");
+  if (count > (bytes_.size() - pos_) / 2)
+    return Fail("map of " + std::to_string(count) + " entries runs past the input");
   return true;
 }
 
@@ -340,7 +390,9 @@ bool MsgPackReader::Skip() {
     const Type t = Peek();
     switch (t) {
       case Type::Nil:
-      case Type::Bool: ++pos_; break;
+      case Type::Bool:
+        ++pos_;
+        break;
       case Type::Integer: {
         std::int64_t ignored;
         if (bytes_[pos_] == 0xCF) {
@@ -394,7 +446,8 @@ bool MsgPackReader::Skip() {
         pos_ += length;
         break;
       }
-      default: return Fail(std::string("cannot skip ") + Describe(t));
+      default:
+        return Fail(std::string("cannot skip ") + Describe(t));
     }
   }
   return true;

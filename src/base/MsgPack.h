@@ -105,8 +105,10 @@ void Write(MsgPackWriter& w, const T& value) {
     w.String("value__");
     Write(w, static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (wire::kInteger<T>) {
-    if constexpr (std::is_signed_v<T>) w.Int(value);
-    else w.UInt(value);
+    if constexpr (std::is_signed_v<T>)
+      w.Int(value);
+    else
+      w.UInt(value);
   } else if constexpr (std::is_same_v<T, float>) {
     w.Float(value);
   } else if constexpr (std::is_same_v<T, double>) {
@@ -114,8 +116,10 @@ void Write(MsgPackWriter& w, const T& value) {
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     w.String(value);
   } else if constexpr (IsOptional<T>::value || IsPointer<T>::value) {
-    if (value) Write(w, *value);
-    else w.Nil();
+    if (value)
+      Write(w, *value);
+    else
+      w.Nil();
   } else if constexpr (IsVector<T>::value) {
     w.ArrayHeader(static_cast<std::uint32_t>(value.size()));
     for (const auto& item : value) Write(w, item);
@@ -161,8 +165,10 @@ bool Read(MsgPackReader& r, T& out) {
     }
     std::remove_cvref_t<decltype(*out)> inner{};
     if (!Read(r, inner)) return false;
-    if constexpr (IsOptional<T>::value) out = std::move(inner);
-    else out.reset(new std::remove_cvref_t<decltype(*out)>(std::move(inner)));
+    if constexpr (IsOptional<T>::value)
+      out = std::move(inner);
+    else
+      out.reset(new std::remove_cvref_t<decltype(*out)>(std::move(inner)));
     return true;
   } else if constexpr (std::is_same_v<T, bool>) {
     return r.ReadBool(out);
@@ -281,7 +287,8 @@ Result<T> FromMsgPack(std::span<const std::uint8_t> bytes, int maxDepth = 64) no
     MsgPackReader reader(bytes, maxDepth);
     T value{};
     if constexpr (Record<T>) {
-      if (reader.Peek() == MsgPackReader::Type::Nil) return Result<T>::Fail("MessagePack: nil where a record was expected");
+      if (reader.Peek() == MsgPackReader::Type::Nil)
+        return Result<T>::Fail("MessagePack: nil where a record was expected");
     }
     if (!msgpack_detail::Read(reader, value)) return Result<T>::Fail("MessagePack: " + reader.Error());
     return value;

@@ -104,7 +104,8 @@ Result<Regex> Regex::Compile(std::string_view pattern, Options options) {
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // optional: the interpreter is used when this fails
   Regex regex;
-  regex.code_ = std::shared_ptr<const void>(code, [](const void* p) { pcre2_code_free(static_cast<pcre2_code*>(const_cast<void*>(p))); });
+  regex.code_ = std::shared_ptr<const void>(
+      code, [](const void* p) { pcre2_code_free(static_cast<pcre2_code*>(const_cast<void*>(p))); });
   return regex;
 }
 

@@ -30,7 +30,7 @@ class RegexMatch {
   friend class Regex;
   std::string_view subject_;
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // begin, end; npos when unset
-  std::shared_ptr<const void> code_;                         // for names
+  std::shared_ptr<const void> code_;                        // for names
 };
 
 class Regex {

@@ -10,7 +10,6 @@
 #include <QPointingDevice>
 #include <QTouchEvent>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -37,19 +36,46 @@ void* GetProcAddress(const char* name) {
 bool MapKey(int qtKey, engine::Key& out) {
   using engine::Key;
   switch (qtKey) {
-    case Qt::Key_Escape: case Qt::Key_Back: out = Key::Back; return true;
-    case Qt::Key_Menu: out = Key::Menu; return true;
-    case Qt::Key_Return: case Qt::Key_Enter: out = Key::Enter; return true;
-    case Qt::Key_Backspace: out = Key::Backspace; return true;
-    case Qt::Key_Delete: out = Key::Delete; return true;
-    case Qt::Key_Left: out = Key::Left; return true;
-    case Qt::Key_Right: out = Key::Right; return true;
-    case Qt::Key_Up: out = Key::Up; return true;
-    case Qt::Key_Down: out = Key::Down; return true;
-    case Qt::Key_Home: out = Key::Home_; return true;
-    case Qt::Key_End: out = Key::End; return true;
-    case Qt::Key_Tab: out = Key::Tab; return true;
-    default: return false;
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+      out = Key::Back;
+      return true;
+    case Qt::Key_Menu:
+      out = Key::Menu;
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      out = Key::Enter;
+      return true;
+    case Qt::Key_Backspace:
+      out = Key::Backspace;
+      return true;
+    case Qt::Key_Delete:
+      out = Key::Delete;
+      return true;
+    case Qt::Key_Left:
+      out = Key::Left;
+      return true;
+    case Qt::Key_Right:
+      out = Key::Right;
+      return true;
+    case Qt::Key_Up:
+      out = Key::Up;
+      return true;
+    case Qt::Key_Down:
+      out = Key::Down;
+      return true;
+    case Qt::Key_Home:
+      out = Key::Home_;
+      return true;
+    case Qt::Key_End:
+      out = Key::End;
+      return true;
+    case Qt::Key_Tab:
+      out = Key::Tab;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -58,11 +84,20 @@ bool MapShortcut(const QKeyEvent* event, engine::Key& out) {
   using engine::Key;
   if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
   switch (event->key()) {
-    case Qt::Key_C: out = Key::Copy; return true;
-    case Qt::Key_X: out = Key::Cut; return true;
-    case Qt::Key_V: out = Key::Paste; return true;
-    case Qt::Key_A: out = Key::SelectAll; return true;
-    default: return false;
+    case Qt::Key_C:
+      out = Key::Copy;
+      return true;
+    case Qt::Key_X:
+      out = Key::Cut;
+      return true;
+    case Qt::Key_V:
+      out = Key::Paste;
+      return true;
+    case Qt::Key_A:
+      out = Key::SelectAll;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -254,7 +289,8 @@ void GameWidget::Touch(QTouchEvent* event) {
         break;
       }
       case QEventPoint::Updated:
-        if (auto f = fingers_.find(id); f != fingers_.end()) Pointer(f->second, engine::TouchPhase::Moved, point.position());
+        if (auto f = fingers_.find(id); f != fingers_.end())
+          Pointer(f->second, engine::TouchPhase::Moved, point.position());
         break;
       case QEventPoint::Released:
         if (auto f = fingers_.find(id); f != fingers_.end()) {
@@ -372,7 +408,8 @@ QVariant GameWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
       // The engine's rectangle is in screen pixels from the bottom left; Qt wants widget coordinates.
       const QPointF topLeft = ToWidget({caretRect_.x, caretRect_.yMax()});
       const double ratio = devicePixelRatioF();
-      return QRectF(topLeft, QSizeF(std::max(1.0, caretRect_.width / ratio), caretRect_.height / ratio)).toAlignedRect();
+      return QRectF(topLeft, QSizeF(std::max(1.0, caretRect_.width / ratio), caretRect_.height / ratio))
+          .toAlignedRect();
     }
     case Qt::ImHints:
       return static_cast<int>(Qt::ImhNone);

@@ -94,7 +94,7 @@ class GameWidget final : public QOpenGLWidget {
   bool graphicsReady_ = false;
   bool broken_ = false;
   bool mouseDown_ = false;
-  std::map<int, int> fingers_;  // Qt touch point id -> engine finger
+  std::map<int, int> fingers_;                // Qt touch point id -> engine finger
   std::map<int, engine::Key> heldShortcuts_;  // Qt key -> editing key pressed with it, until released
   bool composing_ = false;
   bool textInputActive_ = false;

@@ -1,14 +1,13 @@
 #include "host/Host.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QTimer>
-
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +106,9 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
   host->platform_ = std::make_unique<HostPlatform>(options);
   engine::Platform& platform = host->platform_->platform();
   Host* self = host.get();
-  platform.quit = [self] { QMetaObject::invokeMethod(self->application_.get(), [self] { self->Quit(0); }, Qt::QueuedConnection); };
+  platform.quit = [self] {
+    QMetaObject::invokeMethod(self->application_.get(), [self] { self->Quit(0); }, Qt::QueuedConnection);
+  };
   host->runtime_ = std::make_unique<engine::Runtime>(platform);
   // A crash from here on leaves a report in the data folder for the next run's debug tools.
   engine::CrashReports::InstallFatalHandlers();

@@ -8,7 +8,6 @@
 // Create checks that a window can be opened at all (a display, OpenGL 3.3 core, the font) before
 // anything else, so that a missing one gives one plain sentence and no toolkit warnings.
 #include <QString>
-
 #include <memory>
 #include <string>
 

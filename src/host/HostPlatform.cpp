@@ -14,7 +14,6 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QUrl>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -23,9 +22,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "host/QtWebView.h"
 #include "host/QtGlyphRasterizer.h"
 #include "host/QtSoundOutput.h"
+#include "host/QtWebView.h"
 
 namespace host {
 namespace {
@@ -87,23 +86,29 @@ void QtServices::OpenUrl(const std::string& url) {
     return;
   }
   QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [parsed] {
-    if (!QDesktopServices::openUrl(parsed))
-      engine::Log::Warning("no program opened '" + parsed.toString().toStdString() + "'");
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [parsed] {
+        if (!QDesktopServices::openUrl(parsed))
+          engine::Log::Warning("no program opened '" + parsed.toString().toStdString() + "'");
+      },
+      Qt::QueuedConnection);
 }
 
 void QtServices::RunOnUiThread(std::function<void()> work) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [work = std::move(work)] {
-    // An exception must not unwind through Qt's event loop.
-    try {
-      work();
-    } catch (const std::exception& e) {
-      engine::Log::Exception("RunOnUiThread", e.what());
-    } catch (...) {
-      engine::Log::Exception("RunOnUiThread", "unknown exception");
-    }
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [work = std::move(work)] {
+        // An exception must not unwind through Qt's event loop.
+        try {
+          work();
+        } catch (const std::exception& e) {
+          engine::Log::Exception("RunOnUiThread", e.what());
+        } catch (...) {
+          engine::Log::Exception("RunOnUiThread", "unknown exception");
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void QtServices::Configure(const engine::DeviceDescription& device) {
@@ -113,10 +118,11 @@ void QtServices::Configure(const engine::DeviceDescription& device) {
 
 QList<QSslCertificate> QtServices::ExtraAuthorities() const {
   if (extraCaFile_.empty()) return {};
-  QList<QSslCertificate> authorities =
-      QSslCertificate::fromPath(QString::fromStdString(extraCaFile_), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+  QList<QSslCertificate> authorities = QSslCertificate::fromPath(QString::fromStdString(extraCaFile_), QSsl::Pem,
+                                                                 QSslCertificate::PatternSyntax::FixedString);
   if (authorities.isEmpty())
-    engine::Log::Error("no certificate in the authority file '" + extraCaFile_ + "': web pages trust only the system's authorities");
+    engine::Log::Error("no certificate in the authority file '" + extraCaFile_ +
+                       "': web pages trust only the system's authorities");
   return authorities;
 }
 

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 #include <string_view>

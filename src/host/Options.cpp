@@ -85,7 +85,8 @@ ParseOutcome ParseOptions(const std::vector<std::string>& arguments, Options& op
 
 std::string Usage(std::string_view program) {
   std::string p(program);
-  return "Usage: " + p + " [options]\n"
+  return "Usage: " + p +
+         " [options]\n"
          "  --server URL     API and resource base of every environment (default: the compiled-in ones)\n"
          "  --ca-file FILE   one more trusted certificate authority (PEM), for calls and pages\n"
          "  --data-dir DIR   keep the save file in DIR and the cache in DIR/cache\n"

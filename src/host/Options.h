@@ -7,9 +7,9 @@
 namespace host {
 
 struct Options {
-  std::string server;   // --server URL; empty: the compiled-in endpoints
-  std::string caFile;   // --ca-file FILE: one more trusted authority (PEM)
-  std::string dataDir;  // --data-dir DIR: save file in DIR, cache in DIR/cache; empty: the XDG folders
+  std::string server;             // --server URL; empty: the compiled-in endpoints
+  std::string caFile;             // --ca-file FILE: one more trusted authority (PEM)
+  std::string dataDir;            // --data-dir DIR: save file in DIR, cache in DIR/cache; empty: the XDG folders
   int width = 540, height = 960;  // --size WxH, window size in device-independent pixels
   bool development = false;       // --development
 };

@@ -5,7 +5,6 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +62,8 @@ float QtGlyphRasterizer::Kerning(char32_t left, char32_t right, float pixelSize)
   if (a == 0 || b == 0) return 0;
   QList<quint32> pair{a, b};
   auto plain = font.advancesForGlyphIndexes(pair, QRawFont::UseDesignMetrics);
-  auto kerned = font.advancesForGlyphIndexes(pair, QRawFont::LayoutFlags(QRawFont::UseDesignMetrics | QRawFont::KernedAdvances));
+  auto kerned =
+      font.advancesForGlyphIndexes(pair, QRawFont::LayoutFlags(QRawFont::UseDesignMetrics | QRawFont::KernedAdvances));
   if (plain.size() != 2 || kerned.size() != 2) return 0;
   return static_cast<float>(kerned[0].x() - plain[0].x());
 }

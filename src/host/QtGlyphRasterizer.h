@@ -3,7 +3,6 @@
 // kana sit evenly), rendered by Qt's font engine. Main thread only
 // (a QGuiApplication must exist).
 #include <QRawFont>
-
 #include <map>
 #include <string>
 #include <utility>

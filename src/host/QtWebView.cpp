@@ -21,7 +21,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -114,10 +113,15 @@ std::string ToJson(const QVariant& value) {
 std::string Describe(const QWebEngineLoadingInfo& info) {
   const char* kind = "network";
   switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::CertificateErrorDomain: kind = "certificate"; break;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+      kind = "certificate";
+      break;
     case QWebEngineLoadingInfo::HttpErrorDomain:
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain: kind = "HTTP"; break;
-    default: break;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+      kind = "HTTP";
+      break;
+    default:
+      break;
   }
   QString text = QStringLiteral("%1 failure loading %2: ").arg(QString::fromLatin1(kind), info.url().toString());
   if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
@@ -148,10 +152,10 @@ struct QtWebView::Impl final : public QObject {
   bool transparent = false;
   int margins[4] = {0, 0, 0, 0};  // screen pixels: left, top, right, bottom
   bool visible = false;
-  QString loadedOrigin;           // empty: nothing loaded, or a URL without a web origin
-  bool loadAsked = false;         // Load was called: until then, loads (Prepare's blank one) go unreported
-  bool starting = false;          // counted in gPagesStarting
-  QTimer startingLimit;           // ends `starting`
+  QString loadedOrigin;    // empty: nothing loaded, or a URL without a web origin
+  bool loadAsked = false;  // Load was called: until then, loads (Prepare's blank one) go unreported
+  bool starting = false;   // counted in gPagesStarting
+  QTimer startingLimit;    // ends `starting`
   QString notRunToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
   // Cleared first thing in the destructor: script results that Qt delivers while the page goes
   // away must not reach the engine.
@@ -188,7 +192,7 @@ struct QtWebView::Impl final : public QObject {
     bridge = new PageBridge();
     bridge->setParent(this);
     bridge->received = [this](const QString& message) {
-      SetStarting(false);  // the page runs its scripts: it has started
+      SetStarting(false);             // the page runs its scripts: it has started
       if (!AtLoadedOrigin()) return;  // a message of a document that is gone, or of another origin
       if (callbacks.message) callbacks.message(message.toStdString());
     };
@@ -220,7 +224,8 @@ struct QtWebView::Impl final : public QObject {
     if (!loadAsked) return;
     const bool httpFailure =
         info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400;
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && httpFailure)) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus ||
+        (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && httpFailure)) {
       // A load that another load replaced was not a failure of the page.
       if (info.errorCode() == -3 && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) return;
       SetStarting(false);
@@ -257,7 +262,8 @@ struct QtWebView::Impl final : public QObject {
     auto logical = [&](int pixels) { return static_cast<int>(std::lround(pixels / ratio)); };
     const int left = logical(margins[0]), top = logical(margins[1]);
     const int right = logical(margins[2]), bottom = logical(margins[3]);
-    view->setGeometry(left, top, std::max(0, window->width() - left - right), std::max(0, window->height() - top - bottom));
+    view->setGeometry(left, top, std::max(0, window->width() - left - right),
+                      std::max(0, window->height() - top - bottom));
   }
 
   void InstallBridge(const QString& origin) {
@@ -315,7 +321,8 @@ void QtWebView::Load(const std::string& url) {
   const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
   if (!parsed.isValid() || parsed.scheme().isEmpty() || !d.EnsureView()) {
     // Reported after the call returns, as a failed load would be.
-    const std::string error = d.window ? "cannot load '" + url + "': not a valid URL" : "cannot load '" + url + "': the window is gone";
+    const std::string error =
+        d.window ? "cannot load '" + url + "': not a valid URL" : "cannot load '" + url + "': the window is gone";
     QTimer::singleShot(0, &d, [&d, error] {
       if (d.callbacks.loadError) d.callbacks.loadError(error);
     });
@@ -340,12 +347,13 @@ void QtWebView::RunScript(const std::string& script, std::function<void(const st
     d.view->page()->runJavaScript(guarded, QWebEngineScript::MainWorld);
     return;
   }
-  d.view->page()->runJavaScript(guarded, QWebEngineScript::MainWorld,
-                                [alive = d.alive, token = d.notRunToken, done = std::move(done)](const QVariant& result) {
-                                  if (!*alive) return;
-                                  if (result.typeId() == QMetaType::QString && result.toString() == token) return;
-                                  done(ToJson(result));
-                                });
+  d.view->page()->runJavaScript(
+      guarded, QWebEngineScript::MainWorld,
+      [alive = d.alive, token = d.notRunToken, done = std::move(done)](const QVariant& result) {
+        if (!*alive) return;
+        if (result.typeId() == QMetaType::QString && result.toString() == token) return;
+        done(ToJson(result));
+      });
 }
 
 void QtWebView::SetMargins(int left, int top, int right, int bottom) {

@@ -31,7 +31,6 @@
 // Callbacks come on the Qt main thread, which is the engine's main thread.
 #include <QList>
 #include <QSslCertificate>
-
 #include <memory>
 
 #include "engine/platform/Platform.h"
@@ -74,8 +73,8 @@ class QtWebView final : public engine::WebView {
 
   // Whether a certificate the browser refused is acceptable because of the extra authorities: only
   // for an unknown authority, and only when the chain verifies for the host against them.
-  static bool AcceptableByExtraAuthority(int browserErrorType, const QList<QSslCertificate>& chain,
-                                         const QString& host, const QList<QSslCertificate>& extraAuthorities);
+  static bool AcceptableByExtraAuthority(int browserErrorType, const QList<QSslCertificate>& chain, const QString& host,
+                                         const QList<QSslCertificate>& extraAuthorities);
 
   struct Impl;
 

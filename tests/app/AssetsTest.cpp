@@ -10,8 +10,8 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Internal.h"
-#include "engine/core/Template.h"
 #include "engine/core/SceneBuild.h"
+#include "engine/core/Template.h"
 #include "support/TestHost.h"
 
 namespace engine {
@@ -50,12 +50,14 @@ TEST(Assets, EveryAssetLoads) {
         for (const auto& row : rows.items) {
           ASSERT_TRUE(row.IsMap()) << row.where.ToString() << ": a row is a map of its columns";
           for (const auto& [key, value] : row.entries)
-            EXPECT_TRUE(value.IsScalar() || value.IsNull()) << value.where.ToString() << ": " << key << " is not a plain value";
+            EXPECT_TRUE(value.IsScalar() || value.IsNull())
+                << value.where.ToString() << ": " << key << " is not a plain value";
         }
       } else if (top == "Settings") {
         ASSERT_TRUE(data.IsMap() || data.IsNull()) << "a settings file is a map of KEY: value";
         for (const auto& [key, value] : data.entries)
-          EXPECT_TRUE(value.IsScalar() || value.IsNull()) << value.where.ToString() << ": " << key << " is not a plain value";
+          EXPECT_TRUE(value.IsScalar() || value.IsNull())
+              << value.where.ToString() << ": " << key << " is not a plain value";
       }
       ++checked;
     } catch (const DataError& e) {

@@ -98,8 +98,10 @@ TEST(DateTime, ZonesAndTicks) {
   auto winter = *DateTime::FromParts(2024, 1, 1, 12, 0, 0, 0, base::DateKind::Utc);
   EXPECT_EQ(winter.ToLocal().Hour(), 7);
   EXPECT_EQ(DateTime::FromParts(2024, 1, 1, 7, 0, 0, 0, base::DateKind::Local)->ToUtc(), winter);
-  if (saved) setenv("TZ", savedZone.c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   const auto diff = DateTime::JapanNow() - DateTime::UtcNow();

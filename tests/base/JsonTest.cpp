@@ -141,7 +141,7 @@ TEST(Json, BadInputIsAnErrorResult) {
       R"({"resultData":{"list":[{"name":5}]}})",
       "[]",
       "{\"resultData\":{\"responseDate\":\"\xC3\x28\"}}",  // not UTF-8
-      R"({"resultData":{"responseDate":"\uD800"}})",        // lone surrogate
+      R"({"resultData":{"responseDate":"\uD800"}})",       // lone surrogate
       R"({"resultCode":1} trailing)",
       deep.c_str(),
   };

@@ -21,11 +21,11 @@ TEST(Utf, ConversionsCountsAndBadInput) {
     const char* sanitized;
   };
   const Case bad[] = {
-      {"\xC0\xAF", "\uFFFD\uFFFD"},           // overlong
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"a\xE6\x97", "a\uFFFD"},               // truncated: one replacement
-      {"\x80z", "\uFFFDz"},                   // stray continuation
+      {"a\xE6\x97", "a\uFFFD"},                          // truncated: one replacement
+      {"\x80z", "\uFFFDz"},                              // stray continuation
       {"\xE6\x97z", "\uFFFDz"},
   };
   for (const auto& c : bad) {

@@ -95,8 +95,7 @@ const char* kScene = R"(objects:
 )";
 
 struct Folder {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("zefra-button-" + std::to_string(::getpid()));
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("zefra-button-" + std::to_string(::getpid()));
   Folder() {
     std::filesystem::create_directories(path / "Scenes");
     std::ofstream(path / "Scenes" / "ButtonTween.yaml") << kScene;

@@ -46,7 +46,8 @@ TEST(DataNode, ErrorsNameFileAndLine) {
       {"a: 1\na: 2\n", nullptr, "Test.yaml:2: duplicate key 'a'"},
       {"a: 1\n", [](const DataNode& n) { n.At("b"); }, "Test.yaml:1: missing 'b'"},
       {"a: 1\nb: x1\n", [](const DataNode& n) { n.At("b").AsInt(); }, "Test.yaml:2: expected a whole number, not 'x1'"},
-      {"a: \"5\"\n", [](const DataNode& n) { n.At("a").AsInt(); }, "Test.yaml:1: expected a whole number, not text '5'"},
+      {"a: \"5\"\n", [](const DataNode& n) { n.At("a").AsInt(); },
+       "Test.yaml:1: expected a whole number, not text '5'"},
       {"a: 1.5\n", [](const DataNode& n) { n.At("a").AsInt(); }, "expected a whole number"},
       {"a: 99999999999999999999\n", [](const DataNode& n) { n.At("a").AsInt(); }, "too large"},
       {"a: .nan\n", [](const DataNode& n) { n.At("a").AsDouble(); }, "expected a number"},
@@ -178,7 +179,8 @@ TEST(Registry, FindsTypesFieldsAndOperationsThroughBases) {
   EXPECT_EQ(fields->FindField("baseValue")->owner, &DataFieldsBase::StaticType());
   EXPECT_EQ(fields->FindField("nothing"), nullptr);
   EXPECT_EQ(TypeInfo::Find("NoSuchType"), nullptr);
-  for (const char* root : {"Object", "Component", "Behaviour", "Transform", "SceneObject", "Asset", "TextAsset", "Template"})
+  for (const char* root :
+       {"Object", "Component", "Behaviour", "Transform", "SceneObject", "Asset", "TextAsset", "Template"})
     EXPECT_NE(TypeInfo::Find(root), nullptr) << root;
   EXPECT_TRUE(TypeInfo::Find("Transform")->FindField("localPosition"));
 
@@ -195,9 +197,10 @@ TEST(Registry, FindsTypesFieldsAndOperationsThroughBases) {
 
 TEST(Registry, PlainFieldsLoad) {
   DataFields o;
-  LoadInto(o, "tiny: -128\nbyte: 255\ncount: 12\npositive: 7\nspeed: 2.5\nflag: true\nlabel: \"007\"\n"
-              "maybe: ~\nv2: [1, 2]\nv3: [1, 2]\nrect: [0, 1, 20, 30]\nrotation: [0, 90, 0]\n"
-              "tint: \"#FF7A8A\"\nshade: Dark\nnumbers: [3, 4, 5]\nbaseValue: 9\n");
+  LoadInto(o,
+           "tiny: -128\nbyte: 255\ncount: 12\npositive: 7\nspeed: 2.5\nflag: true\nlabel: \"007\"\n"
+           "maybe: ~\nv2: [1, 2]\nv3: [1, 2]\nrect: [0, 1, 20, 30]\nrotation: [0, 90, 0]\n"
+           "tint: \"#FF7A8A\"\nshade: Dark\nnumbers: [3, 4, 5]\nbaseValue: 9\n");
   EXPECT_EQ(o.tiny, -128);
   EXPECT_EQ(o.byte, 255);
   EXPECT_EQ(o.count, 12);

@@ -15,17 +15,33 @@ struct Row {
 
 // Middle values worked by hand from each curve's formula.
 const Row kRows[] = {
-    {EaseType::InQuad, 0.25f},      {EaseType::OutQuad, 0.75f},     {EaseType::InOutQuad, 0.5f},
-    {EaseType::InCubic, 0.125f},    {EaseType::OutCubic, 0.875f},   {EaseType::InOutCubic, 0.5f},
-    {EaseType::InQuart, 0.0625f},   {EaseType::OutQuart, 0.9375f},  {EaseType::InOutQuart, 0.5f},
-    {EaseType::InQuint, 0.03125f},  {EaseType::OutQuint, 0.96875f}, {EaseType::InOutQuint, 0.5f},
-    {EaseType::InSine, 1 - std::cos(kPi / 4)}, {EaseType::OutSine, std::sin(kPi / 4)}, {EaseType::InOutSine, 0.5f},
-    {EaseType::InExpo, 1.0f / 32},  {EaseType::OutExpo, 1 - 1.0f / 32}, {EaseType::InOutExpo, 0.5f},
-    {EaseType::InCirc, 1 - std::sqrt(0.75f)}, {EaseType::OutCirc, std::sqrt(0.75f)}, {EaseType::InOutCirc, 0.5f},
+    {EaseType::InQuad, 0.25f},
+    {EaseType::OutQuad, 0.75f},
+    {EaseType::InOutQuad, 0.5f},
+    {EaseType::InCubic, 0.125f},
+    {EaseType::OutCubic, 0.875f},
+    {EaseType::InOutCubic, 0.5f},
+    {EaseType::InQuart, 0.0625f},
+    {EaseType::OutQuart, 0.9375f},
+    {EaseType::InOutQuart, 0.5f},
+    {EaseType::InQuint, 0.03125f},
+    {EaseType::OutQuint, 0.96875f},
+    {EaseType::InOutQuint, 0.5f},
+    {EaseType::InSine, 1 - std::cos(kPi / 4)},
+    {EaseType::OutSine, std::sin(kPi / 4)},
+    {EaseType::InOutSine, 0.5f},
+    {EaseType::InExpo, 1.0f / 32},
+    {EaseType::OutExpo, 1 - 1.0f / 32},
+    {EaseType::InOutExpo, 0.5f},
+    {EaseType::InCirc, 1 - std::sqrt(0.75f)},
+    {EaseType::OutCirc, std::sqrt(0.75f)},
+    {EaseType::InOutCirc, 0.5f},
     {EaseType::Linear, 0.5f},
     // 0.5 + sin(0.5 pi (0.2 + 2.5/8)) * 0.5^2.2, times 1.6
     {EaseType::Spring, (0.5f + std::sin(0.5f * kPi * (0.2f + 2.5f / 8)) * std::pow(0.5f, 2.2f)) * 1.6f},
-    {EaseType::InBounce, 1 - 0.765625f}, {EaseType::OutBounce, 0.765625f}, {EaseType::InOutBounce, 0.5f},
+    {EaseType::InBounce, 1 - 0.765625f},
+    {EaseType::OutBounce, 0.765625f},
+    {EaseType::InOutBounce, 0.5f},
     {EaseType::InBack, 0.25f * (2.70158f * 0.5f - 1.70158f)},
     {EaseType::OutBack, 1 + 0.25f * (2.70158f * -0.5f + 1.70158f)},
     {EaseType::InOutBack, 0.5f},
@@ -52,9 +68,9 @@ TEST(Ease, EveryKindAtStartMiddleAndEnd) {
 TEST(Ease, OutOfRangeKindsAndProgress) {
   EXPECT_FLOAT_EQ(Ease::Evaluate(99, 0, 10, 0.3f), 3);  // unknown kind: linear
   EXPECT_FLOAT_EQ(Ease::Evaluate(-1, 0, 10, 0.3f), 3);
-  EXPECT_FLOAT_EQ(Ease::Linear(0, 10, 1.5f), 10);       // linear and spring clamp
+  EXPECT_FLOAT_EQ(Ease::Linear(0, 10, 1.5f), 10);  // linear and spring clamp
   EXPECT_FLOAT_EQ(Ease::Spring(0, 10, -1), 0);
-  EXPECT_FLOAT_EQ(Ease::InQuad(0, 10, 2), 40);          // the others extrapolate
+  EXPECT_FLOAT_EQ(Ease::InQuad(0, 10, 2), 40);  // the others extrapolate
   // The direct calls are the table's curves.
   EXPECT_FLOAT_EQ(Ease::OutElastic(1, 3, 0.3f), Ease::Evaluate(EaseType::OutElastic, 1, 3, 0.3f));
   EXPECT_FLOAT_EQ(Ease::OutCubic(1, 3, 0.3f), Ease::Evaluate(EaseType::OutCubic, 1, 3, 0.3f));

@@ -24,7 +24,8 @@ TEST(Math, LeftHandedEulerZThenXThenY) {
   for (Vector3 e : angles) {
     Quaternion q = Quaternion::Euler(e);
     Vector3 v{0.3f, -0.5f, 0.8f};
-    Vector3 stepwise = Quaternion::Euler(0, e.y, 0) * (Quaternion::Euler(e.x, 0, 0) * (Quaternion::Euler(0, 0, e.z) * v));
+    Vector3 stepwise =
+        Quaternion::Euler(0, e.y, 0) * (Quaternion::Euler(e.x, 0, 0) * (Quaternion::Euler(0, 0, e.z) * v));
     ExpectNear(q * v, stepwise);
     ExpectNear(Quaternion::Euler(q.EulerAngles()) * v, q * v);  // the angles read back describe the same turn
   }

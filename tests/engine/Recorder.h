@@ -22,7 +22,10 @@ class Recorder : public engine::Behaviour {
   std::function<void(Recorder&, const std::string&)> act;
   // Set when this object's memory is freed.
   bool* freed = nullptr;
-  void Ping() { ++pings; Events().push_back(label + ".Ping"); }
+  void Ping() {
+    ++pings;
+    Events().push_back(label + ".Ping");
+  }
 
  protected:
   void Note(const char* hook);

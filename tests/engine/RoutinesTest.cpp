@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "engine/core/CrashReports.h"
 #include "engine/Recorder.h"
+#include "engine/core/CrashReports.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "support/TestHost.h"
@@ -187,7 +187,7 @@ TEST_F(Routines, DelayedAndRepeatingCallsUnderTimeScale) {
   EXPECT_EQ(r->pings, 0);
   host.Frame();  // 0.533 s
   EXPECT_EQ(r->pings, 1);
-  host.Frame(7);  // 1.0 s
+  host.Frame(7);           // 1.0 s
   EXPECT_EQ(r->pings, 3);  // repeating at 0.5 and 1.0, the single one at 1.0
   Time::SetTimeScale(0);
   host.Frame(100);
@@ -211,8 +211,7 @@ TEST_F(Routines, DelayedAndRepeatingCallsUnderTimeScale) {
 
 // ---- Tasks ----------------------------------------------------------------------------------------
 
-Task Counting(std::atomic<int>& steps, std::atomic<bool>& release, Recorder* raw, bool& sawDead,
-              Ref<Recorder> owner) {
+Task Counting(std::atomic<int>& steps, std::atomic<bool>& release, Recorder* raw, bool& sawDead, Ref<Recorder> owner) {
   steps = 1;  // on a worker
   while (!release.load()) co_await ToMainThread{};
   sawDead = !owner;  // on the main thread

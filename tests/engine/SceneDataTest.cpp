@@ -51,7 +51,8 @@ namespace fs = std::filesystem;
 class SceneData : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new std::string((fs::temp_directory_path() / ("zefra-scene-data-" + std::to_string(::getpid()))).string());
+    folder_ =
+        new std::string((fs::temp_directory_path() / ("zefra-scene-data-" + std::to_string(::getpid()))).string());
     Write("Template/DataTest/Button.yaml",
           "object:\n"
           "  name: Button\n"

@@ -1,9 +1,9 @@
 // Scene loading at once, in the background, additively; kept objects; unknown names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/Recorder.h"
 #include "engine/core/Internal.h"

@@ -35,7 +35,9 @@ class TraceAction : public Action {
   void OnExit() override { gTrace.push_back("exit:" + tag); }
 };
 ZEFRA_TYPE(TraceAction, Action) {
-  type.Field("tag", &TraceAction::tag).Field("sendOnEnter", &TraceAction::sendOnEnter).Field("finish", &TraceAction::finish);
+  type.Field("tag", &TraceAction::tag)
+      .Field("sendOnEnter", &TraceAction::sendOnEnter)
+      .Field("finish", &TraceAction::finish);
 }
 
 // Notes the machine's state in its first frame.
@@ -78,7 +80,8 @@ states:
     transitions: {GO: Next}
   Next:
     actions: [{type: TraceAction, tag: next, finish: false}]
-)", true);
+)",
+                 true);
   EXPECT_EQ(m.ActiveStateName(), "Init");
   host.Frame();
   EXPECT_EQ(watcher->seenAtFirstFrame, "Init");

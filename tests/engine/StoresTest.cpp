@@ -73,7 +73,8 @@ TEST(CrashReports, AddListRemoveAcrossRestartsAndThreads) {
   auto reports = CrashReports::List();
   ASSERT_EQ(reports.size(), 21u);
   EXPECT_EQ(reports[0].text, "first\nat /Canvas/Button");
-  EXPECT_TRUE(std::regex_match(reports[0].time, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"))) << reports[0].time;
+  EXPECT_TRUE(std::regex_match(reports[0].time, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})")))
+      << reports[0].time;
   CrashReports::RemoveAll();
   EXPECT_FALSE(CrashReports::Exists());
   internal::OpenDataStores(data.path);
@@ -97,7 +98,7 @@ TEST(Resources, FoldersPathsSubAssetsAndCache) {
   EXPECT_EQ(Resources::Load<TextAsset>("Text/Note"), note);  // cached
   EXPECT_EQ(Resources::Load<TextAsset>("Text/Other")->Text(), "a,b");
   EXPECT_EQ(Resources::Load<TextAsset>("Settings/Plain")->Text(), "KEY: value\n");  // any file as text
-  EXPECT_FALSE(Resources::Load<Template>("Settings/Plain"));                         // not a template
+  EXPECT_FALSE(Resources::Load<Template>("Settings/Plain"));                        // not a template
   EXPECT_TRUE(Resources::Exists("Text/Other"));
   EXPECT_FALSE(Resources::Exists("Text/Nothing"));
   EXPECT_EQ(Resources::LoadAll<TextAsset>("Text/Note").size(), 1u);

@@ -54,8 +54,8 @@ class TweenTest : public ::testing::Test {
     probe = object->AddComponent<TweenProbe>().get();
   }
   TweenParams Linear(float time, LoopType loop = LoopType::None) {
-    return {{"from", 0.0f}, {"to", 1.0f}, {"time", time}, {"easetype", EaseType::Linear}, {"looptype", loop},
-            {"onstart", "OnStart"}, {"onupdate", "OnValue"}, {"oncomplete", "OnDone"}};
+    return {{"from", 0.0f},     {"to", 1.0f},           {"time", time},          {"easetype", EaseType::Linear},
+            {"looptype", loop}, {"onstart", "OnStart"}, {"onupdate", "OnValue"}, {"oncomplete", "OnDone"}};
   }
   test::TestHost host;
   Ref<SceneObject> object;
@@ -168,7 +168,8 @@ TEST_F(TweenTest, VectorsColoursAndBadTables) {
   // A float to a vector does not start; an unknown key and an operation nobody has are reported.
   host.ExpectErrors(3);
   EXPECT_EQ(Tweens::ValueTo(*object, {{"from", 0.0f}, {"to", Vector2{1, 1}}}), 0);
-  Tweens::ValueTo(*object, {{"from", 0.0f}, {"to", 1.0f}, {"tim", 1.0f}, {"time", 0.1f}, {"onupdate", "NoSuchOperation"}});
+  Tweens::ValueTo(*object,
+                  {{"from", 0.0f}, {"to", 1.0f}, {"tim", 1.0f}, {"time", 0.1f}, {"onupdate", "NoSuchOperation"}});
   host.Frame(5);  // the missing operation is reported once, not every frame
   EXPECT_EQ(host.ErrorsSoFar(), 3);
 }

@@ -44,8 +44,8 @@ struct Node {
   std::vector<std::uint8_t> bytes;
   std::map<std::string, Leaf> table;
   std::unique_ptr<Node> next;  // recursive: nesting is bounded by the input, not the type
-  ZEFRA_RECORD(Node, flag, i8, u8, i16, u16, i32, u32, i64, u64, f, d, text, maybe, page, kind, small, leaf,
-               maybeLeaf, leaves, numbers, bytes, table, next)
+  ZEFRA_RECORD(Node, flag, i8, u8, i16, u16, i32, u32, i64, u64, f, d, text, maybe, page, kind, small, leaf, maybeLeaf,
+               leaves, numbers, bytes, table, next)
 };
 
 }  // namespace fuzz

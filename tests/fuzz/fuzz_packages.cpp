@@ -69,7 +69,9 @@ void ReadManifest(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Host();
   if (size == 0) return 0;
-  if (data[0] & 1) ReadManifest(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  else OpenPackage(std::vector<std::uint8_t>(data + 1, data + size));
+  if (data[0] & 1)
+    ReadManifest(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  else
+    OpenPackage(std::vector<std::uint8_t>(data + 1, data + size));
   return 0;
 }

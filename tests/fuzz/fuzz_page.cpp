@@ -64,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> messages(1);
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) messages.emplace_back();
-    else messages.back() += static_cast<char>(data[i]);
+    if (data[i] == 0)
+      messages.emplace_back();
+    else
+      messages.back() += static_cast<char>(data[i]);
   }
   const long long errorsBefore = host.ErrorsSoFar();
   auto page = engine::SceneObject::Create("Page");

@@ -82,9 +82,10 @@ void Play(std::string_view text) {
       *engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"), &canvas->transform());
   auto story = message->GetComponent<cStoryScript>();
   auto main = engine::SceneObject::Create("Home")->AddComponent<engine::StateMachine>();
-  main->LoadGraph("states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
-                  "  NameInput:\n    transitions: {DONE: TouchStart}\n",
-                  "fuzz main");
+  main->LoadGraph(
+      "states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
+      "  NameInput:\n    transitions: {DONE: TouchStart}\n",
+      "fuzz main");
   story->m_MainSceneFsm = main;
   host.Frame();
   story->m_StoryScriptFileName = name;

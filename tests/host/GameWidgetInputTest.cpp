@@ -1,8 +1,8 @@
 // Editing shortcuts and the mouse wheel, from Qt events on the window's widget to the interface.
+#include <gtest/gtest.h>
+
 #include <QKeyEvent>
 #include <QWheelEvent>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"

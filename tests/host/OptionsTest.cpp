@@ -1,6 +1,6 @@
-#include "host/Options.h"
-
 #include <gtest/gtest.h>
+
+#include "host/Options.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_TRUE(options.server.empty());
   EXPECT_FALSE(options.development);
 
-  ASSERT_EQ(Parse({"--server", "https://example.test:8443/", "--ca-file", "ca.pem", "--data-dir=/tmp/z",
-                   "--size", "1080x1920", "--development"},
+  ASSERT_EQ(Parse({"--server", "https://example.test:8443/", "--ca-file", "ca.pem", "--data-dir=/tmp/z", "--size",
+                   "1080x1920", "--development"},
                   options, error),
             ParseOutcome::Run)
       << error;

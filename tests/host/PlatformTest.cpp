@@ -1,15 +1,13 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <numeric>
 #include <optional>
 
 #include "engine/core/Application.h"
-
 #include "host/HostPlatform.h"
 #include "host/QtGlyphRasterizer.h"
 #include "host/QtTestApp.h"
@@ -37,8 +35,16 @@ TEST(QtGlyphRasterizer, RendersJapaneseAtTheAskedSize) {
   EXPECT_GE(a.bearingX, 0);
   ASSERT_EQ(a.coverage.size(), static_cast<std::size_t>(a.width * a.height));
   // Trimmed to the ink: the first and last rows and columns each hold some coverage.
-  auto rowInk = [&](int y) { long s = 0; for (int x = 0; x < a.width; ++x) s += a.coverage[y * a.width + x]; return s; };
-  auto colInk = [&](int x) { long s = 0; for (int y = 0; y < a.height; ++y) s += a.coverage[y * a.width + x]; return s; };
+  auto rowInk = [&](int y) {
+    long s = 0;
+    for (int x = 0; x < a.width; ++x) s += a.coverage[y * a.width + x];
+    return s;
+  };
+  auto colInk = [&](int x) {
+    long s = 0;
+    for (int y = 0; y < a.height; ++y) s += a.coverage[y * a.width + x];
+    return s;
+  };
   EXPECT_GT(rowInk(0), 0);
   EXPECT_GT(rowInk(a.height - 1), 0);
   EXPECT_GT(colInk(0), 0);
@@ -146,7 +152,6 @@ TEST(DescribeDevice, FoldersLanguageAndAssets) {
 #include <QAudioDevice>
 #include <QDeadlineTimer>
 #include <QMediaDevices>
-
 #include <atomic>
 #include <thread>
 

@@ -5,13 +5,12 @@
 // own (Xvfb on a free display, stopped when the process ends), with what the web view needs set up
 // first; for tests of the web view. A process has one or the other: ctest runs each test in a
 // process of its own.
-#include <QApplication>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,7 +50,8 @@ class OwnXServer {
     int fds[2];
     if (pipe(fds) != 0) return "no pipe for Xvfb";
     const std::string fd = std::to_string(fds[1]);
-    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24", nullptr};
+    const char* args[] = {"Xvfb",    "-displayfd", fd.c_str(),     "-nolisten", "tcp",
+                          "-screen", "0",          "1280x1024x24", nullptr};
     if (posix_spawn(&pid_, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(args), environ) != 0) {
       pid_ = 0;
       close(fds[0]);

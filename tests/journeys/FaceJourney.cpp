@@ -2,11 +2,10 @@
 // as the face mesh's blend-shape weights, sampled by zefra-drive ten times a second. While a text
 // types her lips move; once it has typed they rest; the talk's expression commands change her
 // face; and now and then she blinks. Pictures of the window are left beside the readings.
-#include <QRegularExpression>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <map>
 #include <set>
 #include <vector>
@@ -121,7 +120,8 @@ TEST(FaceJourney, SheBlinksChangesHerFaceAndMovesHerLipsOnlyWhileSheSpeaks) {
       EXPECT_FALSE(Speaking(w)) << "window " << window << ": her lips move after the text has typed";
   }
   // "表情変更,嬉しい" before the first window, "表情変更,通常" before the second.
-  for (const auto& w : readings["rest1"]) EXPECT_EQ(Expressions(w), std::set<int>{2}) << "not Happy in the first window";
+  for (const auto& w : readings["rest1"])
+    EXPECT_EQ(Expressions(w), std::set<int>{2}) << "not Happy in the first window";
   for (const auto& w : readings["rest2"]) EXPECT_TRUE(Expressions(w).empty()) << "not Normal in the second window";
   // Happy's eyes are smiling arcs that do not blink; Normal's blink now and then.
   int closing = 0;

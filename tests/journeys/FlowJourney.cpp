@@ -1,8 +1,8 @@
 // Journeys of the app's start: the logo in a development build offers the server environments and
 // waits for one; a release start never shows them.
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include "journeys/Journey.h"
 
@@ -14,7 +14,8 @@ QStringList Drive(const QString& lines, const QString& dataDir, const QStringLis
 
 TEST(FlowJourney, ADevelopmentStartOffersTheEnvironmentsAndWaits) {
   QTemporaryDir dir;
-  const QStringList lines = Drive("see 接続先を選んでください\nsleep 2\nscene Logo\ntexts\n", dir.path() + "/data", {"--development"});
+  const QStringList lines =
+      Drive("see 接続先を選んでください\nsleep 2\nscene Logo\ntexts\n", dir.path() + "/data", {"--development"});
   ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[0], "ok");
   EXPECT_EQ(lines[2], "ok");  // still the logo: it waits for a button

@@ -2,14 +2,13 @@
 // user's first start through the tutorial; the daily bonus on the next day and across midnight;
 // touches that raise closeness to the next level; every page and popup opened and closed; settings
 // kept over a restart; pages that fail. Each ends on an idle home: touching her starts a talk.
+#include <gtest/gtest.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QTemporaryDir>
-
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/storage/cSaveDataInfo.h"
 #include "journeys/Journey.h"
@@ -24,7 +23,8 @@ const QString kField = "/SceneHome/CanvasFront/NameInput/Card/Field";
 const QString kButtons = "/SceneHome/HomeCanvas/Panel/UI/Buttons/";
 const QString kMenu = "/SceneHome/HomeCanvas/Menu/Sheet/";
 const QString kPopups = "/SceneHome/PopupCanvas/";
-const QString kStart = "timeout 60\nscene Title\nsee タップしてスタート\ntap タップしてスタート\nscene Home\ntimeout 20\n";
+const QString kStart =
+    "timeout 60\nscene Title\nsee タップしてスタート\ntap タップしてスタート\nscene Home\ntimeout 20\n";
 // A talk read to its end: the first answer whenever she asks, the window otherwise.
 const QString kReadTalk = "taps " + kChoice + " | " + kWindow + "\n";
 // The home is idle: its machine rests in TouchStart and touching her (again while she is busy with
@@ -50,8 +50,10 @@ QString ReadOn(std::initializer_list<const char*> windows) {
     }
     // A tap can come while her motion still holds the window: tap again until what follows shows.
     QString next;
-    if (i + 1 < rows.size() && !rows[i + 1].startsWith('@')) next = rows[i + 1];
-    else if (i + 1 < rows.size() && rows[i + 1].startsWith("@see ")) next = rows[i + 1].mid(5);
+    if (i + 1 < rows.size() && !rows[i + 1].startsWith('@'))
+      next = rows[i + 1];
+    else if (i + 1 < rows.size() && rows[i + 1].startsWith("@see "))
+      next = rows[i + 1].mid(5);
     lines += "see " + text + "\ntap " + kWindow + (next.isEmpty() ? "" : " until " + next) + "\n";
   }
   return lines;
@@ -101,28 +103,28 @@ struct HomeJourney : ::testing::Test {
 // hand; the cause is not found yet.
 TEST_F(HomeJourney, DISABLED_FirstStartRunsTheTutorialWithTheNameAndTheNextStartDoesNot) {
   const QString lines =
-      kStart + ReadOn({"一緒に学ぶ案内役です。", "教えてください。",
-                       // A banned word is refused; the field is emptied and a good name accepted.
-                       "@see お名前を教えてください", qPrintable("@tap " + kField), "@type ばか", "@tap けってい",
-                       "@see 禁止語句は入力できません。", "@tap 閉じる", qPrintable("@tap " + kField + "/Clear"),
-                       qPrintable("@tap " + kField), "@type さくら", "@tap けってい",
-                       "すてきなお名前です。よろしくお願いします！", "かんたんにご案内しますね。",
-                       "お話しするほど、少しずつたまっていきます。", "わたしのお話も増えていきますよ。",
-                       "ヘルプと設定があります。", "情報を見ることができます。", "架空の運用を試してみることができます。",
-                       "このような画面です。", "@tap /SceneHome/BGCanvas/Panel/TutorialObj/Next",
-                       "@tap /SceneHome/BGCanvas/Panel/TutorialObj/Prev", "ゆっくり見てみてくださいね。",
-                       "実際の成績を約束するものではありません。", "みなさんと比べるランキングです。",
-                       "順位は毎日少しずつ動きます。", "利用規約などを開けます。", "いろいろなお話をしますね。",
-                       "さくらさん、これからどうぞよろしくお願いします！", "同意していただくと、始められます。"}) +
+      kStart +
+      ReadOn({"一緒に学ぶ案内役です。", "教えてください。",
+              // A banned word is refused; the field is emptied and a good name accepted.
+              "@see お名前を教えてください", qPrintable("@tap " + kField), "@type ばか", "@tap けってい",
+              "@see 禁止語句は入力できません。", "@tap 閉じる", qPrintable("@tap " + kField + "/Clear"),
+              qPrintable("@tap " + kField), "@type さくら", "@tap けってい",
+              "すてきなお名前です。よろしくお願いします！", "かんたんにご案内しますね。",
+              "お話しするほど、少しずつたまっていきます。", "わたしのお話も増えていきますよ。",
+              "ヘルプと設定があります。", "情報を見ることができます。", "架空の運用を試してみることができます。",
+              "このような画面です。", "@tap /SceneHome/BGCanvas/Panel/TutorialObj/Next",
+              "@tap /SceneHome/BGCanvas/Panel/TutorialObj/Prev", "ゆっくり見てみてくださいね。",
+              "実際の成績を約束するものではありません。", "みなさんと比べるランキングです。",
+              "順位は毎日少しずつ動きます。", "利用規約などを開けます。", "いろいろなお話をしますね。",
+              "さくらさん、これからどうぞよろしくお願いします！", "同意していただくと、始められます。"}) +
       "see ファンド\nsleep 3\n";
   const DriveRun first = Drive(lines, app, &server);
   ASSERT_EQ(first.exitCode, 0) << first.Text();
   EXPECT_EQ(User()["userName"].toString(), "さくら") << "the tutorial's end did not report the name";
 
   // The next start is an ordinary one: the day's bonus, her greeting, an idle home.
-  const DriveRun second = Drive(kStart + "watch はじめまして\n" + LoginBonus(1, 10) + kCloseBonus + kIdle +
-                                    "saw はじめまして\n",
-                                app, &server);
+  const DriveRun second = Drive(
+      kStart + "watch はじめまして\n" + LoginBonus(1, 10) + kCloseBonus + kIdle + "saw はじめまして\n", app, &server);
   // The one error is the watched greeting of the tutorial, which never showed.
   EXPECT_EQ(second.lines.filter("error:"), QStringList{"error: \"はじめまして\" never showed since its watch"})
       << second.Text();
@@ -132,7 +134,8 @@ TEST_F(HomeJourney, TheNextDayBringsTheNextDaysBonusAndItsPoints) {
   UserPastTheTutorial();
   Restart({{"loginBonusPoints", QJsonArray{10, 25, 40}}});
   const QString points = kButtons + "ButtonZefra/Text";
-  const DriveRun today = Drive(kStart + LoginBonus(1, 10) + kCloseBonus + "reads " + points + " 10\n" + kIdle, app, &server);
+  const DriveRun today =
+      Drive(kStart + LoginBonus(1, 10) + kCloseBonus + "reads " + points + " 10\n" + kIdle, app, &server);
   ASSERT_EQ(today.exitCode, 0) << today.Text();
 
   // The server lives a day later; the app takes the date from its replies.
@@ -184,19 +187,23 @@ TEST_F(HomeJourney, EveryPageAndPopupOpensAndClosesBackToAnIdleHome) {
     QString button, popup, caption;
     bool talk = false;  // she reacts to the page with a talk when it closes
   };
-  const Opened inHome[] = {{kButtons + "ButtonZefra", page, "Zefraポイント"},
-                           {kButtons + "ButtonNews", page, "ニュース"},
-                           {kButtons + "ButtonHelp", page, "ヘルプ"},
-                           {kButtons + "ButtonFund", page, "ファンド"},
-                           {kButtons + "ButtonSim", fullPage, "シミュレーション", true},
-                           {kButtons + "ButtonDerby", fullPage, "Zefraダービー", true},
-                           {kButtons + "ButtonConfig", kPopups + "HomeConfigPopup(Clone)", "設定"},
-                           // News and points from the menu close it and open the home's own pages.
-                           {kButtons + "ButtonMenu until " + kMenu + "Items/ButtonNews\ntap " + kMenu + "Items/ButtonNews", page, "ニュース"},
-                           {kButtons + "ButtonMenu until " + kMenu + "Items/ButtonPoint\ntap " + kMenu + "Items/ButtonPoint", page, "Zefraポイント"}};
+  const Opened inHome[] = {
+      {kButtons + "ButtonZefra", page, "Zefraポイント"},
+      {kButtons + "ButtonNews", page, "ニュース"},
+      {kButtons + "ButtonHelp", page, "ヘルプ"},
+      {kButtons + "ButtonFund", page, "ファンド"},
+      {kButtons + "ButtonSim", fullPage, "シミュレーション", true},
+      {kButtons + "ButtonDerby", fullPage, "Zefraダービー", true},
+      {kButtons + "ButtonConfig", kPopups + "HomeConfigPopup(Clone)", "設定"},
+      // News and points from the menu close it and open the home's own pages.
+      {kButtons + "ButtonMenu until " + kMenu + "Items/ButtonNews\ntap " + kMenu + "Items/ButtonNews", page,
+       "ニュース"},
+      {kButtons + "ButtonMenu until " + kMenu + "Items/ButtonPoint\ntap " + kMenu + "Items/ButtonPoint", page,
+       "Zefraポイント"}};
   for (const Opened& o : inHome)
-    lines += "state /SceneHome TouchStart\ntap " + o.button + " until " + o.popup + "\nreads " + o.popup + "/Frame/Caption " + o.caption +
-             "\ntap " + o.popup + "/Frame/CloseButton until gone " + o.popup + "\n" + (o.talk ? kReadTalk : "");
+    lines += "state /SceneHome TouchStart\ntap " + o.button + " until " + o.popup + "\nreads " + o.popup +
+             "/Frame/Caption " + o.caption + "\ntap " + o.popup + "/Frame/CloseButton until gone " + o.popup + "\n" +
+             (o.talk ? kReadTalk : "");
   // The menu's own pages open over it and close back to it.
   const Opened inMenu[] = {{"ButtonHelp", page, "ヘルプ"},
                            {"ButtonFaq", page, "よくある質問と答え"},
@@ -206,8 +213,9 @@ TEST_F(HomeJourney, EveryPageAndPopupOpensAndClosesBackToAnIdleHome) {
                            {"ButtonCredit", page, "クレジット"}};
   lines += "state /SceneHome TouchStart\ntap " + kButtons + "ButtonMenu until " + kMenu + "Close\n";
   for (const Opened& o : inMenu)
-    lines += "tap " + kMenu + "Items/" + o.button + " until " + o.popup + "\nreads " + o.popup + "/Frame/Caption " + o.caption + "\ntap " +
-             o.popup + "/Frame/Buttons/LeftButton until gone " + o.popup + "\nreads " + kMenu + "Caption メニュー\n";
+    lines += "tap " + kMenu + "Items/" + o.button + " until " + o.popup + "\nreads " + o.popup + "/Frame/Caption " +
+             o.caption + "\ntap " + o.popup + "/Frame/Buttons/LeftButton until gone " + o.popup + "\nreads " + kMenu +
+             "Caption メニュー\n";
   lines += "tap " + kMenu + "Close\ngone /SceneHome/HomeCanvas/Menu\n" + kIdle;
   const DriveRun run = Drive(lines, app, &server, {}, 600);
   ASSERT_EQ(run.exitCode, 0) << run.Text();
@@ -218,11 +226,11 @@ TEST_F(HomeJourney, SettingsChangedInTheirPopupStandAfterARestart) {
   const QString popup = kPopups + "HomeConfigPopup(Clone)", config = popup + "/Frame/";
   // Sound off, notifications on, the slowest but one speed (the centre of the half-filled track). The
   // switches take taps once the popup has scaled in, which nothing on the screen marks: a second.
-  const DriveRun change = Drive(kStart + LoginBonus(1, 10) + kCloseBonus + "tap " + kButtons + "ButtonConfig until " + popup +
-                                    "\nreads " + config + "Caption 設定\nsleep 1\ntap " + config + "Row0/Mute\ntap " + config +
-                                    "Row2/Mute\ntap " + config + "Row3/Slider/Track/Fill\ntaps " + config +
-                                    "Buttons/RightButton\ngone " + popup + "\n" + kIdle,
-                                app, &server);
+  const DriveRun change =
+      Drive(kStart + LoginBonus(1, 10) + kCloseBonus + "tap " + kButtons + "ButtonConfig until " + popup + "\nreads " +
+                config + "Caption 設定\nsleep 1\ntap " + config + "Row0/Mute\ntap " + config + "Row2/Mute\ntap " +
+                config + "Row3/Slider/Track/Fill\ntaps " + config + "Buttons/RightButton\ngone " + popup + "\n" + kIdle,
+            app, &server);
   ASSERT_EQ(change.exitCode, 0) << change.Text();
   cSaveDataInfo save;
   ASSERT_TRUE(ReadSave(app, save));
@@ -231,9 +239,9 @@ TEST_F(HomeJourney, SettingsChangedInTheirPopupStandAfterARestart) {
   EXPECT_EQ(save.MessageSpeed, 2);
 
   // After a restart the popup starts from them: the sound switch flips back on.
-  const DriveRun again = Drive(kStart + kReadTalk + "tap " + kButtons + "ButtonConfig until " + popup + "\nreads " + config + "Caption 設定\nsleep 1\ntap " +
-                                   config + "Row0/Mute\ntaps " + config + "Buttons/RightButton\ngone " + popup + "\n" +
-                                   kIdle,
+  const DriveRun again = Drive(kStart + kReadTalk + "tap " + kButtons + "ButtonConfig until " + popup + "\nreads " +
+                                   config + "Caption 設定\nsleep 1\ntap " + config + "Row0/Mute\ntaps " + config +
+                                   "Buttons/RightButton\ngone " + popup + "\n" + kIdle,
                                app, &server);
   ASSERT_EQ(again.exitCode, 0) << again.Text();
   ASSERT_TRUE(ReadSave(app, save));
@@ -247,12 +255,11 @@ TEST_F(HomeJourney, MidnightWhileTheHomeIsOpenLeadsToTheNewDaysBonus) {
   // The server's clock starts a minute and a half before midnight and runs on.
   const QDate day(2027, 3, 15);
   Restart({{"clockStart", day.toString("yyyyMMdd") + "235830"}});
-  const DriveRun run = Drive(kStart + LoginBonus(1, 10) + kCloseBonus +
-                                 "timeout 120\nsee 日付をまたぎましたので\ntimeout 20\ntaps " + kPopups +
-                                 "GeneralPurposePopup(Clone)/Frame/Buttons/RightButton\nscene Title\n" + kStart +
-                                 LoginBonus(2, 10) + kCloseBonus +
-                                 "reads /SceneHome/HomeCanvas/Panel/UI/Date/TextMonthDay 3/16\n" + kIdle,
-                             app, &server);
+  const DriveRun run = Drive(
+      kStart + LoginBonus(1, 10) + kCloseBonus + "timeout 120\nsee 日付をまたぎましたので\ntimeout 20\ntaps " +
+          kPopups + "GeneralPurposePopup(Clone)/Frame/Buttons/RightButton\nscene Title\n" + kStart + LoginBonus(2, 10) +
+          kCloseBonus + "reads /SceneHome/HomeCanvas/Panel/UI/Date/TextMonthDay 3/16\n" + kIdle,
+      app, &server);
   ASSERT_EQ(run.exitCode, 0) << run.Text();
   EXPECT_EQ(User()["totalLogin"].toInt(), 2);
 }
@@ -265,11 +272,11 @@ TEST_F(HomeJourney, APageThatFailsEndsInAPopupThatLeadsBackToAnIdleHome) {
   for (const char* mode : {"refuse", "neverReady"}) {
     Restart({{"webview", mode}});
     const QString error = kPopups + "GeneralPurposePopup(Clone)";
-    const DriveRun run = Drive(kStart + (first ? LoginBonus(1, 10) + kCloseBonus : kReadTalk) + "tap " + kButtons +
-                                   "ButtonNews until " + kPopups + "WebViewPopup(Clone)\nsee サーバーに接続できませんでした。\ngone " + kPopups +
-                                   "WebViewPopup(Clone)\ntaps " + error + "/Frame/Buttons/RightButton\ngone " + error +
-                                   "\n" + kIdle,
-                               app, &server);
+    const DriveRun run =
+        Drive(kStart + (first ? LoginBonus(1, 10) + kCloseBonus : kReadTalk) + "tap " + kButtons + "ButtonNews until " +
+                  kPopups + "WebViewPopup(Clone)\nsee サーバーに接続できませんでした。\ngone " + kPopups +
+                  "WebViewPopup(Clone)\ntaps " + error + "/Frame/Buttons/RightButton\ngone " + error + "\n" + kIdle,
+              app, &server);
     EXPECT_EQ(run.exitCode, 0) << mode << "\n" << run.Text();
     first = false;
   }

@@ -1,25 +1,23 @@
 #include "journeys/Journey.h"
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <signal.h>
-
 #include <chrono>
 #include <fstream>
 #include <thread>
-
-#include "base/Files.h"
-#include "base/Hmac.h"
 
 #include "app/frame/cSystem.h"
 #include "app/server/cServerConnectManager.h"  // the save record packs the versions record
 #include "app/storage/cIOManager.h"
 #include "app/storage/cPreferenceManager.h"
+#include "base/Files.h"
+#include "base/Hmac.h"
 #include "support/TestHost.h"
 
 namespace journey {

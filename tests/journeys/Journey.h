@@ -2,14 +2,13 @@
 // in a real window on an X server of its own (xvfb-run) with lines on its standard input.
 #pragma once
 
-#include <functional>
-#include <ostream>
-#include <string>
-
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <ostream>
+#include <string>
 
 // Lists of texts in test failures, one a line.
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << "\n  " << list.join("\n  ").toStdString(); }
@@ -61,7 +60,8 @@ struct DriveRun {
 
 // Starts zefra-drive as Drive does, on an X server of its own, and leaves the process to the caller
 // (for a test that reads its answers as they come, or kills it).
-void StartDrive(QProcess& drive, const QString& dataDir, const StandIn* server = nullptr, const QStringList& options = {});
+void StartDrive(QProcess& drive, const QString& dataDir, const StandIn* server = nullptr,
+                const QStringList& options = {});
 
 // zefra-drive steered line by line, for journeys that act between lines (a SIGKILL, a server
 // change). Ends the run when it goes.

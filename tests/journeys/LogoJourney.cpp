@@ -1,26 +1,30 @@
 // Journeys: the real app in a real window on its own X server (xvfb-run), steered by zefra-drive.
-#include <QImage>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include "journeys/Journey.h"
-
+#include <QImage>
+#include <QTemporaryDir>
 #include <set>
+
+#include "journeys/Journey.h"
 
 namespace {
 
 using journey::DriveRun;
 
-DriveRun Drive(const QString& lines, const QString& dataDir) { return journey::Drive(lines, dataDir, nullptr, {}, 180); }
+DriveRun Drive(const QString& lines, const QString& dataDir) {
+  return journey::Drive(lines, dataDir, nullptr, {}, 180);
+}
 
 TEST(LogoJourney, ShowsTheWelcomeInTheWindow) {
   QTemporaryDir dir;
   const QString shot = dir.path() + "/logo.png";
-  DriveRun run = Drive("see ようこそ\n"
-                  "shot " + shot + "\n"
-                  "texts\n",
-                  dir.path() + "/data");
+  DriveRun run = Drive(
+      "see ようこそ\n"
+      "shot " +
+          shot +
+          "\n"
+          "texts\n",
+      dir.path() + "/data");
   ASSERT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString() << "\n" << run.errors.toStdString();
   ASSERT_GE(run.lines.size(), 3);
   EXPECT_EQ(run.lines[0], "ok");
@@ -41,13 +45,14 @@ TEST(LogoJourney, ShowsTheWelcomeInTheWindow) {
 
 TEST(LogoJourney, AnswersEveryLineAndFailsAfterAnError) {
   QTemporaryDir dir;
-  DriveRun run = Drive("timeout 0.5\n"
-                  "see no such words\n"
-                  "frobnicate\n"
-                  "page document.title\n"
-                  "timeout 20\n"  // the start may take longer than half a second on a busy machine
-                  "scene Logo\n",
-                  dir.path() + "/data");
+  DriveRun run = Drive(
+      "timeout 0.5\n"
+      "see no such words\n"
+      "frobnicate\n"
+      "page document.title\n"
+      "timeout 20\n"  // the start may take longer than half a second on a busy machine
+      "scene Logo\n",
+      dir.path() + "/data");
   EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
   ASSERT_EQ(run.lines.size(), 6) << run.lines.join('\n').toStdString();
   EXPECT_EQ(run.lines[0], "ok");

@@ -1,19 +1,17 @@
 // Journeys through the title: the real app steered by zefra-drive against the stand-in server,
 // whose settings file sets maintenance, versions and terms. They end at the change to the home.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include "journeys/Journey.h"
-
 #include <QJsonArray>
-
+#include <QTemporaryDir>
 #include <chrono>
 #include <random>
 #include <thread>
+
+#include "journeys/Journey.h"
 
 namespace {
 
@@ -33,7 +31,8 @@ struct TitleJourney : ::testing::Test {
     // The probe's own login ends before the baseline of registered users is taken.
     // The download question comes after the registration has been answered (and its save queued,
     // which the app writes before it ends).
-    const DriveRun probe = Drive("timeout 30\nscene Title\ntap タップしてスタート\nsee ダウンロードサイズ\n", app + "-probe", &server);
+    const DriveRun probe =
+        Drive("timeout 30\nscene Title\ntap タップしてスタート\nsee ダウンロードサイズ\n", app + "-probe", &server);
     if (probe.exitCode != 0) GTEST_SKIP() << "the logo scene does not lead to the title: " << probe.All().toStdString();
     baseline = server.Users().size();
   }
@@ -66,10 +65,11 @@ TEST_F(TitleJourney, DataRepairEmptiesTheCacheAndGoesOn) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
   }
-  const DriveRun run = Drive("timeout 40\nscene Title\nsee タップしてスタート\ntap データ修復\nsee 「データ修復」ボタン\n"
-                             "tap /SceneTitle/PopupCanvas/GeneralPurposePopup(Clone)/Frame/Buttons/RightButton\n" + kAcceptDownload +
-                                 "scene Home\n",
-                             app, &server);
+  const DriveRun run = Drive(
+      "timeout 40\nscene Title\nsee タップしてスタート\ntap データ修復\nsee 「データ修復」ボタン\n"
+      "tap /SceneTitle/PopupCanvas/GeneralPurposePopup(Clone)/Frame/Buttons/RightButton\n" +
+          kAcceptDownload + "scene Home\n",
+      app, &server);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   // Emptied, then filled again by the download that the repair leads to: the stray file is gone and
   // the broken catalogue and dependency manifest are the server's again.
@@ -91,7 +91,8 @@ TEST_F(TitleJourney, ANewerAppAsksForTheUpdate) {
   server.Stop();
   server.Settings({{"appVersion", "9.0.0"}});
   ASSERT_TRUE(server.Start());
-  const DriveRun run = Drive("timeout 40\nscene Title\nsee 新しいアプリがあります\nsee はい\nsee いいえ\n", app, &server);
+  const DriveRun run =
+      Drive("timeout 40\nscene Title\nsee 新しいアプリがあります\nsee はい\nsee いいえ\n", app, &server);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   EXPECT_EQ(Registered(), 0);
 }
@@ -104,9 +105,11 @@ TEST_F(TitleJourney, NewTermsAreAgreedOnTheTermsPage) {
   server.Settings({{"termsVersion", 2}});
   ASSERT_TRUE(server.Start());
   // The terms page shows in the web view, whose loading the drive cannot see yet: the pauses stay.
-  run = Drive("timeout 40\nscene Title\nsee 利用規約が更新されています\ntap 確認\nsee 同意する\nsleep 3\ntap 同意する\n"
-              "sleep 2\ntap タップしてスタート\n" + kAcceptDownload + "scene Home\n",
-              app, &server);
+  run = Drive(
+      "timeout 40\nscene Title\nsee 利用規約が更新されています\ntap 確認\nsee 同意する\nsleep 3\ntap 同意する\n"
+      "sleep 2\ntap タップしてスタート\n" +
+          kAcceptDownload + "scene Home\n",
+      app, &server);
   EXPECT_EQ(run.exitCode, 0) << run.All().toStdString();
   ASSERT_EQ(Registered(), 1);
   int agreed = 0;
@@ -124,8 +127,8 @@ TEST_F(TitleJourney, AServerThatIsDownAndThenBackLetsTheLoginFinish) {
               drive.Line("shot " + dir.path() + "/down.png"))
       << drive.Text();
   ASSERT_TRUE(server.Start());
-  EXPECT_TRUE(drive.Line("tap 再試行") && drive.Line("tap タップしてスタート") && drive.Line("see ダウンロードサイズ") &&
-              drive.Line("tap はい") && drive.Line("scene Home"))
+  EXPECT_TRUE(drive.Line("tap 再試行") && drive.Line("tap タップしてスタート") &&
+              drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") && drive.Line("scene Home"))
       << drive.Text();
   EXPECT_EQ(drive.Finish(), 0) << drive.Text();
   EXPECT_EQ(Registered(), 1);
@@ -158,7 +161,8 @@ TEST_F(TitleJourney, TheNextResourceVersionFetchesOnlyTheChangedPackage) {
   const int before = static_cast<int>(server.Transfers().size());
   run = Drive(kStartAndDownload + "scene Home\n", app, &server);
   EXPECT_EQ(run.exitCode, 0) << run.Text();
-  EXPECT_EQ(server.CompletedPackages(before), QStringList{"story/se/se1"}) << server.Transfers().join('\n').toStdString();
+  EXPECT_EQ(server.CompletedPackages(before), QStringList{"story/se/se1"})
+      << server.Transfers().join('\n').toStdString();
   EXPECT_EQ(CacheProblems(app, next), QStringList());
   EXPECT_EQ(Registered(), 1);
 
@@ -200,7 +204,8 @@ TEST_F(TitleJourney, ASlowServerKeepsTheWindowDrawingThroughTheDownload) {
   DriveSession drive;
   ASSERT_TRUE(drive.Start(app, &server));
   ASSERT_TRUE(drive.Line("timeout 60") && drive.Line("scene Title") && drive.Line("tap タップしてスタート") &&
-              drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") && drive.Line("see データをダウンロードしてます。"))
+              drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") &&
+              drive.Line("see データをダウンロードしてます。"))
       << drive.Text();
   ASSERT_TRUE(WaitUntil([&] { return server.CompletedPackages().size() >= 1; }, 60)) << drive.Text();
   ASSERT_TRUE(drive.Line("frames")) << drive.Text();
@@ -233,7 +238,8 @@ TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
   DriveSession drive;
   ASSERT_TRUE(drive.Start(app + "-gone", &server));
   ASSERT_TRUE(drive.Line("timeout 60") && drive.Line("scene Title") && drive.Line("tap タップしてスタート") &&
-              drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") && drive.Line("see データをダウンロードしてます。"))
+              drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") &&
+              drive.Line("see データをダウンロードしてます。"))
       << drive.Text();
   server.Stop();
   ASSERT_TRUE(drive.Line("tap タイトルへ") && drive.Line("scene Title") && drive.Line("tap 再試行") &&
@@ -241,8 +247,8 @@ TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
       << drive.Text();
   server.Settings({{"bytesPerSecond", 0}});
   ASSERT_TRUE(server.Start());
-  EXPECT_TRUE(drive.Line("tap 再試行") && drive.Line("tap タップしてスタート") && drive.Line("see ダウンロードサイズ") &&
-              drive.Line("tap はい") && drive.Line("scene Home"))
+  EXPECT_TRUE(drive.Line("tap 再試行") && drive.Line("tap タップしてスタート") &&
+              drive.Line("see ダウンロードサイズ") && drive.Line("tap はい") && drive.Line("scene Home"))
       << drive.Text();
   EXPECT_EQ(drive.Finish(), 0) << drive.Text();
   EXPECT_EQ(CacheProblems(app + "-gone", server.Catalogue()), QStringList());
@@ -251,8 +257,8 @@ TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
 TEST_F(TitleJourney, AnAppKilledDuringTheDownloadFinishesItOnTheNextStart) {
   // The moments: after how many finished packages, and how far into the next one (in milliseconds),
   // from the seed (ZEFRA_JOURNEY_SEED, else a fixed one) so that a failing moment can be replayed.
-  const unsigned seed = qEnvironmentVariableIsSet("ZEFRA_JOURNEY_SEED") ? qEnvironmentVariableIntValue("ZEFRA_JOURNEY_SEED")
-                                                                         : 20261229u;
+  const unsigned seed =
+      qEnvironmentVariableIsSet("ZEFRA_JOURNEY_SEED") ? qEnvironmentVariableIntValue("ZEFRA_JOURNEY_SEED") : 20261229u;
   SCOPED_TRACE("ZEFRA_JOURNEY_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   const QJsonObject catalogue = server.Catalogue();

@@ -1,20 +1,19 @@
 // The real app killed at random moments of its start: zefra-drive in its window against the
 // stand-in server, taken down with SIGKILL at a seeded moment of its first start (from its first
 // answer until as long as a whole start took another device: the logo, the registration and every
-// save write, the content download and its installation), then started again. Each next start must reach the home as the same user: the server still has one user for
-// this app (a lost or torn save would register anew, or fail its login), no save was set aside as
-// unreadable, and the download completes.
+// save write, the content download and its installation), then started again. Each next start must reach the home as
+// the same user: the server still has one user for this app (a lost or torn save would register anew, or fail its
+// login), no save was set aside as unreadable, and the download completes.
 //
 //   ctest runs a handful of moments; a long run: ZEFRA_KILL_MOMENTS=200 bin/kill_tests
+#include <gtest/gtest.h>
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -29,12 +28,13 @@ constexpr int kCtestMoments = 4;
 constexpr std::uint32_t kSeed = 20240101;
 
 // The first start, to the home: the title, its start text, the download question, the home.
-const QString kFirstStart = "timeout 40\nscene Title\nsee タップしてスタート\ntap タップしてスタート\n" + kAcceptDownload +
-                            "timeout 120\nscene Home\n";
+const QString kFirstStart = "timeout 40\nscene Title\nsee タップしてスタート\ntap タップしてスタート\n" +
+                            kAcceptDownload + "timeout 120\nscene Home\n";
 // A later start: the download question comes only while the content is not complete, so its two
 // lines may fail; the start succeeds when its last line, the home, is answered "ok".
-const QString kNextStart = "timeout 40\nscene Title\nsee タップしてスタート\ntap タップしてスタート\n"
-                           "timeout 12\nsee ダウンロードサイズ\nsleep 1\ntap はい\ntimeout 120\nscene Home\n";
+const QString kNextStart =
+    "timeout 40\nscene Title\nsee タップしてスタート\ntap タップしてスタート\n"
+    "timeout 12\nsee ダウンロードサイズ\nsleep 1\ntap はい\ntimeout 120\nscene Home\n";
 
 // The zefra-drive process under an xvfb-run process, by their ids.
 pid_t DriveUnder(qint64 parent) {

@@ -12,16 +12,26 @@ namespace monkey {
 
 const char* FaultName(Fault fault) {
   switch (fault) {
-    case Fault::Pass: return "pass";
-    case Fault::Status500: return "HTTP 500";
-    case Fault::Status503: return "HTTP 503";
-    case Fault::Status404: return "HTTP 404";
-    case Fault::ResultCode: return "serror result code";
-    case Fault::BadBody: return "bad body";
-    case Fault::Stall: return "time-out (no reply)";
-    case Fault::Drop: return "dropped connection";
-    case Fault::Maintenance: return "maintenance";
-    case Fault::Count: break;
+    case Fault::Pass:
+      return "pass";
+    case Fault::Status500:
+      return "HTTP 500";
+    case Fault::Status503:
+      return "HTTP 503";
+    case Fault::Status404:
+      return "HTTP 404";
+    case Fault::ResultCode:
+      return "serror result code";
+    case Fault::BadBody:
+      return "bad body";
+    case Fault::Stall:
+      return "time-out (no reply)";
+    case Fault::Drop:
+      return "dropped connection";
+    case Fault::Maintenance:
+      return "maintenance";
+    case Fault::Count:
+      break;
   }
   return "?";
 }
@@ -95,8 +105,8 @@ Fault FaultProxy::Draw(const std::string& path, std::mt19937& random) {
   return fault;
 }
 
-FaultProxy::Forwarded FaultProxy::Forward(const std::string& method, const std::string& target,
-                                          const std::string& body, const std::string& contentType) {
+FaultProxy::Forwarded FaultProxy::Forward(const std::string& method, const std::string& target, const std::string& body,
+                                          const std::string& contentType) {
   httplib::SSLClient client("127.0.0.1", serverPort_);
   client.set_ca_cert_path(serverCa_.c_str());
   client.enable_server_certificate_verification(true);
@@ -160,7 +170,8 @@ bool FaultProxy::Start(const std::string& caFile) {
           if (random() % 2 == 0) {
             reply.body.resize(random() % reply.body.size());
           } else {
-            for (int i = 0; i < 4; ++i) reply.body[random() % reply.body.size()] ^= static_cast<char>(1 + random() % 255);
+            for (int i = 0; i < 4; ++i)
+              reply.body[random() % reply.body.size()] ^= static_cast<char>(1 + random() % 255);
           }
         }
         if (verbose && api) std::fprintf(stderr, "proxy %s body: %s\n", request.path.c_str(), reply.body.c_str());
@@ -189,7 +200,8 @@ bool FaultProxy::Start(const std::string& caFile) {
                                       });
         return;
       }
-      default: break;
+      default:
+        break;
     }
     response.set_content(reply.body, type);
   };

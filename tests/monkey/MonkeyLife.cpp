@@ -33,11 +33,10 @@ namespace {
 
 using engine::SceneObject;
 
-// Error lines that a dealt fault explains (once the proxy has dealt one): the network layer's and the API client's reports of a
-// failed transfer, a refused reply or a damaged package. Anything else, and every exception, fails.
+// Error lines that a dealt fault explains (once the proxy has dealt one): the network layer's and the API client's
+// reports of a failed transfer, a refused reply or a damaged package. Anything else, and every exception, fails.
 const char* const kFaultErrors[] = {
-    "[NETWORK]",
-    "Request timeout",
+    "[NETWORK]", "Request timeout",
     "[ERROR] 通信エラー (",    // a package transfer that failed
     "[ERROR] タイムアウト (",  // a package transfer that timed out
 };
@@ -77,7 +76,8 @@ bool Reachable(SceneObject& object, const engine::Rect& rect) {
 
 std::vector<Target> Targets() {
   std::vector<Target> targets;
-  const engine::Rect screen{0, 0, static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())};
+  const engine::Rect screen{0, 0, static_cast<float>(engine::Screen::Width()),
+                            static_cast<float>(engine::Screen::Height())};
   for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
     for (const auto& root : scene->RootObjects()) {
       if (!root || !root->ActiveInHierarchy()) continue;
@@ -101,12 +101,16 @@ std::vector<Target> Targets() {
 class Monkey {
  public:
   Monkey(const LifePlan& plan, test::TestHost& host, FaultProxy& proxy)
-      : plan_(plan), host_(host), proxy_(proxy), random_(plan.seed * 2654435761u + static_cast<std::uint32_t>(plan.life)) {
+      : plan_(plan),
+        host_(host),
+        proxy_(proxy),
+        random_(plan.seed * 2654435761u + static_cast<std::uint32_t>(plan.life)) {
     listener_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
       if (level != engine::LogLevel::Error && level != engine::LogLevel::Exception) return;
       if (level == engine::LogLevel::Error && proxy_.AnyDealt() && ExplainedByFaults(line)) {
         ++explained_;
-        if (plan_.verbose) std::fprintf(stderr, "  explained error: %.*s\n", static_cast<int>(line.size()), line.data());
+        if (plan_.verbose)
+          std::fprintf(stderr, "  explained error: %.*s\n", static_cast<int>(line.size()), line.data());
         return;
       }
       unexplained_.emplace_back(line);
@@ -139,7 +143,8 @@ class Monkey {
       Guide();
       Frames(15);
     }
-    return Fail(out, "no idle home " + std::to_string(int(kRecoverySeconds)) + " virtual seconds after the faults stopped");
+    return Fail(out,
+                "no idle home " + std::to_string(int(kRecoverySeconds)) + " virtual seconds after the faults stopped");
   }
 
   int Explained() const { return explained_; }
@@ -157,14 +162,16 @@ class Monkey {
     text << why << " (life " << plan_.life << ", " << host_.clock().now << " virtual s, scene " << ActiveScene() << ")";
     for (const auto& line : unexplained_) text << "\n  error: " << line;
     text << "\n  pages: enable " << cSystem::m_WebViewEnable << " open " << cSystem::m_WebViewOpenOk << " closeOk "
-         << cSystem::m_WebViewCloseOk << " closeNext " << cSystem::m_WebViewCloseNext << " error " << cSystem::m_WebViewError;
+         << cSystem::m_WebViewCloseOk << " closeNext " << cSystem::m_WebViewCloseNext << " error "
+         << cSystem::m_WebViewError;
     text << "\n  machines:";
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
       for (const auto& root : scene->RootObjects()) {
         if (!root || !root->ActiveInHierarchy()) continue;
         for (const auto& machine : root->GetComponentsInChildren<engine::StateMachine>(false))
           if (machine && machine->IsActiveAndEnabled())
-            text << " " << machine->sceneObject().name << "=" << (machine->IsRunning() ? machine->ActiveStateName() : "-");
+            text << " " << machine->sceneObject().name << "="
+                 << (machine->IsRunning() ? machine->ActiveStateName() : "-");
       }
     text << "\n  labels:";
     for (const auto& label : drive::VisibleLabels())
@@ -194,7 +201,8 @@ class Monkey {
   void Settle() {
     auto* net = engine::net::NetSystem::Current();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (net && static_cast<int>(net->RunningCount()) > proxy_.Held() && std::chrono::steady_clock::now() < deadline) {
+    while (net && static_cast<int>(net->RunningCount()) > proxy_.Held() &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(300));
       host_.runtime().WaitForBackgroundWork(1.0);
       host_.runtime().StepFrame(0);
@@ -263,7 +271,8 @@ class Monkey {
       host_.clock().now += seconds;
       host_.runtime().SetPaused(false);
     } else if (roll < 75) {
-      static const char* const texts[] = {"さくら", "ばか", "😀🐒", "ａｂｃ１２３", "a\tb", "とてもながいなまえをいれてみます"};
+      static const char* const texts[] = {"さくら",       "ばか", "😀🐒",
+                                          "ａｂｃ１２３", "a\tb", "とてもながいなまえをいれてみます"};
       const char* text = texts[Below(static_cast<int>(std::size(texts)))];
       Say(std::string("type ") + text);
       Type(text);
@@ -315,16 +324,19 @@ class Monkey {
           return;
         }
       }
-    for (const char* text : {"同意する", "はい", "再試行", "OK", "確認", "けってい", "閉じる", "タイトルへ", "キャンセル"})
+    for (const char* text :
+         {"同意する", "はい", "再試行", "OK", "確認", "けってい", "閉じる", "タイトルへ", "キャンセル"})
       if (const Target* target = labelled(text)) return Tap(*target, "guide");
-    for (const char* path : {"/SceneHome/BGCanvas/Panel/TutorialObj/Next", "/SceneHome/HomeCanvas/MessageObject/Window"}) {
+    for (const char* path :
+         {"/SceneHome/BGCanvas/Panel/TutorialObj/Next", "/SceneHome/HomeCanvas/MessageObject/Window"}) {
       auto object = SceneObject::Find(path);
       if (!object || !object->ActiveInHierarchy()) continue;
       if (auto rect = drive::ScreenRect(*object)) return Tap(Target{object, *rect, path}, "guide");
     }
     if (auto label = drive::FindLabel("タップしてスタート"); label && label->onScreen) {
       Say("guide start text");
-      return Tap(engine::Vector2{label->screen.x + label->screen.width / 2, label->screen.y + label->screen.height / 2});
+      return Tap(
+          engine::Vector2{label->screen.x + label->screen.width / 2, label->screen.y + label->screen.height / 2});
     }
     // Nothing to answer: wait, then try the middle of the screen now and then.
     if (Below(4) == 0) {
@@ -349,7 +361,8 @@ class Monkey {
 LifeOutcome RunLife(const LifePlan& plan) {
   const std::string own = plan.folder + "/life-" + std::to_string(plan.life);
   std::filesystem::create_directories(own);
-  FaultProxy proxy(plan.serverPort, plan.serverCa, plan.seed ^ (0x9e3779b9u * static_cast<std::uint32_t>(plan.life + 1)));
+  FaultProxy proxy(plan.serverPort, plan.serverCa,
+                   plan.seed ^ (0x9e3779b9u * static_cast<std::uint32_t>(plan.life + 1)));
   proxy.verbose = plan.verbose;
   LifeOutcome out;
   if (!proxy.Start(own + "/ca.pem")) {

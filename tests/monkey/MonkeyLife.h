@@ -20,9 +20,9 @@ struct LifePlan {
   int life = 0;            // 0 for the first start
   int actions = 0;         // random actions left to this and later lives (0: faults off at once)
   int serverPort = 0;
-  std::string serverCa;    // the stand-in server's authority
-  std::string folder;      // the seed's folder: app/ is the host's, life-N/ this life's own
-  bool verbose = false;    // each action on standard error
+  std::string serverCa;  // the stand-in server's authority
+  std::string folder;    // the seed's folder: app/ is the host's, life-N/ this life's own
+  bool verbose = false;  // each action on standard error
   // A development build: the logo offers the environments (the guide picks one), the debug tools
   // are there to tap, and the app's own error log is on, so that its error lines are checked too.
   bool development = false;
@@ -32,9 +32,9 @@ enum class LifeEnd { Home, Quit, Failed };
 
 struct LifeOutcome {
   LifeEnd end = LifeEnd::Failed;
-  int actionsLeft = 0;     // for the next life, after a quit
-  std::string why;         // for a failure: what went wrong, where
-  std::string faults;      // "kind=count ..." dealt by the proxy
+  int actionsLeft = 0;  // for the next life, after a quit
+  std::string why;      // for a failure: what went wrong, where
+  std::string faults;   // "kind=count ..." dealt by the proxy
   double virtualSeconds = 0;
 };
 

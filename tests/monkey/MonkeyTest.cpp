@@ -48,7 +48,8 @@ std::vector<std::uint32_t> Seeds() {
   while (std::getline(list, item, ',')) {
     const auto dash = item.find('-');
     const std::uint32_t first = static_cast<std::uint32_t>(std::stoul(item.substr(0, dash)));
-    const std::uint32_t last = dash == std::string::npos ? first : static_cast<std::uint32_t>(std::stoul(item.substr(dash + 1)));
+    const std::uint32_t last =
+        dash == std::string::npos ? first : static_cast<std::uint32_t>(std::stoul(item.substr(dash + 1)));
     for (std::uint32_t seed = first; seed <= last; ++seed) seeds.push_back(seed);
   }
   return seeds;
@@ -116,7 +117,8 @@ void CrashTrace(int signal) {
 // What a life's process leaves for its seed: end, actions left, faults, and why (the rest).
 void WriteOutcome(const std::string& file, const monkey::LifeOutcome& out) {
   std::ofstream(file) << static_cast<int>(out.end) << " " << out.actionsLeft << " " << out.virtualSeconds << "\n"
-                      << out.faults << "\n" << out.why;
+                      << out.faults << "\n"
+                      << out.why;
 }
 bool ReadOutcome(const std::string& file, monkey::LifeOutcome& out) {
   std::ifstream in(file);
@@ -167,14 +169,16 @@ std::string Tail(const std::string& file, std::size_t bytes) {
     monkey::LifeOutcome out;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ReadOutcome(outcomeFile, out)) {
       report.why = "life " + std::to_string(life) + " ended without an outcome (" +
-                   (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status))) +
+                   (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                        : "exit " + std::to_string(WEXITSTATUS(status))) +
                    "):\n" + Tail(logFile, 3000);
       break;
     }
     std::stringstream dealt(out.faults);
     std::string item;
     while (std::getline(dealt, item, ';'))
-      if (auto eq = item.find('='); eq != std::string::npos) faults[item.substr(0, eq)] += std::stoi(item.substr(eq + 1));
+      if (auto eq = item.find('='); eq != std::string::npos)
+        faults[item.substr(0, eq)] += std::stoi(item.substr(eq + 1));
     if (out.end == monkey::LifeEnd::Home) {
       report.passed = true;
       break;
@@ -239,7 +243,8 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
     std::stringstream dealt(report.faults);
     std::string item;
     while (std::getline(dealt, item, ';'))
-      if (auto eq = item.find('='); eq != std::string::npos) faults[item.substr(0, eq)] += std::stoi(item.substr(eq + 1));
+      if (auto eq = item.find('='); eq != std::string::npos)
+        faults[item.substr(0, eq)] += std::stoi(item.substr(eq + 1));
     // A passing seed's folders go at once (a long run would fill the disk); a failing one's stay.
     if (report.passed && !std::getenv("ZEFRA_MONKEY_KEEP")) fs::remove_all(folderOf(seed, asDevelopment));
     if (!report.passed)
@@ -269,12 +274,15 @@ TEST(Monkey, EverySeedReachesAnIdleHomeOnceTheFaultsStop) {
     ++failed;
     ADD_FAILURE() << "seed " << report.seed << (report.development ? " (development)" : "") << ": " << report.why
                   << "\n  replay: ZEFRA_MONKEY_SEEDS=" << report.seed
-                  << (report.development ? " ZEFRA_MONKEY_DEVELOPMENT=1" : "") << " ZEFRA_MONKEY_VERBOSE=1 bin/monkey_tests";
+                  << (report.development ? " ZEFRA_MONKEY_DEVELOPMENT=1" : "")
+                  << " ZEFRA_MONKEY_VERBOSE=1 bin/monkey_tests";
   }
-  std::printf("monkey: %zu runs of a seed, %d app starts, %d failed, %.0f s\nmonkey faults dealt:", reports.size(), lives,
-              failed, seconds);
+  std::printf("monkey: %zu runs of a seed, %d app starts, %d failed, %.0f s\nmonkey faults dealt:", reports.size(),
+              lives, failed, seconds);
   for (const auto& [name, count] : faults) std::printf(" %s=%d", name.c_str(), count);
   std::printf("\n");
-  if (failed == 0 && !std::getenv("ZEFRA_MONKEY_KEEP")) fs::remove_all(root);
-  else std::printf("monkey: folders kept in %s\n", root.c_str());
+  if (failed == 0 && !std::getenv("ZEFRA_MONKEY_KEEP"))
+    fs::remove_all(root);
+  else
+    std::printf("monkey: folders kept in %s\n", root.c_str());
 }

@@ -34,8 +34,8 @@ class HeadlessGl {
 
 // In a test body: skips the test, with the reason, when no EGL device exists at all, and fails it
 // when a device exists but gives no context.
-#define ZEFRA_REQUIRE_GL(gl)                                                              \
-  do {                                                                                    \
-    if ((gl).DeviceMissing()) GTEST_SKIP() << "no EGL device: " << (gl).Problem();        \
-    ASSERT_TRUE((gl).Available()) << "headless OpenGL context: " << (gl).Problem();       \
+#define ZEFRA_REQUIRE_GL(gl)                                                        \
+  do {                                                                              \
+    if ((gl).DeviceMissing()) GTEST_SKIP() << "no EGL device: " << (gl).Problem();  \
+    ASSERT_TRUE((gl).Available()) << "headless OpenGL context: " << (gl).Problem(); \
   } while (0)

@@ -68,7 +68,8 @@ struct StoryStage {
   std::vector<engine::Ref<engine::SceneObject>> Choices() const {
     std::vector<engine::Ref<engine::SceneObject>> out;
     for (auto* child : message->transform().Find("MessageObjs/Choice")->Children())
-      if (child->sceneObject().name == "Choices" && child->sceneObject().IsAlive()) out.emplace_back(&child->sceneObject());
+      if (child->sceneObject().name == "Choices" && child->sceneObject().IsAlive())
+        out.emplace_back(&child->sceneObject());
     return out;
   }
 

@@ -120,8 +120,7 @@ bool TestHost::RunUntil(const std::function<bool()>& condition, int maxFrames) {
     if (i >= maxFrames) std::this_thread::yield();
   }
   if (condition()) return true;
-  ADD_FAILURE() << "the condition did not hold within " << maxFrames << " frames and " << kBackgroundSeconds
-                << " s";
+  ADD_FAILURE() << "the condition did not hold within " << maxFrames << " frames and " << kBackgroundSeconds << " s";
   return false;
 }
 

@@ -51,7 +51,8 @@ class FakeServices : public engine::Services {
     if (work) work();
   }
   std::unique_ptr<engine::WebView> CreateWebView() override { return webViews ? webViews() : nullptr; }
-  std::optional<std::string> PlatformCall(std::string_view, std::string_view, const std::vector<std::string>&) override {
+  std::optional<std::string> PlatformCall(std::string_view, std::string_view,
+                                          const std::vector<std::string>&) override {
     return std::nullopt;
   }
   std::string clipboard;

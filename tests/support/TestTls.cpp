@@ -17,9 +17,15 @@
 namespace test {
 namespace {
 
-struct KeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct CertFree { void operator()(X509* c) const { X509_free(c); } };
-struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
+struct KeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+  void operator()(X509* c) const { X509_free(c); }
+};
+struct BioFree {
+  void operator()(BIO* b) const { BIO_free(b); }
+};
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
 using Bio = std::unique_ptr<BIO, BioFree>;
@@ -57,8 +63,10 @@ Cert NewCertificate(const std::string& commonName, EVP_PKEY* key, long from, lon
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), to);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Zefra tests"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Zefra tests"), -1, -1,
+                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                             -1, 0);
   return cert;
 }
 
@@ -102,7 +110,8 @@ TestAuthority::TestAuthority(const std::string& name) : keys_(std::make_unique<K
 
 TestAuthority::~TestAuthority() = default;
 
-TestCertificate TestAuthority::Issue(const std::vector<std::string>& hosts, long validFromSeconds, long validToSeconds) const {
+TestCertificate TestAuthority::Issue(const std::vector<std::string>& hosts, long validFromSeconds,
+                                     long validToSeconds) const {
   Key key = NewKey();
   Cert cert = NewCertificate(hosts.empty() ? "server" : hosts[0], key.get(), validFromSeconds, validToSeconds);
   X509_set_issuer_name(cert.get(), X509_get_subject_name(keys_->cert.get()));

@@ -53,7 +53,9 @@ struct Nuvia : ::testing::Test {
     static tinygltf::Model model = [] {
       tinygltf::Model m;
       tinygltf::TinyGLTF reader;
-      reader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) { return true; }, nullptr);
+      reader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
+                               int, void*) { return true; },
+                            nullptr);
       std::string err, warn;
       const bool ok = reader.LoadBinaryFromFile(&m, &err, &warn, (kAssets / "Model/Nuvia_Model.glb").string());
       EXPECT_TRUE(ok) << err << warn;
@@ -125,7 +127,9 @@ TEST_F(Nuvia, FaceShapesAreNamedAtRestAndAddUp) {
     for (int m = 1; m <= 8; ++m) EXPECT_TRUE(have.contains(Shape(f, m))) << Shape(f, m);
   const auto& face = Mesh("Face");
   for (double w : face.weights) EXPECT_EQ(w, 0.0);  // no shape shows until it is set
-  auto index = [&](const std::string& n) { return static_cast<std::size_t>(std::find(names.begin(), names.end(), n) - names.begin()); };
+  auto index = [&](const std::string& n) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), n) - names.begin());
+  };
   bool expressionsDiffer = true;
   for (const auto& p : face.primitives) {
     ASSERT_EQ(p.targets.size(), names.size());
@@ -183,7 +187,8 @@ TEST_F(Nuvia, ControllerNamesEveryStateAndParameterWithTheirClips) {
   std::set<std::string> paths;
   const auto& nodes = Model().nodes;
   std::function<void(int, const std::string&)> walk = [&](int i, const std::string& prefix) {
-    const std::string p = prefix.empty() ? nodes[static_cast<std::size_t>(i)].name : prefix + "/" + nodes[static_cast<std::size_t>(i)].name;
+    const std::string p = prefix.empty() ? nodes[static_cast<std::size_t>(i)].name
+                                         : prefix + "/" + nodes[static_cast<std::size_t>(i)].name;
     paths.insert(p);
     for (int c : nodes[static_cast<std::size_t>(i)].children) walk(c, p);
   };
@@ -201,7 +206,8 @@ TEST_F(Nuvia, ControllerNamesEveryStateAndParameterWithTheirClips) {
       ASSERT_FALSE(yaml.empty()) << clip;
       const engine::DataNode data = engine::ParseYaml(yaml, clip);
       EXPECT_GT(std::stod(data.Find("length")->scalar), 0) << clip;
-      for (const auto& curve : data.Find("curves")->items) ASSERT_TRUE(paths.contains(curve.Find("path")->scalar)) << clip;
+      for (const auto& curve : data.Find("curves")->items)
+        ASSERT_TRUE(paths.contains(curve.Find("path")->scalar)) << clip;
     }
   }
   // A long idle animation: the trigger's state leads on to the one whose end clears the flag.
@@ -212,7 +218,8 @@ TEST_F(Nuvia, ControllerNamesEveryStateAndParameterWithTheirClips) {
     EXPECT_EQ(states.Find(body)->Find("behaviours")->items.at(0).Find("type")->scalar, "cAnimStateController");
     bool fromIdle = false;
     for (const auto& t : states.Find("ACTION001")->Find("transitions")->items)
-      fromIdle = fromIdle || (t.Find("to")->scalar == lead && t.Find("conditions")->items.at(0).scalar == "Wait" + std::to_string(n));
+      fromIdle = fromIdle || (t.Find("to")->scalar == lead &&
+                              t.Find("conditions")->items.at(0).scalar == "Wait" + std::to_string(n));
     EXPECT_TRUE(fromIdle) << lead;
   }
 }

@@ -10,8 +10,8 @@
 #include "app/storage/cContentCatalogue.h"
 #include "base/Cipher.h"
 #include "base/Files.h"
-#include "base/MsgPack.h"
 #include "base/Hmac.h"
+#include "base/MsgPack.h"
 #include "engine/assets/Package.h"
 #include "engine/assets/PackageManifest.h"
 #include "support/TestHost.h"
@@ -84,7 +84,8 @@ TEST_F(PackTool, PacksFoldersWritesTheManifestPackageAndTheList) {
 
   auto home = engine::Package::FromFile((out / "scene/home").string());
   ASSERT_TRUE(home) << home.error();
-  EXPECT_EQ((*home)->FileNames(), (Strings{"Template/UI/Button.yaml", "Text/Home/Sub/more.csv", "Text/Home/greeting.txt"}));
+  EXPECT_EQ((*home)->FileNames(),
+            (Strings{"Template/UI/Button.yaml", "Text/Home/Sub/more.csv", "Text/Home/greeting.txt"}));
   auto ui = engine::Package::FromFile((out / "common/ui").string());
   ASSERT_TRUE(ui) << ui.error();
   // From the second asset folder, SVG left out; the single file at the name it was given.

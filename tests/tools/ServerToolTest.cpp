@@ -7,17 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <tuple>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
-#include <set>
+#include <tuple>
 
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
@@ -25,8 +23,8 @@
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "app/story/cStoryScript.h"
-#include "base/Hmac.h"
 #include "base/Files.h"
+#include "base/Hmac.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Template.h"
@@ -135,8 +133,11 @@ TEST_F(ServerTool, ServesTheCallsKeepsUsersAcrossARestartAndConfinesItsContent) 
     EXPECT_EQ(registered["resultData"]["userId"], 1);
     json login = server.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}});
     EXPECT_EQ(login["resultData"]["todayLoginFlag"], 1);
-    EXPECT_EQ(server.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["todayLoginFlag"], 0);
-    EXPECT_EQ(server.Call("updateTermsOfService", {{"uuid", uuid}, {"termsOfService", 1}, {"requestDate", ""}})["resultCode"], 0);
+    EXPECT_EQ(server.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["todayLoginFlag"],
+              0);
+    EXPECT_EQ(
+        server.Call("updateTermsOfService", {{"uuid", uuid}, {"termsOfService", 1}, {"requestDate", ""}})["resultCode"],
+        0);
     EXPECT_EQ(server.Call("authentication", {{"uuid", "nobody"}, {"requestDate", ""}})["resultCode"], 2);
     json info = server.Call("getInfo", {{"uuid", uuid}, {"requestDate", ""}})["resultData"];
     EXPECT_EQ(info["zefraPoint"], 10);
@@ -167,9 +168,9 @@ TEST_F(ServerTool, ServesTheCallsKeepsUsersAcrossARestartAndConfinesItsContent) 
     // Nothing outside the content folder is served, however the path is written.
     ASSERT_TRUE(fs::exists(data / "state.json"));
     std::ofstream(root / "beside.txt") << "outside";
-    for (const char* path : {"/content/../beside.txt", "/content/%2e%2e/beside.txt", "/content/Android/../../beside.txt",
-                             "/content/..%2fbeside.txt", "/content//etc/passwd", "/content/%2fetc%2fpasswd",
-                             "/content/Android/missing"})
+    for (const char* path :
+         {"/content/../beside.txt", "/content/%2e%2e/beside.txt", "/content/Android/../../beside.txt",
+          "/content/..%2fbeside.txt", "/content//etc/passwd", "/content/%2fetc%2fpasswd", "/content/Android/missing"})
       EXPECT_EQ(server.Status(path), 404) << path;
   }
 
@@ -219,13 +220,15 @@ TEST_F(ServerTool, ServesTheNextCatalogueCutsOneTransferOnceAndLogsThem) {
 
   {
     // A quarter of a second for the whole file, in slices of a twentieth of its size.
-    auto server = start({{"catalogue", "next"}, {"dropAfterBytes", 100},
+    auto server = start({{"catalogue", "next"},
+                         {"dropAfterBytes", 100},
                          {"bytesPerSecond", static_cast<std::int64_t>(tips.size()) * 4}});
     ASSERT_GT(server->port, 0) << server->first;
     auto manifest = server->Client()->Get("/content/Android/manifest.bytes");
     ASSERT_TRUE(manifest && manifest->status == 200);
     std::string error;
-    auto record = cDatabaseManager::ReadCatalogue(std::vector<std::uint8_t>(manifest->body.begin(), manifest->body.end()), error);
+    auto record =
+        cDatabaseManager::ReadCatalogue(std::vector<std::uint8_t>(manifest->body.begin(), manifest->body.end()), error);
     ASSERT_TRUE(record.has_value()) << error;
     EXPECT_EQ(std::any_cast<std::shared_ptr<cContentPackageManifestInfo>>(record)->Version, 4u);
     // The catalogue is never cut; the first package is, once; the banners stay at the content root.
@@ -255,7 +258,8 @@ TEST_F(ServerTool, ServesTheNextCatalogueCutsOneTransferOnceAndLogsThem) {
   std::istringstream log(text ? *text : std::string());
   for (std::string line; std::getline(log, line);) logged.push_back(line);
   std::sort(logged.begin(), logged.end());
-  std::vector<std::string> expected{whole("manifest.bytes"), "Android/texture/tips 100/" + sizeOf("texture/tips") + " cut",
+  std::vector<std::string> expected{whole("manifest.bytes"),
+                                    "Android/texture/tips 100/" + sizeOf("texture/tips") + " cut",
                                     whole("texture/tips"), whole("texture/ui")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(logged, expected);
@@ -275,7 +279,9 @@ TEST(ServerToolSettings, ItsClockSetsTheLoginDaysAndThePagesCanFail) {
   const fs::path data = root / "data", content = root / "content";
   fs::create_directories(data);
   fs::create_directories(content);
-  auto settings = [&data](const json& values) { std::ofstream(data / "settings.json", std::ios::trunc) << values.dump(); };
+  auto settings = [&data](const json& values) {
+    std::ofstream(data / "settings.json", std::ios::trunc) << values.dump();
+  };
   std::string uuid;
   // A day's login as the server tells it: the day of the run and the user's points.
   auto login = [&uuid](const ServerProcess& server) {
@@ -291,7 +297,9 @@ TEST(ServerToolSettings, ItsClockSetsTheLoginDaysAndThePagesCanFail) {
     ASSERT_GT(server.port, 0) << server.first;
     uuid = server.Call("registration", {{"requestDate", ""}})["resultData"]["uuid"];
     EXPECT_EQ(login(server), std::make_tuple(1, std::string("10ポイント"), 10, std::string("20270315")));
-    EXPECT_EQ(server.Call("consecutiveLogin", {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["consecutiveLoginPointList"], points);
+    EXPECT_EQ(server.Call("consecutiveLogin",
+                          {{"uuid", uuid}, {"requestDate", ""}})["resultData"]["consecutiveLoginPointList"],
+              points);
   }
   // The next day goes on with the run; after a day without a login it starts again.
   settings({{"clockStart", "20270315120000"}, {"clockOffsetDays", 1}, {"loginBonusPoints", points}});
@@ -312,8 +320,9 @@ TEST(ServerToolSettings, ItsClockSetsTheLoginDaysAndThePagesCanFail) {
     EXPECT_EQ(server.first.rfind("error: settings.json: clockStart", 0), 0u) << server.first;
   }
   // The page: ready, refused, or never ready.
-  for (const auto& [mode, status, marked] : {std::make_tuple("ready", 200, false), std::make_tuple("refuse", 503, false),
-                                             std::make_tuple("neverReady", 200, true)}) {
+  for (const auto& [mode, status, marked] :
+       {std::make_tuple("ready", 200, false), std::make_tuple("refuse", 503, false),
+        std::make_tuple("neverReady", 200, true)}) {
     settings({{"webview", mode}});
     ServerProcess server(data, content);
     auto page = server.Client()->Get("/webview/");
@@ -353,7 +362,8 @@ namespace {
 
 // Package names written out in the app's code (not in its comments) and in its scene data.
 std::set<std::string> PackageNamesInSources() {
-  static const std::regex literal(R"re("((?:scene|story|model|common|chara|sound|texture)/[a-z0-9_]+(?:/[a-z0-9_]+)*)")re");
+  static const std::regex literal(
+      R"re("((?:scene|story|model|common|chara|sound|texture)/[a-z0-9_]+(?:/[a-z0-9_]+)*)")re");
   static const std::regex field(R"re(ContentPackage(?:Name)?:\s*"?([a-z0-9_/]+)"?)re");
   std::set<std::string> names;
   auto scan = [&](const fs::path& folder, const std::regex& pattern, std::initializer_list<const char*> extensions) {
@@ -394,7 +404,8 @@ TEST_F(ServerTool, ServesTheBuiltContentThatTheAppLoads) {
   // As the title does: the resource base from getBaseUrl, then the catalogue under it.
   json base = server.Call("getBaseUrl", json::object());
   ASSERT_EQ(base["resultCode"], 0) << base;
-  cSystem::m_UrlResource = "https://127.0.0.1:" + std::to_string(server.port) + base["resultData"]["baseUrl"].get<std::string>();
+  cSystem::m_UrlResource =
+      "https://127.0.0.1:" + std::to_string(server.port) + base["resultData"]["baseUrl"].get<std::string>();
   auto manifest = server.Client()->Get("/content/Android/manifest.bytes");
   ASSERT_TRUE(manifest && manifest->status == 200);
   std::string error;

@@ -33,12 +33,15 @@ struct Expected {
   double minSeconds, maxSeconds;
 };
 const Expected kSounds[] = {
-    {"Audio/BGM/bgm1", true, 15, 40},      {"Audio/BGM/bgm2", true, 15, 40},     {"Audio/SE/se1", false, 0.05, 0.6},
-    {"Audio/SE/se2", false, 0.05, 0.6},    {"Audio/SE/se3", false, 0.03, 0.4},   {"Audio/SE/se4", false, 0.4, 2},
-    {"Audio/SE/se5", false, 0.3, 2},       {"Audio/SE/se6", false, 0.1, 1},      {"Audio/SE/se7", false, 0.05, 0.5},
-    {"Audio/SE/se8", false, 0.05, 0.5},    {"Audio/SE/se9", true, 0.1, 1},       {"Audio/SE/se10", false, 0.2, 1.5},
-    {"Audio/SE/se11", false, 1.2, 2.5},    {"Audio/Voice/voice01", false, 0.2, 2}, {"Audio/Voice/voice02", false, 0.2, 2},
-    {"Audio/Voice/voice03", false, 0.2, 2}, {"Audio/Voice/voice04", false, 0.2, 2}, {"Audio/Voice/voice05", false, 0.2, 2},
+    {"Audio/BGM/bgm1", true, 15, 40},       {"Audio/BGM/bgm2", true, 15, 40},
+    {"Audio/SE/se1", false, 0.05, 0.6},     {"Audio/SE/se2", false, 0.05, 0.6},
+    {"Audio/SE/se3", false, 0.03, 0.4},     {"Audio/SE/se4", false, 0.4, 2},
+    {"Audio/SE/se5", false, 0.3, 2},        {"Audio/SE/se6", false, 0.1, 1},
+    {"Audio/SE/se7", false, 0.05, 0.5},     {"Audio/SE/se8", false, 0.05, 0.5},
+    {"Audio/SE/se9", true, 0.1, 1},         {"Audio/SE/se10", false, 0.2, 1.5},
+    {"Audio/SE/se11", false, 1.2, 2.5},     {"Audio/Voice/voice01", false, 0.2, 2},
+    {"Audio/Voice/voice02", false, 0.2, 2}, {"Audio/Voice/voice03", false, 0.2, 2},
+    {"Audio/Voice/voice04", false, 0.2, 2}, {"Audio/Voice/voice05", false, 0.2, 2},
     {"Audio/Voice/voice06", false, 0.2, 2},
 };
 
@@ -66,7 +69,8 @@ double MainHz(const std::vector<float>& s, std::size_t from, std::size_t to) {
     const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * hz / engine::AudioClip::kRate);
     std::complex<double> turn = 1, acc = 0;
     for (std::size_t i = 0; i < window; ++i, turn *= step) {
-      const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(window - 1));
+      const double w =
+          0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(window - 1));
       acc += w * static_cast<double>(s[best + i]) * turn;
     }
     if (std::norm(acc) > mainPower) mainPower = std::norm(acc), mainHz = hz;
@@ -128,7 +132,8 @@ TEST(SoundAssets, MusicLoopsJoinLikeAnyBarLineAndCarryAMelody) {
     EXPECT_GT(join, 0.5);
     // A melody moves: the strongest frequency of each eighth of the loop is not always the same.
     std::vector<double> tops;
-    for (int part = 0; part < 8; ++part) tops.push_back(std::round(MainHz(s, s.size() * part / 8, s.size() * (part + 1) / 8)));
+    for (int part = 0; part < 8; ++part)
+      tops.push_back(std::round(MainHz(s, s.size() * part / 8, s.size() * (part + 1) / 8)));
     std::sort(tops.begin(), tops.end());
     EXPECT_GE(std::unique(tops.begin(), tops.end()) - tops.begin(), 4);
   }
@@ -185,8 +190,9 @@ TEST(SoundAssets, TemplatesNameGeneratedClipsAndLoopTheLoops) {
   // And the engine reads them so: a copy of a template carries its clip on the mixer's group.
   test::TestHost host;
   host.Start();
-  for (const auto& [path, group] : {std::pair{"Template/Audio/SE/se7", "SE"}, std::pair{"Template/Audio/BGM/bgm2", "BGM"},
-                                    std::pair{"Template/Audio/Voice/voice03", "Voice"}}) {
+  for (const auto& [path, group] :
+       {std::pair{"Template/Audio/SE/se7", "SE"}, std::pair{"Template/Audio/BGM/bgm2", "BGM"},
+        std::pair{"Template/Audio/Voice/voice03", "Voice"}}) {
     auto original = engine::Resources::Load<engine::Template>(path);
     ASSERT_TRUE(original) << path;
     auto copy = engine::SceneObject::Instantiate(*original);

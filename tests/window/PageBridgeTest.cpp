@@ -1,15 +1,14 @@
 // A real page in a popup: the stand-in server's page on the browser engine, under an X server of
 // the test's own, driven by the app's popup and web-view controller on the test host's clock.
 // Each case checks the shared flags as the popup and the scene take them over.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QWindow>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>

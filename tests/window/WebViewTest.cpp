@@ -1,13 +1,12 @@
 // The web view on a real browser engine, on an X server of the test's own, against HTTPS servers on
 // loopback.
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QWindow>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -53,7 +52,9 @@ bool WaitFor(const std::function<bool()>& condition, int seconds = 60) {
   return true;
 }
 
-std::string Html(const std::string& body) { return "<!doctype html><html><head><meta charset=utf-8></head><body>" + body + "</body></html>"; }
+std::string Html(const std::string& body) {
+  return "<!doctype html><html><head><meta charset=utf-8></head><body>" + body + "</body></html>";
+}
 
 test::TestReply Page(const std::string& body) { return {200, "text/html", Html(body)}; }
 
@@ -61,7 +62,8 @@ test::TestReply Page(const std::string& body) { return {200, "text/html", Html(b
 struct Seen {
   std::vector<std::string> messages, errors, loaded;
   engine::WebView::Callbacks Callbacks() {
-    return {[this](const std::string& m) { messages.push_back(m); }, [this](const std::string& e) { errors.push_back(e); },
+    return {[this](const std::string& m) { messages.push_back(m); },
+            [this](const std::string& e) { errors.push_back(e); },
             [this](const std::string& u) { loaded.push_back(u); }};
   }
 };
@@ -141,8 +143,10 @@ TEST_F(WebViewTest, BridgeAndScriptsOnlyForTheLoadedOrigin) {
   ASSERT_TRUE(foreign.Start());
   const std::string frameUrl = foreign.Url("/frame");
   home.Route("/a", [&](const test::TestRequest&) {
-    return Page("<script>window.fromApp = function (x) { AppBridge.call('app:' + x); return x * 2; };"
-                "AppBridge.call('hello ' + location.pathname);</script><iframe src='" + frameUrl + "'></iframe>");
+    return Page(
+        "<script>window.fromApp = function (x) { AppBridge.call('app:' + x); return x * 2; };"
+        "AppBridge.call('hello ' + location.pathname);</script><iframe src='" +
+        frameUrl + "'></iframe>");
   });
   ASSERT_TRUE(home.Start());
   auto beacons = [&] {
@@ -178,7 +182,10 @@ TEST_F(WebViewTest, BridgeAndScriptsOnlyForTheLoadedOrigin) {
   for (const Case& c : cases) {
     std::string result;
     bool done = false;
-    view->RunScript(c.script, [&](const std::string& r) { result = r; done = true; });
+    view->RunScript(c.script, [&](const std::string& r) {
+      result = r;
+      done = true;
+    });
     ASSERT_TRUE(WaitFor([&] { return done; })) << c.script;
     EXPECT_EQ(result, c.result) << c.script;
   }
@@ -221,7 +228,8 @@ TEST_F(WebViewTest, APreparedViewIsTheFirstOneAndItsPageStartsInTheReadiedRender
   EXPECT_FALSE(browser->isVisible());
   Seen seen;
   view->SetCallbacks(seen.Callbacks());
-  ASSERT_TRUE(WaitFor([&] { return browser->page()->renderProcessPid() > 0 && browser->url() == QUrl("about:blank"); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return browser->page()->renderProcessPid() > 0 && browser->url() == QUrl("about:blank"); }));
   const qint64 renderer = browser->page()->renderProcessPid();
 
   view->SetVisible(true);
@@ -265,7 +273,8 @@ TEST_F(WebViewTest, CertificatesAndFailedLoads) {
   for (const Server& s : servers) {
     running.push_back(std::make_unique<test::TestTlsServer>(s.certificate));
     running.back()->Route("/", [](const test::TestRequest&) { return Page("<p>fine</p>"); });
-    running.back()->Route("/broken", [](const test::TestRequest&) { return test::TestReply{500, "text/html", Html("oops")}; });
+    running.back()->Route("/broken",
+                          [](const test::TestRequest&) { return test::TestReply{500, "text/html", Html("oops")}; });
     ASSERT_TRUE(running.back()->Start());
   }
   auto view = Services(&trusted).CreateWebView();
@@ -280,7 +289,8 @@ TEST_F(WebViewTest, CertificatesAndFailedLoads) {
     const std::size_t errors = seen.errors.size();
     loadOnce(running[i]->Url("/"));
     EXPECT_EQ(seen.errors.size() == errors, servers[i].loadsWithExtraAuthority) << servers[i].name;
-    if (seen.errors.size() > errors) EXPECT_NE(seen.errors.back().find("certificate"), std::string::npos) << seen.errors.back();
+    if (seen.errors.size() > errors)
+      EXPECT_NE(seen.errors.back().find("certificate"), std::string::npos) << seen.errors.back();
   }
   // HTTP and network failures.
   std::size_t errors = seen.errors.size();

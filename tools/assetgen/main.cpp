@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgRenderer>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -9,13 +9,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <map>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,7 +90,8 @@ struct Inbox {
 
 class Driver : public QObject {
  public:
-  Driver(host::Host& host, std::shared_ptr<Inbox> inbox) : host_(host), widget_(host.widget()), inbox_(std::move(inbox)) {
+  Driver(host::Host& host, std::shared_ptr<Inbox> inbox)
+      : host_(host), widget_(host.widget()), inbox_(std::move(inbox)) {
     connect(&widget_, &host::GameWidget::frameRan, this, &Driver::Poll);
     useXdotool_ = QGuiApplication::platformName() == "xcb" && !QStandardPaths::findExecutable("xdotool").isEmpty();
   }
@@ -213,14 +213,18 @@ class Driver : public QObject {
         return nullptr;
       }
       if (!until.empty())
-        return TapUntil([this, x, y](QPointF& at) {
-          at = QPointF(x * widget_.width(), y * widget_.height());
-          return true;
-        }, "touching", until);
-      return Press([this, x, y](QPointF& at, std::string&) {
-        at = QPointF(x * widget_.width(), y * widget_.height());
-        return true;
-      }, "to touch");
+        return TapUntil(
+            [this, x, y](QPointF& at) {
+              at = QPointF(x * widget_.width(), y * widget_.height());
+              return true;
+            },
+            "touching", until);
+      return Press(
+          [this, x, y](QPointF& at, std::string&) {
+            at = QPointF(x * widget_.width(), y * widget_.height());
+            return true;
+          },
+          "to touch");
     }
     if (word == "type") {
       if (!needs("a text")) return nullptr;
@@ -352,9 +356,12 @@ class Driver : public QObject {
         error = word + " needs a text";
         return nullptr;
       }
-      if (word == "watch") watched_[rest] = drive::FindLabel(rest).has_value();
-      else if (!watched_.contains(rest)) error = "\"" + rest + "\" is not watched";
-      else if (!watched_[rest]) error = "\"" + rest + "\" never showed since its watch";
+      if (word == "watch")
+        watched_[rest] = drive::FindLabel(rest).has_value();
+      else if (!watched_.contains(rest))
+        error = "\"" + rest + "\" is not watched";
+      else if (!watched_[rest])
+        error = "\"" + rest + "\" never showed since its watch";
       if (!error.empty()) return nullptr;
       return [](std::vector<std::string>&) -> Outcome { return {true, {}}; };
     }
@@ -472,8 +479,10 @@ class Driver : public QObject {
         rect = drive::ObjectRect(target, why);
         if (rect) object = engine::SceneObject::Find(target);
       } else if (auto label = drive::FindLabel(target)) {
-        if (label->screen.width > 0 || label->screen.height > 0) rect = label->screen, object = label->object;
-        else why = "the label \"" + target + "\" has no rectangle on an overlay canvas";
+        if (label->screen.width > 0 || label->screen.height > 0)
+          rect = label->screen, object = label->object;
+        else
+          why = "the label \"" + target + "\" has no rectangle on an overlay canvas";
       }
       if (!rect || !object) {
         still->looks = 0;
@@ -624,8 +633,7 @@ class Driver : public QObject {
       if (!widget_.isVisible() || widget_.FramesRun() == 0) return {};
       QPixmap picture = widget_.window()->grab();
       if (picture.isNull()) return {true, "the window could not be read"};
-      if (!picture.save(QString::fromStdString(file), "PNG"))
-        return {true, "cannot write " + file};
+      if (!picture.save(QString::fromStdString(file), "PNG")) return {true, "cannot write " + file};
       return {true, {}};
     };
   }

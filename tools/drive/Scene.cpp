@@ -93,7 +93,8 @@ std::vector<Label> VisibleLabels() {
       label.object = engine::Ref<SceneObject>(&object);
       if (auto rect = ScreenRect(object)) {
         label.screen = *rect;
-        label.onScreen = rect->Overlaps(screen) || (rect->width == 0 && rect->height == 0 && screen.Contains(rect->min()));
+        label.onScreen =
+            rect->Overlaps(screen) || (rect->width == 0 && rect->height == 0 && screen.Contains(rect->min()));
       }
       labels.push_back(std::move(label));
     }
@@ -138,7 +139,8 @@ bool TakesTouches(SceneObject& object, engine::Vector2 screenPoint, std::string&
     }
     if (stop) break;
   }
-  if (auto selectable = object.GetComponentInParent<engine::Selectable>(); selectable && !selectable->IsInteractable()) {
+  if (auto selectable = object.GetComponentInParent<engine::Selectable>();
+      selectable && !selectable->IsInteractable()) {
     why = selectable->sceneObject().name + " is not interactable";
     return false;
   }
@@ -151,7 +153,8 @@ bool TakesTouches(SceneObject& object, engine::Vector2 screenPoint, std::string&
   if (hits.empty() || !hits.front().gameObject) return true;
   SceneObject& front = *hits.front().gameObject;
   const auto related = [&](SceneObject* other) {
-    return other && (other->transform().IsChildOf(&object.transform()) || object.transform().IsChildOf(&other->transform()));
+    return other &&
+           (other->transform().IsChildOf(&object.transform()) || object.transform().IsChildOf(&other->transform()));
   };
   if (related(&front)) return true;
   SceneObject* handler = engine::ExecuteEvents::GetEventHandler(&front, engine::EventType::PointerClick);

@@ -81,7 +81,8 @@ Catalogue ReadCatalogue(const std::string& path) {
     e.info.fileName = p.At("name").AsString();
     CheckName(p.At("name"), e.info.fileName);
     if (e.info.fileName == c.platform) p.At("name").Fail("the platform's manifest package has that name");
-    if (!names.insert(e.info.fileName).second) p.At("name").Fail("the package '" + e.info.fileName + "' is listed twice");
+    if (!names.insert(e.info.fileName).second)
+      p.At("name").Fail("the package '" + e.info.fileName + "' is listed twice");
     if (const auto* f = p.Find("folders")) e.folders = Names(*f);
     if (const auto* f = p.Find("files"); f && !f->IsNull()) {
       if (!f->IsMap()) f->Fail("expected a map of entry names to source files");
@@ -157,8 +158,8 @@ void WritePackage(const std::string& outFolder, PackageInfo& info, std::vector<e
 }
 
 nlohmann::ordered_json ToJson(const PackageInfo& p) {
-  return {{"fileName", p.fileName},       {"fileSize", p.fileSize},         {"crc", p.crc},
-          {"hash", p.hash.ToHex()},       {"dependencies", p.dependencies}, {"scenes", p.scenes}};
+  return {{"fileName", p.fileName}, {"fileSize", p.fileSize},         {"crc", p.crc},
+          {"hash", p.hash.ToHex()}, {"dependencies", p.dependencies}, {"scenes", p.scenes}};
 }
 
 }  // namespace
@@ -184,13 +185,15 @@ base::Result<PackList> Run(const Options& options) {
       for (const auto& folder : e.folders) Gather(options.assetFolders, folder, files);
       for (const auto& [name, source] : e.files) {
         const fs::path path = Find(options.assetFolders, source);
-        if (auto [it, added] = files.emplace(name, path); !added && it->second.lexically_normal() != path.lexically_normal())
+        if (auto [it, added] = files.emplace(name, path);
+            !added && it->second.lexically_normal() != path.lexically_normal())
           throw std::runtime_error(e.info.fileName + ": '" + name + "' is given twice");
       }
       if (files.empty()) throw std::runtime_error(e.info.fileName + ": its folders hold no asset files");
       for (const auto& [name, path] : files)
         if (auto [it, added] = owner.emplace(name, e.info.fileName); !added && it->second != e.info.fileName)
-          throw std::runtime_error("'" + name + "' would be in both '" + it->second + "' and '" + e.info.fileName + "'");
+          throw std::runtime_error("'" + name + "' would be in both '" + it->second + "' and '" + e.info.fileName +
+                                   "'");
       gathered.push_back(std::move(files));
     }
     if (auto made = base::CreateDirectories(options.outFolder); !made) throw std::runtime_error(made.error());

@@ -10,10 +10,10 @@
 namespace pack {
 
 struct Options {
-  std::string catalogue;                 // the catalogue file (YAML)
-  std::vector<std::string> assetFolders; // searched in order; the first that has a file decides
+  std::string catalogue;                  // the catalogue file (YAML)
+  std::vector<std::string> assetFolders;  // searched in order; the first that has a file decides
   std::string outFolder;
-  std::string appCatalogue;              // where to write the app's "manifest.bytes"; empty: not asked
+  std::string appCatalogue;  // where to write the app's "manifest.bytes"; empty: not asked
   // The catalogue's next version instead: its version plus one, and this package alone changed by
   // one more entry ("Revision.txt"), so that its content, size, CRC and hash differ. Empty: as written.
   std::string revise;

@@ -26,12 +26,18 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
-    if (arg == "--catalogue") options.catalogue = value;
-    else if (arg == "--assets") options.assetFolders.push_back(value);
-    else if (arg == "--out") options.outFolder = value;
-    else if (arg == "--app-catalogue") options.appCatalogue = value;
-    else if (arg == "--revise") options.revise = value;
-    else return Usage();
+    if (arg == "--catalogue")
+      options.catalogue = value;
+    else if (arg == "--assets")
+      options.assetFolders.push_back(value);
+    else if (arg == "--out")
+      options.outFolder = value;
+    else if (arg == "--app-catalogue")
+      options.appCatalogue = value;
+    else if (arg == "--revise")
+      options.revise = value;
+    else
+      return Usage();
   }
   if (options.catalogue.empty() || options.assetFolders.empty() || options.outFolder.empty()) return Usage();
   auto list = pack::Run(options);

@@ -38,8 +38,8 @@ bool Clock::FromSettings(const nlohmann::json& settings, Clock& out, std::string
     const std::tm asked = wanted;
     const std::time_t at = digits ? std::mktime(&wanted) : static_cast<std::time_t>(-1);
     // mktime brings 31 February and 25 o'clock into range; such a stamp is refused, not moved.
-    if (at == -1 || wanted.tm_mday != asked.tm_mday || wanted.tm_mon != asked.tm_mon || wanted.tm_hour != asked.tm_hour ||
-        wanted.tm_min != asked.tm_min || wanted.tm_sec != asked.tm_sec) {
+    if (at == -1 || wanted.tm_mday != asked.tm_mday || wanted.tm_mon != asked.tm_mon ||
+        wanted.tm_hour != asked.tm_hour || wanted.tm_min != asked.tm_min || wanted.tm_sec != asked.tm_sec) {
       error = "clockStart must be a real time written yyyyMMddHHmmss";
       return false;
     }

@@ -51,8 +51,8 @@ window.addEventListener("load", function(){ if (!neverReady) send("initialized")
 )HTML";
   if (!ready) {
     const std::string root = "<html lang=\"ja\"";
-    if (const auto at = page.find(root); at != std::string::npos) page.insert(at + root.size(), " data-ready=\"never\"");
+    if (const auto at = page.find(root); at != std::string::npos)
+      page.insert(at + root.size(), " data-ready=\"never\"");
   }
   return page;
 }
-

@@ -84,8 +84,13 @@ struct Server {
       const std::string uuid = NewUuid();
       const int id = state.value("nextUserId", 1);
       state["nextUserId"] = id + 1;
-      state["users"][uuid] = {{"userId", id}, {"userName", ""}, {"points", 0}, {"totalLogin", 0}, {"lastLogin", ""},
-                              {"consecutive", 0}, {"terms", settings.value("termsVersion", 1)},
+      state["users"][uuid] = {{"userId", id},
+                              {"userName", ""},
+                              {"points", 0},
+                              {"totalLogin", 0},
+                              {"lastLogin", ""},
+                              {"consecutive", 0},
+                              {"terms", settings.value("termsVersion", 1)},
                               {"readNews", json::array()}};
       Save();
       return Reply({{"userId", id}, {"uuid", uuid}, {"userStatus", 1}});
@@ -99,19 +104,27 @@ struct Server {
         if (!user || std::find((*user)["readNews"].begin(), (*user)["readNews"].end(), json(n.value("id", 0))) ==
                          (*user)["readNews"].end())
           ++unread;
-      return Reply({{"maintenanceStatus", maintenance ? 1 : 0}, {"appVersion", settings.value("appVersion", "1.0.0")},
-                    {"resourceVersion", settings.value("resourceVersion", "1.1.0")},
-                    {"termsOfService", user && (*user)["terms"].get<int>() >= settings.value("termsVersion", 1) ? 1 : 0},
-                    {"nowDateTime", Stamp("%Y%m%d%H%M%S")}, {"userName", user ? (*user)["userName"] : json("")},
-                    {"totalLogin", user ? (*user)["totalLogin"] : json(0)},
-                    {"zefraPoint", user ? (*user)["points"] : json(0)}, {"newArrivalNews", unread},
-                    {"maintenanceTime", settings.value("maintenanceEnd", "")}});
+      return Reply(
+          {{"maintenanceStatus", maintenance ? 1 : 0},
+           {"appVersion", settings.value("appVersion", "1.0.0")},
+           {"resourceVersion", settings.value("resourceVersion", "1.1.0")},
+           {"termsOfService", user && (*user)["terms"].get<int>() >= settings.value("termsVersion", 1) ? 1 : 0},
+           {"nowDateTime", Stamp("%Y%m%d%H%M%S")},
+           {"userName", user ? (*user)["userName"] : json("")},
+           {"totalLogin", user ? (*user)["totalLogin"] : json(0)},
+           {"zefraPoint", user ? (*user)["points"] : json(0)},
+           {"newArrivalNews", unread},
+           {"maintenanceTime", settings.value("maintenanceEnd", "")}});
     }
     if (!user) return Fail(2);  // unknown user
     auto& u = *user;
     if (name == "authentication")
-      return Reply({{"userName", u["userName"]}, {"gender", 0}, {"age", 0}, {"userStatus", 1},
-                    {"contactId", "Z" + std::to_string(u["userId"].get<int>())}, {"inheritanceCode", ""}});
+      return Reply({{"userName", u["userName"]},
+                    {"gender", 0},
+                    {"age", 0},
+                    {"userStatus", 1},
+                    {"contactId", "Z" + std::to_string(u["userId"].get<int>())},
+                    {"inheritanceCode", ""}});
     if (name == "updateTermsOfService") {
       u["terms"] = settings.value("termsVersion", 1);
       Save();
@@ -131,20 +144,43 @@ struct Server {
       return Reply(json::object());
     }
     if (name == "derbyOutline")
-      return Reply({{"derbyId", 1}, {"derbyStartDate", "20240101"}, {"derbyEndDate", "20240331"},
-                    {"derbyName", "見本コンテスト（架空）"}, {"derbyNotes", "数値はすべて架空です。"}, {"derbyStatus", 1}});
+      return Reply({{"derbyId", 1},
+                    {"derbyStartDate", "20240101"},
+                    {"derbyEndDate", "20240331"},
+                    {"derbyName", "見本コンテスト（架空）"},
+                    {"derbyNotes", "数値はすべて架空です。"},
+                    {"derbyStatus", 1}});
     if (name == "getRanking")
       return Reply({{"derbyId", 1},
-                    {"derbyRecordList", {{{"rank", 1}, {"rankBeforeRatio", 0}, {"userId", 9001}, {"userName", "みどり"},
-                                          {"rateReturn", 8.2}, {"totalAsset", 1082000.0}},
-                                         {{"rank", 3}, {"rankBeforeRatio", 1}, {"userId", u["userId"]},
-                                          {"userName", u["userName"]}, {"rateReturn", 4.1}, {"totalAsset", 1041000.0}}}},
-                    {"nextPage", 0}, {"backPage", 0}});
+                    {"derbyRecordList",
+                     {{{"rank", 1},
+                       {"rankBeforeRatio", 0},
+                       {"userId", 9001},
+                       {"userName", "みどり"},
+                       {"rateReturn", 8.2},
+                       {"totalAsset", 1082000.0}},
+                      {{"rank", 3},
+                       {"rankBeforeRatio", 1},
+                       {"userId", u["userId"]},
+                       {"userName", u["userName"]},
+                       {"rateReturn", 4.1},
+                       {"totalAsset", 1041000.0}}}},
+                    {"nextPage", 0},
+                    {"backPage", 0}});
     if (name == "getHoldFund")
-      return Reply({{"fundList", {{{"fundId", 1}, {"fundSeries", 1}, {"evalutionPrice", 1041000.0},
-                                   {"holdingRatio", 100.0}, {"unrealizedProfitLoss", 41000.0}}}},
-                    {"totalAssets", 1041000.0}, {"previousDayRatio", 1200.0}, {"totalProfitLoss", 41000.0},
-                    {"rateReturn", 4.1}, {"derbyTotalProfitLoss", 41000.0}, {"cash", 0.0}, {"cashRatio", 0.0},
+      return Reply({{"fundList",
+                     {{{"fundId", 1},
+                       {"fundSeries", 1},
+                       {"evalutionPrice", 1041000.0},
+                       {"holdingRatio", 100.0},
+                       {"unrealizedProfitLoss", 41000.0}}}},
+                    {"totalAssets", 1041000.0},
+                    {"previousDayRatio", 1200.0},
+                    {"totalProfitLoss", 41000.0},
+                    {"rateReturn", 4.1},
+                    {"derbyTotalProfitLoss", 41000.0},
+                    {"cash", 0.0},
+                    {"cashRatio", 0.0},
                     {"basePriceDate", Stamp("%Y%m%d")}});
     return Fail(9);  // a call this stand-in does not serve
   }
@@ -172,8 +208,10 @@ struct Server {
     }
     // A day of the run beyond a shortened cycle shows as the cycle's last day.
     const int day = std::clamp(u["consecutive"].get<int>(), 1, length);
-    return Reply({{"getPresent", std::to_string(cycle[day - 1].get<int>()) + "ポイント"}, {"consecutiveLogin", day},
-                  {"todayLoginFlag", flag}, {"consecutiveLoginPointList", cycle}});
+    return Reply({{"getPresent", std::to_string(cycle[day - 1].get<int>()) + "ポイント"},
+                  {"consecutiveLogin", day},
+                  {"todayLoginFlag", flag},
+                  {"consecutiveLoginPointList", cycle}});
   }
 
   // Old-style calls of the scenes: the header fields and the call's members.
@@ -193,7 +231,8 @@ struct Server {
 void ServeWebView(const std::string& mode, httplib::Response& response) {
   if (mode == "refuse") {
     response.status = 503;
-    response.set_content("<!doctype html><title>503</title><p>しばらくお待ちください。</p>", "text/html; charset=utf-8");
+    response.set_content("<!doctype html><title>503</title><p>しばらくお待ちください。</p>",
+                         "text/html; charset=utf-8");
     return;
   }
   response.set_content(WebViewPage(mode != "neverReady"), "text/html; charset=utf-8");
@@ -206,9 +245,12 @@ int main(int argc, char** argv) {
   int port = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--port") port = std::atoi(argv[i + 1]);
-    else if (a == "--data-dir") s.dataDir = argv[i + 1];
-    else if (a == "--content-dir") s.contentDir = argv[i + 1];
+    if (a == "--port")
+      port = std::atoi(argv[i + 1]);
+    else if (a == "--data-dir")
+      s.dataDir = argv[i + 1];
+    else if (a == "--content-dir")
+      s.contentDir = argv[i + 1];
   }
   if (s.dataDir.empty()) {
     std::cout << "error: --data-dir is required" << std::endl;
@@ -222,9 +264,13 @@ int main(int argc, char** argv) {
     std::cout << "error: " << error << std::endl;
     return 1;
   }
-  const json defaults = {{"maintenance", false}, {"maintenanceEnd", ""}, {"appVersion", "1.0.0"},
-                         {"resourceVersion", "1.1.0"}, {"termsVersion", 1},
-                         {"news", {{{"id", 1}, {"date", "2024.01.01"}, {"text", "アプリをご利用いただきありがとうございます。"}}}}};
+  const json defaults = {
+      {"maintenance", false},
+      {"maintenanceEnd", ""},
+      {"appVersion", "1.0.0"},
+      {"resourceVersion", "1.1.0"},
+      {"termsVersion", 1},
+      {"news", {{{"id", 1}, {"date", "2024.01.01"}, {"text", "アプリをご利用いただきありがとうございます。"}}}}};
   if (!fs::exists(s.dataDir / "settings.json")) WriteJsonAtomically(s.dataDir / "settings.json", defaults);
   s.settings = ReadJson(s.dataDir / "settings.json", defaults);
   s.state = ReadJson(s.dataDir / "state.json", json{{"nextUserId", 1}, {"users", json::object()}});
@@ -251,8 +297,13 @@ int main(int argc, char** argv) {
     std::lock_guard lock(s.mutex);
     json rows = json::array();
     for (auto& n : s.settings["news"])
-      rows.push_back({{"news_id", n.value("id", 0)}, {"news_category", 0}, {"news_text", n.value("text", "")},
-                      {"news_start_date", n.value("date", "")}, {"news_url", ""}, {"param", "1"}, {"read_flag", 0}});
+      rows.push_back({{"news_id", n.value("id", 0)},
+                      {"news_category", 0},
+                      {"news_text", n.value("text", "")},
+                      {"news_start_date", n.value("date", "")},
+                      {"news_url", ""},
+                      {"param", "1"},
+                      {"read_flag", 0}});
     response.set_content(s.Old({{"news_num", rows.size()}, {"news_data", rows}}).dump(), "application/json");
   });
   server.Get(R"(/api/GetLoginBonusInfo/(\d+))", [&s](const httplib::Request&, httplib::Response& response) {
@@ -274,7 +325,8 @@ int main(int argc, char** argv) {
     serveFile(request.matches[1], "image/png", response);
   });
 
-  const int bound = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
+  const int bound =
+      port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1) : server.bind_to_any_port("127.0.0.1");
   if (bound <= 0) {
     std::cout << "error: cannot listen on 127.0.0.1" << (port > 0 ? ":" + std::to_string(port) : "") << std::endl;
     return 1;

@@ -18,7 +18,7 @@ class VQX_ActivateSceneObject : public engine::Action {
   ZEFRA_OBJECT(VQX_ActivateSceneObject)
   engine::FsmOwnerDefault sceneObject;  // carries the machine that holds the object variable
   engine::FsmString fsmName;
-  engine::FsmString variableName;       // an object variable of that machine
+  engine::FsmString variableName;  // an object variable of that machine
   engine::FsmBool activate = true;
   engine::FsmBool recursive = false;
   bool resetOnExit = false;

@@ -340,8 +340,10 @@ void VQX_EnableBehaviour::OnEnter() {
   componentTarget = nullptr;
   if (Ref<SceneObject> object = sceneObject.Get(*this)) {
     componentTarget = BehaviourNamed(*object, behaviour.Get());
-    if (componentTarget) componentTarget->SetEnabled(enable.Get());
-    else LogWarning(" " + object->name + " missing behaviour: " + behaviour.Get());
+    if (componentTarget)
+      componentTarget->SetEnabled(enable.Get());
+    else
+      LogWarning(" " + object->name + " missing behaviour: " + behaviour.Get());
   }
   Finish();
 }

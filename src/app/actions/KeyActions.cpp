@@ -26,9 +26,15 @@ void VQX_SendEventByMobileKey::Reset() {
 void VQX_SendEventByMobileKey::OnEnter() {
   isSettingKey = true;
   switch (mobileKey) {
-    case eMobileKey::Back: key = Key::Back; break;  // the escape key on the desktop
-    case eMobileKey::Home: key = Key::Home; break;
-    case eMobileKey::Menu: key = Key::Menu; break;
+    case eMobileKey::Back:
+      key = Key::Back;
+      break;  // the escape key on the desktop
+    case eMobileKey::Home:
+      key = Key::Home;
+      break;
+    case eMobileKey::Menu:
+      key = Key::Menu;
+      break;
     default:
       isSettingKey = false;
       Finish();

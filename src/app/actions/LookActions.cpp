@@ -38,8 +38,7 @@ ZEFRA_TYPE(VQX_CameraAnimateOrthographicSize, engine::EaseAction) {
       .Field("toValue", &VQX_CameraAnimateOrthographicSize::toValue);
 }
 ZEFRA_TYPE(YRD_ChangeMaterialTextures, engine::Action) {
-  type.Field("material", &YRD_ChangeMaterialTextures::material)
-      .Field("texture", &YRD_ChangeMaterialTextures::texture);
+  type.Field("material", &YRD_ChangeMaterialTextures::material).Field("texture", &YRD_ChangeMaterialTextures::texture);
 }
 ZEFRA_TYPE(VQX_GetCameraOrthographicSize, engine::Action) {
   type.Field("sceneObject", &VQX_GetCameraOrthographicSize::sceneObject)
@@ -165,7 +164,8 @@ void UiGraphicAnimateColor::OnUpdate() {
   EaseAction::OnUpdate();
   if (!_component) return;
   Color c = _component->GetColor();
-  if (isRunning && resultFloats.size() == 4) c = Color{resultFloats[0], resultFloats[1], resultFloats[2], resultFloats[3]};
+  if (isRunning && resultFloats.size() == 4)
+    c = Color{resultFloats[0], resultFloats[1], resultFloats[2], resultFloats[3]};
   if (finishInNextStep) {
     Finish();
     SendEvent(finishEvent);

@@ -70,8 +70,10 @@ void VQX_InstantiateSceneObjct::OnEnter() {
     t.SetLocalPosition(position.Get());
   }
 
-  if (recursive) fsm_actions::SetActiveRecursively(*copy, activate);
-  else cExtensions::SafeSetActivate(copy, activate);
+  if (recursive)
+    fsm_actions::SetActiveRecursively(*copy, activate);
+  else
+    cExtensions::SafeSetActivate(copy, activate);
   Finish();
 }
 

@@ -56,11 +56,20 @@ void ApplyVolume(eSoundType type, float value) {
   auto& save = cSystem::PrefMgr->SaveData;
   if (!save) return;
   switch (type) {
-    case eSoundType::BGM: save->VolumeBGM = value; break;
-    case eSoundType::SE: save->VolumeSE = value; break;
-    case eSoundType::Voice: save->VolumeVoice = value; break;
-    case eSoundType::Jingle: save->VolumeJingle = value; break;
-    case eSoundType::Master: break;
+    case eSoundType::BGM:
+      save->VolumeBGM = value;
+      break;
+    case eSoundType::SE:
+      save->VolumeSE = value;
+      break;
+    case eSoundType::Voice:
+      save->VolumeVoice = value;
+      break;
+    case eSoundType::Jingle:
+      save->VolumeJingle = value;
+      break;
+    case eSoundType::Master:
+      break;
   }
 }
 
@@ -140,14 +149,20 @@ std::optional<std::string> VQX_PlaySound::ErrorCheck() {
     case eSoundType::ContentPackage:
       if (!givenText(contentPackageName) || !givenText(assetName)) text += "サウンドデータを設定してください。\n";
       break;
-    default: text += "不明なサウンドタイプです。\n"; break;
+    default:
+      text += "不明なサウンドタイプです。\n";
+      break;
   }
   const float v = volume.Get();
-  if (v < 0) text += std::string(kVolumeLow) + "\n";
-  else if (v > 1) text += std::string(kVolumeHigh) + "\n";
+  if (v < 0)
+    text += std::string(kVolumeLow) + "\n";
+  else if (v > 1)
+    text += std::string(kVolumeHigh) + "\n";
   const float p = pitch.Get();
-  if (p < -3) text += "音程を-3以上にしてください。\n";
-  else if (p > 3) text += "音程を3以下にしてください。\n";
+  if (p < -3)
+    text += "音程を-3以上にしてください。\n";
+  else if (p > 3)
+    text += "音程を3以下にしてください。\n";
   if (delay.Get() < 0) text += "遅延を0以上にしてください。\n";
   if (text.empty()) return std::nullopt;
   return text;

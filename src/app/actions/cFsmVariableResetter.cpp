@@ -3,7 +3,8 @@
 #include <algorithm>
 
 ZEFRA_TYPE(cFsmVariableResetter, cBehaviourEx) {
-  type.Field("m_ResetOnDisable", &cFsmVariableResetter::m_ResetOnDisable).Operation("Exec", &cFsmVariableResetter::Exec);
+  type.Field("m_ResetOnDisable", &cFsmVariableResetter::m_ResetOnDisable)
+      .Operation("Exec", &cFsmVariableResetter::Exec);
 }
 
 cFsmVariableResetter::cInfo::cInfo(engine::StateMachine& machine, engine::FsmVariable& variable)

@@ -30,7 +30,9 @@ ZEFRA_TYPE(Grid, engine::Behaviour) {
 }
 
 ZEFRA_TYPE(Gizmo, engine::Behaviour) {
-  type.Field("gizmoSize", &Gizmo::gizmoSize).Field("gizmoColor", &Gizmo::gizmoColor).Operation("OnDrawGuides", &Gizmo::OnDrawGuides);
+  type.Field("gizmoSize", &Gizmo::gizmoSize)
+      .Field("gizmoColor", &Gizmo::gizmoColor)
+      .Operation("OnDrawGuides", &Gizmo::OnDrawGuides);
 }
 
 // ---- FPSDisplay -------------------------------------------------------------------------------------
@@ -56,15 +58,19 @@ namespace {
 
 engine::Vector3 FaceDirection(Grid::Face face) {
   switch (face) {
-    case Grid::Face::zx: return engine::Vector3::Up();
-    case Grid::Face::yz: return engine::Vector3::Right();
-    default: return engine::Vector3::Forward();
+    case Grid::Face::zx:
+      return engine::Vector3::Up();
+    case Grid::Face::yz:
+      return engine::Vector3::Right();
+    default:
+      return engine::Vector3::Forward();
   }
 }
 
 }  // namespace
 
-std::vector<engine::Vector3> Grid::RotationVertices(const std::vector<engine::Vector3>& vertices, engine::Vector3 direction) {
+std::vector<engine::Vector3> Grid::RotationVertices(const std::vector<engine::Vector3>& vertices,
+                                                    engine::Vector3 direction) {
   // The rotation that turns +z to `direction` (up and right have no unique look rotation with up as
   // the up vector; these are the quarter turns that carry +z there).
   engine::Quaternion rotation = engine::Quaternion::Identity();
@@ -140,7 +146,9 @@ void Gizmo::OnDrawGuides() {
       auto point = [&](int n) {
         const float a = static_cast<float>(n) * 6.2831853f / kSegments;
         const float c = std::cos(a) * gizmoSize, s = std::sin(a) * gizmoSize;
-        engine::Vector3 p = axis == 0 ? engine::Vector3{0, c, s} : axis == 1 ? engine::Vector3{c, 0, s} : engine::Vector3{c, s, 0};
+        engine::Vector3 p = axis == 0   ? engine::Vector3{0, c, s}
+                            : axis == 1 ? engine::Vector3{c, 0, s}
+                                        : engine::Vector3{c, s, 0};
         return centre + p;
       };
       Debug::DrawLine(point(i), point(i + 1), gizmoColor);
@@ -166,7 +174,8 @@ void cShowDebug::RenderLog(engine::OverlayPainter& painter, engine::Rect rect, f
   if (!logQueue || logQueue->empty()) return;
   const engine::Color previous = painter.backgroundColor;
   painter.backgroundColor = engine::Color{0, 0, 0, 0.5f};
-  const engine::OverlayTextStyle style{.color = {0, 1, 0, 1}, .fontSize = fontSize, .background = engine::Color::White()};
+  const engine::OverlayTextStyle style{
+      .color = {0, 1, 0, 1}, .fontSize = fontSize, .background = engine::Color::White()};
   // Screen pixels grow upwards: the oldest line is the lowest, the newest sits at `rect`.
   const auto count = static_cast<float>(logQueue->size());
   float row = count - 1;

@@ -50,19 +50,40 @@ ZEFRA_TYPE(cDebugScreen, cBehaviourEx) {
       .Field("m_CrashReportSetting", &cDebugScreen::m_CrashReportSetting)
       .Field("m_Menu", &cDebugScreen::m_Menu)
       .Operation("OnTutorialNameEntrySkip_Changed",
-                 [](cDebugScreen&, bool v) { if (M m = cSystem::DebugMgr) m->OnTutorialNameEntrySkip_Changed(v); })
+                 [](cDebugScreen&, bool v) {
+                   if (M m = cSystem::DebugMgr) m->OnTutorialNameEntrySkip_Changed(v);
+                 })
       .Operation("OnToggleChange_Window",
-                 [](cDebugScreen&, bool v) { if (M m = cSystem::DebugMgr) m->OnToggleChange_Window(v); })
+                 [](cDebugScreen&, bool v) {
+                   if (M m = cSystem::DebugMgr) m->OnToggleChange_Window(v);
+                 })
       .Operation("OnForceFlagOwnEvent_Changed",
-                 [](cDebugScreen&, bool v) { if (M m = cSystem::DebugMgr) m->OnForceFlagOwnEvent_Changed(v); })
+                 [](cDebugScreen&, bool v) {
+                   if (M m = cSystem::DebugMgr) m->OnForceFlagOwnEvent_Changed(v);
+                 })
       .Operation("OnForceFlagComEvent_Changed",
-                 [](cDebugScreen&, bool v) { if (M m = cSystem::DebugMgr) m->OnForceFlagComEvent_Changed(v); })
-      .Operation("OnForceFlag", [](cDebugScreen&, float v) { if (M m = cSystem::DebugMgr) m->OnForceFlag(v); })
+                 [](cDebugScreen&, bool v) {
+                   if (M m = cSystem::DebugMgr) m->OnForceFlagComEvent_Changed(v);
+                 })
+      .Operation("OnForceFlag",
+                 [](cDebugScreen&, float v) {
+                   if (M m = cSystem::DebugMgr) m->OnForceFlag(v);
+                 })
       .Operation("OnCrashReportPage_Click",
-                 [](cDebugScreen&, int v) { if (M m = cSystem::DebugMgr) m->OnCrashReportPage_Click(v); })
-      .Operation("OnSaveSaveData_Clicked", [](cDebugScreen&) { if (M m = cSystem::DebugMgr) m->OnSaveSaveData_Clicked(); })
-      .Operation("OnActive_ForceFlag", [](cDebugScreen&) { if (M m = cSystem::DebugMgr) m->OnActive_ForceFlag(); })
-      .Operation("OnDebugButton", [](cDebugScreen&) { if (M m = cSystem::DebugMgr) m->OnDebugButton(); });
+                 [](cDebugScreen&, int v) {
+                   if (M m = cSystem::DebugMgr) m->OnCrashReportPage_Click(v);
+                 })
+      .Operation("OnSaveSaveData_Clicked",
+                 [](cDebugScreen&) {
+                   if (M m = cSystem::DebugMgr) m->OnSaveSaveData_Clicked();
+                 })
+      .Operation("OnActive_ForceFlag",
+                 [](cDebugScreen&) {
+                   if (M m = cSystem::DebugMgr) m->OnActive_ForceFlag();
+                 })
+      .Operation("OnDebugButton", [](cDebugScreen&) {
+        if (M m = cSystem::DebugMgr) m->OnDebugButton();
+      });
 }
 
 ZEFRA_TYPE(cDebugEntry, cBehaviourEx) { type.Operation("Open", &cDebugEntry::Open); }
@@ -88,9 +109,15 @@ void cDebugManager::OnCreate() {
   Debug::SetWindow([self](Debug::eLevel level, const std::string& text) {
     if (!self) return;
     switch (level) {
-      case Debug::eLevel::Log: self->AddLog(text); break;
-      case Debug::eLevel::Warning: self->AddLogWarning(text); break;
-      case Debug::eLevel::Error: self->AddLogError(text); break;
+      case Debug::eLevel::Log:
+        self->AddLog(text);
+        break;
+      case Debug::eLevel::Warning:
+        self->AddLogWarning(text);
+        break;
+      case Debug::eLevel::Error:
+        self->AddLogError(text);
+        break;
     }
   });
   if (engine::Application::IsDevelopmentBuild()) BuildScreen();
@@ -152,9 +179,7 @@ void cDebugManager::OnFirstFrame() {
   StartRoutine(Action_RequestLoop());
 }
 
-void cDebugManager::OnFrame() {
-  m_WindowSetting.OnFrame(engine::Time::DeltaTime());
-}
+void cDebugManager::OnFrame() { m_WindowSetting.OnFrame(engine::Time::DeltaTime()); }
 
 engine::Routine cDebugManager::Action_InitCheck() {
   while (!Has(m_InitFlag, eInitFlag::SaveData)) co_await engine::NextFrame{};
@@ -170,7 +195,8 @@ engine::Routine cDebugManager::Action_InitSaveData() {
   m_CrashReportSetting.Initialize([self](std::shared_ptr<cConnectInfo> info) {
     if (self) self->RequestConnect(std::move(info));
   });
-  m_InitFlag = static_cast<eInitFlag>(static_cast<std::uint32_t>(m_InitFlag) | static_cast<std::uint32_t>(eInitFlag::SaveData));
+  m_InitFlag =
+      static_cast<eInitFlag>(static_cast<std::uint32_t>(m_InitFlag) | static_cast<std::uint32_t>(eInitFlag::SaveData));
 }
 
 // ---- Save data ------------------------------------------------------------------------------------------
@@ -189,7 +215,9 @@ void cDebugManager::SetTutorialFlag(qbzDefine::eTutorialType type, bool flag) {
     cSystem::PrefMgr->SaveData->RemoveTutorialFlag(type);
 }
 
-void cDebugManager::OnTutorialNameEntrySkip_Changed(bool value) { SetTutorialFlag(qbzDefine::eTutorialType::NameEntry, value); }
+void cDebugManager::OnTutorialNameEntrySkip_Changed(bool value) {
+  SetTutorialFlag(qbzDefine::eTutorialType::NameEntry, value);
+}
 
 void cDebugManager::SetTutorialAllFlag_Click(bool flag) {
   if (m_SaveDataSetting.m_TutorialNameEntrySkip) m_SaveDataSetting.m_TutorialNameEntrySkip->SetIsOn(flag);
@@ -276,8 +304,8 @@ void cDebugManager::FinishInFlight(bool success) {
     return;
   }
   // A judge may have set a later start (the service's reset time); else wait a while.
-  const base::DateTime retry = cUnixTimeUtility::AddDateTime(cUnixTimeUtility::GetDateTimeNow(),
-                                                             cConnectInfo::RETRY_SECONDS * info->Attempts);
+  const base::DateTime retry =
+      cUnixTimeUtility::AddDateTime(cUnixTimeUtility::GetDateTimeNow(), cConnectInfo::RETRY_SECONDS * info->Attempts);
   if (info->StartTime < retry) info->StartTime = retry;
   m_ConnectInfo.push_back(std::move(info));
 }
@@ -313,7 +341,8 @@ bool cDebugManager::Notify(engine::Ref<cBehaviourEx> subject) {
         FinishInFlight(success);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return cBehaviourEx::Notify(subject);

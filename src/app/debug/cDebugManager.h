@@ -47,16 +47,35 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
  public:
   static constexpr int FORCE_FLAG_VALUE_NONE = -1;
 
-  enum class eInitFlag : std::uint32_t { None = 1, SaveData = 2, Window = 4, ForceFlag = 8, Cheat = 16, CrashReport = 32 };
+  enum class eInitFlag : std::uint32_t {
+    None = 1,
+    SaveData = 2,
+    Window = 4,
+    ForceFlag = 8,
+    Cheat = 16,
+    CrashReport = 32
+  };
   enum class eForceFlag : std::int32_t {
-    MaintenanceSimulation = 0, NetworkSimulation = 1, OwnNextEvent = 2, ComNextEvent = 3, RemoveTutorialArea = 4,
+    MaintenanceSimulation = 0,
+    NetworkSimulation = 1,
+    OwnNextEvent = 2,
+    ComNextEvent = 3,
+    RemoveTutorialArea = 4,
   };
   enum class eCheatFlag : std::int32_t {
-    InfinityMove = 0, ElectricPowerChange = 1, FuelPowerChange = 2, TurnChange = 3, LimitTurnChange = 4, PlayerPoints = 5,
+    InfinityMove = 0,
+    ElectricPowerChange = 1,
+    FuelPowerChange = 2,
+    TurnChange = 3,
+    LimitTurnChange = 4,
+    PlayerPoints = 5,
   };
   enum class eChallengeEndFlag : std::int32_t { ChallengeLevel = 0, ChallengeId = 1, StationId = 2 };
   enum class eNetworkSimulationValue : std::int32_t {
-    None = 0, NotReachabile = 1, ReachableViaLocalAreaNetwork = 2, ReachableViaCarrierDataNetwork = 3,
+    None = 0,
+    NotReachabile = 1,
+    ReachableViaLocalAreaNetwork = 2,
+    ReachableViaCarrierDataNetwork = 3,
   };
   // "なし", "圏外", "Wi-Fi", "Carrier".
   static std::string_view Label(eNetworkSimulationValue value);
@@ -89,13 +108,13 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
                  m_Show図鑑All, m_Allocator, m_DebugLog, m_ManagerInfo, m_UserInfo, m_ConnectInfo, m_AllocFPS,
                  m_AllocNowAll, m_AllocNowMem, m_AllocMaxMem, m_AllocGC, m_AllocFreeStorage, m_AllocNetworkStatus,
                  m_AllocRealTime, m_ManageConnectCount, m_ManageServerCount, m_ManageContentPackageCount,
-                 m_ManageThreadCount, m_ConnectValues, m_UserUserID, m_FreeText1, m_FreeText2, m_FreeText3,
-                 m_FreeText4, m_FreeText5)
+                 m_ManageThreadCount, m_ConnectValues, m_UserUserID, m_FreeText1, m_FreeText2, m_FreeText3, m_FreeText4,
+                 m_FreeText5)
 
     // Counters of the allocator window (not scene data).
-    float m_MaxAllocMem = 0;         // MB, the largest heap in use seen
-    long long m_LastCollect = -1;    // the engine's sweep count last seen
-    float m_LastCollectTime = 0;     // seconds since that sweep
+    float m_MaxAllocMem = 0;       // MB, the largest heap in use seen
+    long long m_LastCollect = -1;  // the engine's sweep count last seen
+    float m_LastCollectTime = 0;   // seconds since that sweep
     float m_TimeCount = 0;
 
     void ShowAllocator(bool value);
@@ -151,7 +170,7 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
   struct cConnectInfo {
     std::string URL;
     std::optional<std::map<std::string, std::string>> Header;  // present: sent with these headers
-    std::vector<std::uint8_t> Body;                             // a body makes the request a POST
+    std::vector<std::uint8_t> Body;                            // a body makes the request a POST
     // Whether the finished request succeeded; none means success. May change StartTime or set Drop.
     std::function<bool(engine::WebRequest* request, cConnectInfo& info)> JudgeSuccessEvent;
     base::DateTime StartTime;  // local; not sent before this moment
@@ -248,8 +267,12 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
   std::optional<engine::Reachability> GetForceFlagValue(eForceFlag flag);
   void OnActive_ForceFlag();
   void OnForceFlag(float sec);
-  void OnForceFlagOwnEvent_Changed(bool value) { m_ForceFlagSetting.SetForceFlagValueChecked(eForceFlag::OwnNextEvent, value); }
-  void OnForceFlagComEvent_Changed(bool value) { m_ForceFlagSetting.SetForceFlagValueChecked(eForceFlag::ComNextEvent, value); }
+  void OnForceFlagOwnEvent_Changed(bool value) {
+    m_ForceFlagSetting.SetForceFlagValueChecked(eForceFlag::OwnNextEvent, value);
+  }
+  void OnForceFlagComEvent_Changed(bool value) {
+    m_ForceFlagSetting.SetForceFlagValueChecked(eForceFlag::ComNextEvent, value);
+  }
   void OnForceFlagOwnEvent_Click(int value) { m_ForceFlagSetting.AddForceFlagValue(eForceFlag::OwnNextEvent, value); }
   void OnForceFlagComEvent_Click(int value) { m_ForceFlagSetting.AddForceFlagValue(eForceFlag::ComNextEvent, value); }
 
@@ -313,8 +336,14 @@ class BhvForceFlag : public cBehaviourEx {
 // The debug values: window states by id. The store keeps nothing, so every window starts hidden.
 struct DbgVal {
   enum class S32 : std::int32_t {
-    IsShowAllocator = 1, IsShowDebugLog = 2, IsShowManagerInfo = 3, IsShowUserInfo = 4, IsShowConnectInfo = 5,
-    図鑑All = 6, スゴロクTurn = 7, MaxVal = 8,
+    IsShowAllocator = 1,
+    IsShowDebugLog = 2,
+    IsShowManagerInfo = 3,
+    IsShowUserInfo = 4,
+    IsShowConnectInfo = 5,
+    図鑑All = 6,
+    スゴロクTurn = 7,
+    MaxVal = 8,
   };
   std::int32_t s32[8] = {};
 };

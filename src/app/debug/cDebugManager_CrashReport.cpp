@@ -152,8 +152,8 @@ bool cDebugManager::cCrashReport::CanPost() const {
 std::string cDebugManager::cCrashReport::PostUrl() const {
   std::string_view base = m_ChatworkApiBase;
   while (base.ends_with('/')) base.remove_suffix(1);
-  return std::string(base) + "/v" + std::to_string(m_ChatworkApiVersion) + "/rooms/" + std::to_string(m_ChatworkRoomID) +
-         "/messages";
+  return std::string(base) + "/v" + std::to_string(m_ChatworkApiVersion) + "/rooms/" +
+         std::to_string(m_ChatworkRoomID) + "/messages";
 }
 
 // ---- Reading, showing and posting ---------------------------------------------------------------------

@@ -45,7 +45,8 @@ bool cDebugManager::cForceFlagSetting::CheckToggleFlag(eForceFlag flag) {
       if (m_ForceFlagComEvent) m_ForceFlagComEvent->SetIsOn(IsOn(m_ForceFlagComEventMulti));
       return armed;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -53,10 +54,14 @@ std::optional<engine::Reachability> cDebugManager::cForceFlagSetting::GetForceFl
   if (flag != eForceFlag::NetworkSimulation) return std::nullopt;
   if (m_ForceFlagNetwork) {
     switch (static_cast<eNetworkSimulationValue>(m_ForceFlagNetwork->value)) {
-      case eNetworkSimulationValue::NotReachabile: return engine::Reachability::None;
-      case eNetworkSimulationValue::ReachableViaCarrierDataNetwork: return engine::Reachability::CarrierData;
-      case eNetworkSimulationValue::ReachableViaLocalAreaNetwork: return engine::Reachability::LocalArea;
-      default: break;
+      case eNetworkSimulationValue::NotReachabile:
+        return engine::Reachability::None;
+      case eNetworkSimulationValue::ReachableViaCarrierDataNetwork:
+        return engine::Reachability::CarrierData;
+      case eNetworkSimulationValue::ReachableViaLocalAreaNetwork:
+        return engine::Reachability::LocalArea;
+      default:
+        break;
     }
   }
   return engine::Application::InternetReachability();

@@ -49,19 +49,26 @@ double FreeCacheSpace() {
 
 std::string_view cDebugManager::Label(eNetworkSimulationValue value) {
   switch (value) {
-    case eNetworkSimulationValue::None: return "なし";
-    case eNetworkSimulationValue::NotReachabile: return "圏外";
-    case eNetworkSimulationValue::ReachableViaLocalAreaNetwork: return "Wi-Fi";
-    case eNetworkSimulationValue::ReachableViaCarrierDataNetwork: return "Carrier";
+    case eNetworkSimulationValue::None:
+      return "なし";
+    case eNetworkSimulationValue::NotReachabile:
+      return "圏外";
+    case eNetworkSimulationValue::ReachableViaLocalAreaNetwork:
+      return "Wi-Fi";
+    case eNetworkSimulationValue::ReachableViaCarrierDataNetwork:
+      return "Carrier";
   }
   return "なし";
 }
 
 std::string_view cDebugManager::ReachabilityLabel(engine::Reachability reachability) {
   switch (reachability) {
-    case engine::Reachability::None: return "圏外";
-    case engine::Reachability::CarrierData: return "Carrier";
-    case engine::Reachability::LocalArea: return "Wi-Fi";
+    case engine::Reachability::None:
+      return "圏外";
+    case engine::Reachability::CarrierData:
+      return "Carrier";
+    case engine::Reachability::LocalArea:
+      return "Wi-Fi";
   }
   return "なし";
 }
@@ -79,8 +86,9 @@ std::string FormatStorage(double bytes) {
 
 void cDebugManager::cWindowSetting::ShowAllocator(bool value) { ShowWindow(m_Allocator, value); }
 void cDebugManager::cWindowSetting::ShowDebugLog(bool value) {
-  ShowWindow(m_DebugLog ? engine::Ref<engine::SceneObject>(&m_DebugLog->sceneObject()) : engine::Ref<engine::SceneObject>(),
-             value);
+  ShowWindow(
+      m_DebugLog ? engine::Ref<engine::SceneObject>(&m_DebugLog->sceneObject()) : engine::Ref<engine::SceneObject>(),
+      value);
 }
 void cDebugManager::cWindowSetting::ShowManagerInfo(bool value) { ShowWindow(m_ManagerInfo, value); }
 void cDebugManager::cWindowSetting::ShowUserInfo(bool value) { ShowWindow(m_UserInfo, value); }
@@ -154,7 +162,9 @@ void cDebugManager::cWindowSetting::OnFrame(float scaledDelta) {
 }
 
 void cDebugManager::cWindowSetting::AddLog(const std::string& text) { ShiftLog(text, engine::Color{0, 1, 0, 1}); }
-void cDebugManager::cWindowSetting::AddLogWarning(const std::string& text) { ShiftLog(text, engine::Color{1, 0.92f, 0.016f, 1}); }
+void cDebugManager::cWindowSetting::AddLogWarning(const std::string& text) {
+  ShiftLog(text, engine::Color{1, 0.92f, 0.016f, 1});
+}
 void cDebugManager::cWindowSetting::AddLogError(const std::string& text) { ShiftLog(text, engine::Color{1, 0, 0, 1}); }
 
 void cDebugManager::cWindowSetting::ShiftLog(const std::string& text, engine::Color colour) {

@@ -27,7 +27,8 @@ void cSystem::OnCreate() {
   // 3.
   TemplateFty = std::make_shared<cTemplateFactory>();
   // 4.
-  if (CheckAndCreateRandomPtr()) m_pRandMT->SetSeed(static_cast<std::uint64_t>(static_cast<std::int64_t>(base::TickCount())));
+  if (CheckAndCreateRandomPtr())
+    m_pRandMT->SetSeed(static_cast<std::uint64_t>(static_cast<std::int64_t>(base::TickCount())));
   // 5., 6. (GlobalDefine, the settings asset object, joins with the settings-asset work; the
   // values are read through GlobalValue meanwhile.)
   LoadGlobalSetting();
@@ -57,17 +58,18 @@ void cSystem::OnCreate() {
   if (DebugMgr) DebugMgr->sceneObject().SetActive(false);
   // 10.
   if (auto count = GlobalInt("NETWORK_HIDE_RETRY_COUNT")) ConnectMgr->AutoRetryCount = *count;
-  if (auto interval = GlobalNumber("NETWORK_HIDE_RETRY_INTERVAL")) ConnectMgr->AutoRetryInterval = static_cast<float>(*interval);
+  if (auto interval = GlobalNumber("NETWORK_HIDE_RETRY_INTERVAL"))
+    ConnectMgr->AutoRetryInterval = static_cast<float>(*interval);
   // 11.
   if (auto table = cExcelData_Localize::Load("Settings/Localize"))
     LocalizeMgr->InitDefineData(table);
   else
     Debug::LogError(
-        "[ERROR] System => Localizeの設定データがありません。以下のフォルダにDataAssetを設置してください(Resource/Settings/)");
+        "[ERROR] System => "
+        "Localizeの設定データがありません。以下のフォルダにDataAssetを設置してください(Resource/Settings/)");
 
   // 12. - 14.
   m_NotifiTime = 0;
   for (int i = 0; i < 6; ++i) Debug::LogWarning("----***********------");
   m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
 }
-

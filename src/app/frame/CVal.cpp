@@ -48,10 +48,22 @@ void CVal::UseServer(const std::string& base) {
 
 void CVal::SwitchEnvironment(eEnvironment environment) {
   switch (environment) {
-    case eEnvironment::Development: URL = URL_DEV; URL_RESOURCE = URL_DEV_RESOURCE; break;
-    case eEnvironment::Staging: URL = URL_STG; URL_RESOURCE = URL_STG_RESOURCE; break;
-    case eEnvironment::Examination: URL = URL_EXM; URL_RESOURCE = URL_EXM_RESOURCE; break;
-    case eEnvironment::Release: URL = URL_REL; URL_RESOURCE = URL_REL_RESOURCE; break;
+    case eEnvironment::Development:
+      URL = URL_DEV;
+      URL_RESOURCE = URL_DEV_RESOURCE;
+      break;
+    case eEnvironment::Staging:
+      URL = URL_STG;
+      URL_RESOURCE = URL_STG_RESOURCE;
+      break;
+    case eEnvironment::Examination:
+      URL = URL_EXM;
+      URL_RESOURCE = URL_EXM_RESOURCE;
+      break;
+    case eEnvironment::Release:
+      URL = URL_REL;
+      URL_RESOURCE = URL_REL_RESOURCE;
+      break;
   }
   WV_BASE_URL = URL + "/webview/";
 }

@@ -27,8 +27,7 @@ WindowState& State() {
 
 std::string WithContext(std::string text, const engine::Object* context) {
   if (context == nullptr) return text;
-  if (auto* component = dynamic_cast<const engine::Component*>(context))
-    return text + " (" + component->Path() + ")";
+  if (auto* component = dynamic_cast<const engine::Component*>(context)) return text + " (" + component->Path() + ")";
   if (auto* object = dynamic_cast<const engine::SceneObject*>(context)) return text + " (" + object->Path() + ")";
   return text + " (" + context->name + ")";
 }
@@ -41,9 +40,15 @@ void Debug::Write(eLevel level, std::string text, const engine::Object* context,
   if (!IsEnable()) return;
   const std::string line = WithContext(text, context);
   switch (level) {
-    case eLevel::Log: engine::Log::Info(line); break;
-    case eLevel::Warning: engine::Log::Warning(line); break;
-    case eLevel::Error: engine::Log::Error(line); break;
+    case eLevel::Log:
+      engine::Log::Info(line);
+      break;
+    case eLevel::Warning:
+      engine::Log::Warning(line);
+      break;
+    case eLevel::Error:
+      engine::Log::Error(line);
+      break;
   }
   if (!toWindow) return;
   WindowState& s = State();

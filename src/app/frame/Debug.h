@@ -7,13 +7,13 @@
 // Any thread. A line logged on a worker reaches the platform log through the engine, and the
 // window on the main thread, in order: it waits in a queue that the next main-thread log call or
 // the root object's frame (FlushWindow) empties.
+#include <fmt/format.h>
+
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <fmt/format.h>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -32,17 +32,25 @@ class Debug {
   static bool IsEnable();
 
   template <class T>
-  static void Log(const T& message) { Write(eLevel::Log, Text(message), nullptr, true); }
+  static void Log(const T& message) {
+    Write(eLevel::Log, Text(message), nullptr, true);
+  }
   template <class T>
-  static void Log(const T& message, const engine::Object* context) { Write(eLevel::Log, Text(message), context, true); }
+  static void Log(const T& message, const engine::Object* context) {
+    Write(eLevel::Log, Text(message), context, true);
+  }
   template <class T>
-  static void LogWarning(const T& message) { Write(eLevel::Warning, Text(message), nullptr, true); }
+  static void LogWarning(const T& message) {
+    Write(eLevel::Warning, Text(message), nullptr, true);
+  }
   template <class T>
   static void LogWarning(const T& message, const engine::Object* context) {
     Write(eLevel::Warning, Text(message), context, true);
   }
   template <class T>
-  static void LogError(const T& message) { Write(eLevel::Error, Text(message), nullptr, true); }
+  static void LogError(const T& message) {
+    Write(eLevel::Error, Text(message), nullptr, true);
+  }
   template <class T>
   static void LogError(const T& message, const engine::Object* context) {
     Write(eLevel::Error, Text(message), context, true);

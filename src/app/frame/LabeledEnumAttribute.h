@@ -43,8 +43,8 @@ class LabeledEnumAttribute {
     static_assert(HasEnumLabels<TEnum>, "this enum has no label table");
     for (const auto& entry : EnumLabels<TEnum>::table)
       if (entry.value == value) return std::string(entry.label);
-    throw std::invalid_argument("no label for the value " +
-                                std::to_string(static_cast<long long>(static_cast<std::underlying_type_t<TEnum>>(value))));
+    throw std::invalid_argument("no label for the value " + std::to_string(static_cast<long long>(
+                                                                static_cast<std::underlying_type_t<TEnum>>(value))));
   }
 
   // The first member, in ascending order of values, whose label equals the text exactly. Throws

@@ -82,8 +82,8 @@ double MersenneTwister::GetRand_real1() { return static_cast<double>(GetRand_uin
 double MersenneTwister::GetRand_real2() { return static_cast<double>(GetRand_uint32()) * (1.0 / 4294967296.0); }
 
 int MersenneTwister::GetRand_N(int n) {
-  return static_cast<int>(std::trunc(static_cast<double>(n) * (1.0 / 4294967296.0) *
-                                     static_cast<double>(GetRand_uint32())));
+  return static_cast<int>(
+      std::trunc(static_cast<double>(n) * (1.0 / 4294967296.0) * static_cast<double>(GetRand_uint32())));
 }
 
 int MersenneTwister::GetRand31() { return static_cast<int>(GetRand_uint32() >> 1); }

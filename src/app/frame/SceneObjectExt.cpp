@@ -161,7 +161,8 @@ std::string TextExt::Format(double val, std::string_view fmt) {
   if (intDigits == "0" && minInt == 0) intDigits.clear();
   while (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, "0");
   if (grouped)
-    for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3) intDigits.insert(static_cast<std::size_t>(i), ",");
+    for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3)
+      intDigits.insert(static_cast<std::size_t>(i), ",");
   const bool negative = val < 0 && (intDigits.find_first_not_of("0,") != std::string::npos ||
                                     frac.find_first_not_of('0') != std::string::npos);
   std::string out = std::string(prefix) + (negative ? "-" : "") + intDigits;

@@ -29,7 +29,7 @@ struct TransformExt {
   // On the child and its active descendants; nullopt when there is no such child.
   template <class T>
   static std::optional<std::vector<engine::Ref<T>>> GetComponentsInChildren(const engine::Ref<engine::Transform>& ths,
-                                                                           std::string_view pth) {
+                                                                            std::string_view pth) {
     auto child = Child(ths, pth);
     if (!child) return std::nullopt;
     return child->sceneObject().GetComponentsInChildren<T>(false);
@@ -49,7 +49,7 @@ struct SceneObjectExt {
   }
   template <class T>
   static std::optional<std::vector<engine::Ref<T>>> GetComponentsInChildren(const engine::Ref<engine::SceneObject>& ths,
-                                                                           std::string_view pth) {
+                                                                            std::string_view pth) {
     return TransformExt::GetComponentsInChildren<T>(TransformOf(ths), pth);
   }
   // Active descendants, depth first, without the object itself.
@@ -68,9 +68,9 @@ struct SceneObjectExt {
 struct ComponentExtensions {
   // Objects of every transform below the component's, without its own.
   static std::vector<engine::Ref<engine::SceneObject>> GetChildren(const engine::Ref<engine::Component>& self,
-                                                                  bool includeInactive = false);
+                                                                   bool includeInactive = false);
   static std::vector<engine::Ref<engine::Transform>> GetDeepChildren(const engine::Ref<engine::Component>& ths,
-                                                                    bool includeInactive = false);
+                                                                     bool includeInactive = false);
   static engine::Ref<engine::SceneObject> Go(const engine::Ref<engine::Component>& ths);
 };
 
@@ -97,7 +97,8 @@ struct SCENEOBJECT {
 
 struct TextExt {
   // The number in a custom format ("0.00", "#,##0", "0%"), or its shortest form without one.
-  static void Text(const engine::Ref<engine::Text>& ths, float val, const std::optional<std::string>& fmt = std::nullopt);
+  static void Text(const engine::Ref<engine::Text>& ths, float val,
+                   const std::optional<std::string>& fmt = std::nullopt);
   static std::string Format(double val, std::string_view fmt);
 };
 

@@ -116,8 +116,10 @@ engine::FsmVariable* cActor::GetFsmVariable(std::string_view name, FsmVariableKi
   if (auto it = m_RegisterFsmVariable.find(name); it != m_RegisterFsmVariable.end()) {
     // A graph reload replaces the machine's variables; a cached one counts only while the machine
     // still answers it for that name.
-    if (m_MainFsm->FindVariable(name) == it->second) variable = it->second;
-    else m_RegisterFsmVariable.erase(it);
+    if (m_MainFsm->FindVariable(name) == it->second)
+      variable = it->second;
+    else
+      m_RegisterFsmVariable.erase(it);
   }
   if (variable == nullptr) {
     variable = m_MainFsm->FindVariable(name);
@@ -151,7 +153,9 @@ void cActor::SetValueFSM(std::string_view name, engine::Vector2 value) {
 void cActor::SetValueFSM(std::string_view name, engine::Vector3 value) {
   SetVariable(name, FsmVariableKind::Vector3, value);
 }
-void cActor::SetValueFSM(std::string_view name, engine::Color value) { SetVariable(name, FsmVariableKind::Color, value); }
+void cActor::SetValueFSM(std::string_view name, engine::Color value) {
+  SetVariable(name, FsmVariableKind::Color, value);
+}
 void cActor::SetValueFSM(std::string_view name, engine::Rect value) { SetVariable(name, FsmVariableKind::Rect, value); }
 void cActor::SetValueFSM(std::string_view name, const std::shared_ptr<engine::Material>& value) {
   SetVariable(name, FsmVariableKind::Material, engine::Value(value));

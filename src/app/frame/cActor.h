@@ -41,8 +41,8 @@ class cActor : public cBehaviourEx {
     bool IsFirstAct = true;          // not called yet
   };
 
-  engine::Ref<engine::StateMachine> m_MainFsm;  // found in OnCreate; empty when the object has none
-  int m_nCoIdCounter = 0;                      // id of the next step; never reused
+  engine::Ref<engine::StateMachine> m_MainFsm;             // found in OnCreate; empty when the object has none
+  int m_nCoIdCounter = 0;                                  // id of the next step; never reused
   std::vector<std::shared_ptr<cCoObject>> m_CoObjectList;  // in the order added
   std::map<std::string, engine::FsmVariable*, std::less<>> m_RegisterFsmVariable;
 

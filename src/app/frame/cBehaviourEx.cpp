@@ -27,8 +27,8 @@ void cBehaviourEx::AttachObserver(engine::Ref<cBehaviourEx> observer) {
 }
 
 void cBehaviourEx::DetachObserver(const engine::Ref<cBehaviourEx>& observer) {
-  auto it = std::find_if(m_lpObserver.begin(), m_lpObserver.end(),
-                         [&](const auto& o) { return SameObserver(o, observer); });
+  auto it =
+      std::find_if(m_lpObserver.begin(), m_lpObserver.end(), [&](const auto& o) { return SameObserver(o, observer); });
   if (it == m_lpObserver.end()) return;
   m_lpObserver.erase(it);
   ++m_nObserverEdits;

@@ -32,7 +32,8 @@ struct cExtensions {
   static void SafeSwitchActivate(const engine::Ref<engine::Component>& self, bool check_hierarachy = false);
   // Attaches without keeping world placement, resets local position, rotation and scale, and gives
   // the child (only) the parent's layer.
-  static void SafeSetParent(const engine::Ref<engine::SceneObject>& self, const engine::Ref<engine::SceneObject>& parent);
+  static void SafeSetParent(const engine::Ref<engine::SceneObject>& self,
+                            const engine::Ref<engine::SceneObject>& parent);
   static void SafeSetParent(const engine::Ref<engine::Component>& ths, const engine::Ref<engine::SceneObject>& parent);
   static void SafeSetParent(const engine::Ref<engine::SceneObject>& self, const engine::Ref<engine::Transform>& parent);
   static void SafeSetParent(const engine::Ref<engine::Component>& self, const engine::Ref<engine::Component>& parent);

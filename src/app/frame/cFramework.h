@@ -11,10 +11,10 @@ class cFramework : public engine::Behaviour {
   ZEFRA_OBJECT(cFramework)
   static constexpr float m_fDefFPS = 60.0f;  // not used
 
-  int m_nCount = 0;    // frames in the current second
-  float m_fTime = 0;   // seconds accumulated in the current second
-  int _nFps = 0;       // frames counted in the last whole second
-  int _nBaseFps = 0;   // target frame rate
+  int m_nCount = 0;         // frames in the current second
+  float m_fTime = 0;        // seconds accumulated in the current second
+  int _nFps = 0;            // frames counted in the last whole second
+  int _nBaseFps = 0;        // target frame rate
   std::string _sSceneName;  // not used
 
   // Sets the engine's target frame rate and logs it.

@@ -130,7 +130,8 @@ float cMath::Bezier3(float start, float end, float amount, float coefficient, fl
   offset = Saturate(offset);
   const float d = end - start;
   const float base = start + d * offset;
-  const float p = accelerate ? base - offset * std::fabs(d) * coefficient : base + (1 - offset) * std::fabs(d) * coefficient;
+  const float p =
+      accelerate ? base - offset * std::fabs(d) * coefficient : base + (1 - offset) * std::fabs(d) * coefficient;
   const float inv = 1 - amount;
   return start * inv * inv + 2 * p * amount * inv + end * amount * amount;
 }

@@ -1,8 +1,5 @@
 #include "app/frame/cSystem.h"
 
-#include "app/server/cConnectionManager.h"
-#include "app/server/cServerConnectManager.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,6 +7,8 @@
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/DataNode.h"
@@ -17,15 +16,15 @@
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 // The managers and assets that the start-up names (later folders; see docs/architecture.md).
+#include "app/scenes/cSceneController.h"
 #include "app/storage/cContentCatalogue.h"
 #include "app/storage/cContentPackageManager.h"
-#include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "app/storage/cLocalizeManager.h"
+#include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
-#include "app/scenes/cSceneController.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 
@@ -128,9 +127,10 @@ void cSystem::OnFirstFrame() {
       AudioMgr->SetVolume(cAudioManager::eSoundType::Voice, save->VolumeVoice);
       AudioMgr->SetVolume(cAudioManager::eSoundType::Jingle, save->VolumeJingle);
     }
-    if (self) self->StartRoutine(cExtensions::DelayMethod(self.get(), 0.01f, [] {
-      if (PrefMgr) PrefMgr->SetSoundMute();
-    }));
+    if (self)
+      self->StartRoutine(cExtensions::DelayMethod(self.get(), 0.01f, [] {
+        if (PrefMgr) PrefMgr->SetSoundMute();
+      }));
     save->AddTutorialFlag(Library::Common::qbzDefine::eTutorialType::NameEntry);
     if (LocalizeMgr) LocalizeMgr->Language = save->Language;
   });
@@ -249,8 +249,8 @@ int cSystem::GetRandom(int min, int max) {
   CheckAndCreateRandomPtr();
   // On 64 bits: max - min + 1 of the whole int range does not fit an int.
   const std::int64_t range = static_cast<std::int64_t>(max) - min + 1;
-  const double drawn = std::trunc(static_cast<double>(range) * (1.0 / 4294967296.0) *
-                                  static_cast<double>(m_pRandMT->GetRand_uint32()));
+  const double drawn =
+      std::trunc(static_cast<double>(range) * (1.0 / 4294967296.0) * static_cast<double>(m_pRandMT->GetRand_uint32()));
   return static_cast<int>(min + static_cast<std::int64_t>(drawn));
 }
 
@@ -271,9 +271,12 @@ Library::Common::Size cSystem::GetScreenSize() { return GetScreenSize(m_eScreenS
 
 Library::Common::Size cSystem::GetScreenSize(eScreenSizeType type) {
   switch (type) {
-    case eScreenSizeType::Type1080x1920: return {1080, 1920};
-    case eScreenSizeType::Type720x1280: return {720, 1280};
-    case eScreenSizeType::Type1280x720: return {1280, 720};
+    case eScreenSizeType::Type1080x1920:
+      return {1080, 1920};
+    case eScreenSizeType::Type720x1280:
+      return {720, 1280};
+    case eScreenSizeType::Type1280x720:
+      return {1280, 720};
   }
   return {0, 0};
 }
@@ -283,8 +286,10 @@ Library::Common::Size cSystem::GetAspect() { return GetAspect(m_eScreenSizeType)
 Library::Common::Size cSystem::GetAspect(eScreenSizeType type) {
   switch (type) {
     case eScreenSizeType::Type1080x1920:
-    case eScreenSizeType::Type720x1280: return {9, 16};
-    case eScreenSizeType::Type1280x720: return {16, 9};
+    case eScreenSizeType::Type720x1280:
+      return {9, 16};
+    case eScreenSizeType::Type1280x720:
+      return {16, 9};
   }
   return {};
 }

@@ -69,8 +69,18 @@ class cSystem : public cBehaviourEx {
   enum class eScreenSizeType : std::int32_t { Type1080x1920 = 0, Type720x1280 = 1, Type1280x720 = 2 };
   enum class eBgmType : std::int32_t { Title = 0, Home = 1, Game = 2, Result = 3, Story = 4, None = 5 };
   enum class eWebViewlType : std::int32_t {
-    simulator = 0, derby = 1, fundinfo = 2, news = 3, point = 4, question = 5, contract = 6, faq = 7,
-    help = 8, credit = 9, purchase = 10, policy = 11,
+    simulator = 0,
+    derby = 1,
+    fundinfo = 2,
+    news = 3,
+    point = 4,
+    question = 5,
+    contract = 6,
+    faq = 7,
+    help = 8,
+    credit = 9,
+    purchase = 10,
+    policy = 11,
   };
 
   // A texture and a sprite loaded from the same built-in resource path (either may be missing).
@@ -106,7 +116,7 @@ class cSystem : public cBehaviourEx {
   static inline std::shared_ptr<cStringSetting> SceneDefine;
   // The catalogue of a content update in progress (the title and transition scenes).
   static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
-  static inline engine::Ref<cConnectionManager> ConnectMgr;   // the transfer queue
+  static inline engine::Ref<cConnectionManager> ConnectMgr;    // the transfer queue
   static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
   static inline engine::Ref<cSceneController> SceneCtrl;
   static inline engine::Ref<cDebugManager> DebugMgr;

@@ -33,12 +33,12 @@ class cThreadManager : public Library::DesignPattern::cSingleton<cThreadManager>
     bool IsWait = false;
     std::function<void()> OnFinishEvent;  // may be empty
     bool IsOutputLog = false;
-    std::string Name;          // the routine's text form, for logs and GetThreadName
-    bool IsDropped = false;    // stopped before it started
+    std::string Name;        // the routine's text form, for logs and GetThreadName
+    bool IsDropped = false;  // stopped before it started
   };
 
   std::vector<std::unique_ptr<cThreadObject>> m_ObjectList;  // in the order added
-  int m_IdCounter = 0;  // id of the next job; never reused
+  int m_IdCounter = 0;                                       // id of the next job; never reused
 
   // Queues a job; the scheduler starts it at its next pass. `name` identifies the routine in logs.
   int Play(engine::Task routine, std::function<void()> onFinish, bool isOutputLog, std::string name = "job");

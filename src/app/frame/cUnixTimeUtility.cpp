@@ -32,7 +32,9 @@ std::string cUnixTimeUtility::GetString(base::TimeSpan span) { return GetString(
 
 base::TimeSpan cUnixTimeUtility::GetUnixTimeStamp() { return base::DateTime::UtcNow() - UNIX_EPOCH; }
 
-base::TimeSpan cUnixTimeUtility::CompareTimeEpoch(std::string_view text) { return ConvertToDateTime(text) - UNIX_EPOCH; }
+base::TimeSpan cUnixTimeUtility::CompareTimeEpoch(std::string_view text) {
+  return ConvertToDateTime(text) - UNIX_EPOCH;
+}
 base::TimeSpan cUnixTimeUtility::CompareTimeEpoch(const base::DateTime& date) { return date - UNIX_EPOCH; }
 base::TimeSpan cUnixTimeUtility::CompareTimeEpoch(double milliseconds) {
   return ConvertToDateTime(milliseconds) - UNIX_EPOCH;

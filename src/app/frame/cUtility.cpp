@@ -1,8 +1,5 @@
 #include "app/frame/cUtility.h"
 
-#include "app/frame/cSystem.h"
-#include "engine/core/Application.h"
-
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -120,14 +117,15 @@ std::string cUtility::GetHierarchyName(const engine::Ref<engine::Component>& com
   return GetHierarchyName(engine::Ref<engine::SceneObject>(&component->sceneObject()));
 }
 
-engine::Ref<engine::SceneObject> cUtility::GetChild(const engine::Ref<engine::SceneObject>& obj, std::string_view path) {
+engine::Ref<engine::SceneObject> cUtility::GetChild(const engine::Ref<engine::SceneObject>& obj,
+                                                    std::string_view path) {
   if (!obj) return {};
   return FindChild(*obj, path);
 }
 
 std::vector<engine::Ref<engine::SceneObject>> cUtility::GetChildren(const engine::Ref<engine::SceneObject>& obj,
-                                                                   std::string_view name,
-                                                                   const std::vector<std::string>& kinds) {
+                                                                    std::string_view name,
+                                                                    const std::vector<std::string>& kinds) {
   std::vector<engine::Ref<engine::SceneObject>> out;
   if (obj) CollectChildren(*obj, name, kinds, out);
   return out;
@@ -150,7 +148,7 @@ engine::Ref<engine::SceneObject> cUtility::GetParentByScript(const engine::Ref<e
 }
 
 std::vector<engine::Ref<engine::SceneObject>> cUtility::GetParentsByScript(const engine::Ref<engine::SceneObject>& obj,
-                                                                          const std::vector<std::string>& kinds) {
+                                                                           const std::vector<std::string>& kinds) {
   std::vector<engine::Ref<engine::SceneObject>> out;
   if (!obj) return out;
   for (engine::SceneObject* p = ParentObject(*obj); p; p = ParentObject(*p))
@@ -177,8 +175,7 @@ engine::Vector3 cUtility::GetScrollMove(engine::Vector3 baseSpeed, int t) {
   return baseSpeed * std::sin(degrees * engine::kDegToRad);
 }
 
-engine::Vector3 cUtility::ConvertAspectFromHeight(engine::Vector3 position, float height, Size aspect,
-                                                  Size reference) {
+engine::Vector3 cUtility::ConvertAspectFromHeight(engine::Vector3 position, float height, Size aspect, Size reference) {
   if (aspect.IsEmpty() || aspect.h() == 0 || reference.w() == 0 || reference.h() == 0) return {};
   const float half = height / 2;
   const float w = static_cast<float>(aspect.w()), h = static_cast<float>(aspect.h());
@@ -198,13 +195,14 @@ engine::Vector3 cUtility::ConvertAspectFromHeight(engine::Vector3 position, floa
 }
 
 engine::Vector3 cUtility::ConvertAspectFromWidth(engine::Vector3 position, float width) {
-  return ConvertAspectFromWidth(position, width, cSystem::GetAspect(), Size{engine::Screen::Width(), engine::Screen::Height()});
+  return ConvertAspectFromWidth(position, width, cSystem::GetAspect(),
+                                Size{engine::Screen::Width(), engine::Screen::Height()});
 }
 
 void cUtility::SetGrayscale(const engine::Ref<engine::Image>& image, bool flag) {
   if (!image) return;
-  image->material = flag ? engine::Resources::Load<engine::Material>("Material/2D/Grayscale/2D_Grayscale_Transparent")
-                         : nullptr;
+  image->material =
+      flag ? engine::Resources::Load<engine::Material>("Material/2D/Grayscale/2D_Grayscale_Transparent") : nullptr;
   image->SetDirty();
 }
 

@@ -74,8 +74,8 @@ struct cUtility {
   // Every object of the subtree (the object first, then each child's subtree) named `name` with
   // every listed kind.
   static std::vector<engine::Ref<engine::SceneObject>> GetChildren(const engine::Ref<engine::SceneObject>& obj,
-                                                                  std::string_view name,
-                                                                  const std::vector<std::string>& kinds);
+                                                                   std::string_view name,
+                                                                   const std::vector<std::string>& kinds);
   // The nearest ancestor (not the object) named `name` with every listed kind.
   static engine::Ref<engine::SceneObject> GetParent(const engine::Ref<engine::SceneObject>& obj, std::string_view name,
                                                     const std::vector<std::string>& kinds);
@@ -83,7 +83,7 @@ struct cUtility {
                                                             const std::vector<std::string>& kinds);
   // Nearest first.
   static std::vector<engine::Ref<engine::SceneObject>> GetParentsByScript(const engine::Ref<engine::SceneObject>& obj,
-                                                                         const std::vector<std::string>& kinds);
+                                                                          const std::vector<std::string>& kinds);
   // The materials of the object's graphics whose shader is named `shaderName`, then those of each
   // child's subtree.
   static std::vector<std::shared_ptr<engine::Material>> GetMaterialByShaderNameInChildren(

@@ -17,24 +17,37 @@ struct qbzDefine {
   static constexpr std::string_view BIN_EXTENSION = ".bytes";   // extension of the save file
   static constexpr std::string_view SCHEME_FILE = "file:///";   // not used by the app
   static constexpr std::string_view TERMINAL_FILE = "file://";  // local path -> URL for a local package load
-  static constexpr int DEFAULT_FPS = 30;                         // frame rate of ordinary scenes
-  static constexpr int HI_SPEED_FPS = 600;                       // frame rate while the transition scene loads
-  static constexpr int ICON_LIST_HORIZON_COUNT = 5;              // not used by the app
+  static constexpr int DEFAULT_FPS = 30;                        // frame rate of ordinary scenes
+  static constexpr int HI_SPEED_FPS = 600;                      // frame rate while the transition scene loads
+  static constexpr int ICON_LIST_HORIZON_COUNT = 5;             // not used by the app
 
   // Editor labels of eTrigger 0..15, and the members in that order.
   static constexpr std::array<std::string_view, 16> TRIGGER_NAME = {
-      "通過開始時", "通過終了時", "押下開始時", "押下終了時", "クリック時",   "ドラッグ開始時",
-      "ドラッグ終了時", "ドラッグ中", "ドロップ時", "スクロール時", "移動中", "選択開始時",
-      "選択終了時", "選択中", "決定時", "中止時"};
+      "通過開始時",     "通過終了時", "押下開始時", "押下終了時",   "クリック時", "ドラッグ開始時",
+      "ドラッグ終了時", "ドラッグ中", "ドロップ時", "スクロール時", "移動中",     "選択開始時",
+      "選択終了時",     "選択中",     "決定時",     "中止時"};
   static constexpr std::array<int, 16> TRIGGER_SEQUENCE = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   // Editor labels of eDirection Reverse, Toggle, Forward, and their values.
   static constexpr std::array<std::string_view, 3> DIRECTION_NAME = {"逆再生", "切替", "再生"};
   static constexpr std::array<int, 3> DIRECTION_SEQUENCE = {-1, 0, 1};
 
   enum class eTrigger : std::int32_t {
-    HoverEnter = 0, HoverLeave = 1, PressDown = 2, PressUp = 3, Click = 4, DragEnter = 5, DragLeave = 6,
-    DragOver = 7, DragDrop = 8, Scroll = 9, Move = 10, SelectEnter = 11, SelectLeave = 12, Select = 13,
-    Submit = 14, Cancel = 15,
+    HoverEnter = 0,
+    HoverLeave = 1,
+    PressDown = 2,
+    PressUp = 3,
+    Click = 4,
+    DragEnter = 5,
+    DragLeave = 6,
+    DragOver = 7,
+    DragDrop = 8,
+    Scroll = 9,
+    Move = 10,
+    SelectEnter = 11,
+    SelectLeave = 12,
+    Select = 13,
+    Submit = 14,
+    Cancel = 15,
   };
   enum class eDirection : std::int32_t { Reverse = -1, Toggle = 0, Forward = 1 };
   enum class eEnableCondition : std::int32_t { DoNothing = 0, EnableThenPlay = 1, DisabledState = 2 };
@@ -68,9 +81,23 @@ struct qbzDefine {
     ServerError = 19,   // (call kind, message, request number, code)
     MasterUpdate = 20,  // (call kind, flag)
     GeneralPurpose = 21,
-    Reserved22 = 22, Reserved23 = 23, Reserved24 = 24, Reserved25 = 25, Reserved26 = 26, Reserved27 = 27,
-    Reserved28 = 28, Reserved29 = 29, Reserved30 = 30, Reserved31 = 31, Reserved32 = 32, Reserved33 = 33,
-    Reserved34 = 34, Reserved35 = 35, Reserved36 = 36, Reserved37 = 37, Reserved38 = 38,
+    Reserved22 = 22,
+    Reserved23 = 23,
+    Reserved24 = 24,
+    Reserved25 = 25,
+    Reserved26 = 26,
+    Reserved27 = 27,
+    Reserved28 = 28,
+    Reserved29 = 29,
+    Reserved30 = 30,
+    Reserved31 = 31,
+    Reserved32 = 32,
+    Reserved33 = 33,
+    Reserved34 = 34,
+    Reserved35 = 35,
+    Reserved36 = 36,
+    Reserved37 = 37,
+    Reserved38 = 38,
     OnRemove = 39,            // the subject is being destroyed: () (a popup first sends its key)
     BecameVisible = 40,       // the visibility component's configured array
     BecameInvisible = 41,     // the same
@@ -81,8 +108,15 @@ struct qbzDefine {
 
   enum class eMainTransition : std::int32_t { None = -1, Home = 0, Challenge = 6, VSEvent = 7 };
   enum class eTutorial : std::int32_t {
-    Firstcheck = 1, TutorialFinish = 2, TutorialComplete = 99, Tutorial_10 = 128, Tutorial_11 = 256,
-    Tutorial_12 = 512, Tutorial_13 = 1024, Tutorial_14 = 2048, Tutorial_15 = 4096,
+    Firstcheck = 1,
+    TutorialFinish = 2,
+    TutorialComplete = 99,
+    Tutorial_10 = 128,
+    Tutorial_11 = 256,
+    Tutorial_12 = 512,
+    Tutorial_13 = 1024,
+    Tutorial_14 = 2048,
+    Tutorial_15 = 4096,
   };
   // Bit flags kept in the save data.
   enum class eTutorialType : std::int32_t { None = 0, Register = 1, NameEntry = 2, TutorialFinish = 4 };

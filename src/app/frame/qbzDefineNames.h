@@ -5,11 +5,10 @@
 
 template <>
 struct engine::EnumNames<Library::Common::qbzDefine::eTrigger> {
-  static constexpr EnumName list[] = {
-      {"HoverEnter", 0}, {"HoverLeave", 1}, {"PressDown", 2},    {"PressUp", 3},      {"Click", 4},
-      {"DragEnter", 5},  {"DragLeave", 6},  {"DragOver", 7},     {"DragDrop", 8},     {"Scroll", 9},
-      {"Move", 10},      {"SelectEnter", 11}, {"SelectLeave", 12}, {"Select", 13},    {"Submit", 14},
-      {"Cancel", 15}};
+  static constexpr EnumName list[] = {{"HoverEnter", 0},   {"HoverLeave", 1}, {"PressDown", 2}, {"PressUp", 3},
+                                      {"Click", 4},        {"DragEnter", 5},  {"DragLeave", 6}, {"DragOver", 7},
+                                      {"DragDrop", 8},     {"Scroll", 9},     {"Move", 10},     {"SelectEnter", 11},
+                                      {"SelectLeave", 12}, {"Select", 13},    {"Submit", 14},   {"Cancel", 15}};
   static constexpr std::span<const EnumName> names{list};
 };
 template <>
@@ -27,4 +26,3 @@ struct engine::EnumNames<Library::Common::qbzDefine::eDisableCondition> {
   static constexpr EnumName list[] = {{"DisableAfterReverse", -1}, {"DoNotDisable", 0}, {"DisableAfterForward", 1}};
   static constexpr std::span<const EnumName> names{list};
 };
-

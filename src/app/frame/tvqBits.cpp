@@ -62,19 +62,27 @@ std::uint64_t U64::S422(std::int32_t hi, std::int32_t lwH, std::int32_t lwL) {
 
 std::uint32_t U64::G422(std::uint64_t value, int idx) {
   switch (idx) {
-    case 0: return static_cast<std::uint32_t>(value >> 32);
-    case 1: return static_cast<std::uint32_t>((value >> 16) & 0xFFFFu);
-    case 2: return static_cast<std::uint32_t>(value & 0xFFFFu);
-    default: return 0;
+    case 0:
+      return static_cast<std::uint32_t>(value >> 32);
+    case 1:
+      return static_cast<std::uint32_t>((value >> 16) & 0xFFFFu);
+    case 2:
+      return static_cast<std::uint32_t>(value & 0xFFFFu);
+    default:
+      return 0;
   }
 }
 
 std::int32_t U64::g422(std::uint64_t value, int idx) {
   switch (idx) {
-    case 0: return static_cast<std::int32_t>(static_cast<std::uint32_t>(value >> 32));
-    case 1: return static_cast<std::int16_t>(static_cast<std::uint16_t>(value >> 16));
-    case 2: return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-    default: return 0;
+    case 0:
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(value >> 32));
+    case 1:
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(value >> 16));
+    case 2:
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    default:
+      return 0;
   }
 }
 

@@ -117,11 +117,16 @@ bool Text::In(const std::string& path, std::string& text, std::string_view encod
   std::string from = encoding.empty() ? "UTF-8" : std::string(encoding);
   std::string_view body = bytes;
   // A byte-order mark decides (the longer UTF-32 LE mark before UTF-16 LE's).
-  if (StartsWith(body, "\xEF\xBB\xBF")) from = "UTF-8", body.remove_prefix(3);
-  else if (StartsWith(body, std::string_view("\xFF\xFE\x00\x00", 4))) from = "UTF-32LE", body.remove_prefix(4);
-  else if (StartsWith(body, std::string_view("\x00\x00\xFE\xFF", 4))) from = "UTF-32BE", body.remove_prefix(4);
-  else if (StartsWith(body, "\xFF\xFE")) from = "UTF-16LE", body.remove_prefix(2);
-  else if (StartsWith(body, "\xFE\xFF")) from = "UTF-16BE", body.remove_prefix(2);
+  if (StartsWith(body, "\xEF\xBB\xBF"))
+    from = "UTF-8", body.remove_prefix(3);
+  else if (StartsWith(body, std::string_view("\xFF\xFE\x00\x00", 4)))
+    from = "UTF-32LE", body.remove_prefix(4);
+  else if (StartsWith(body, std::string_view("\x00\x00\xFE\xFF", 4)))
+    from = "UTF-32BE", body.remove_prefix(4);
+  else if (StartsWith(body, "\xFF\xFE"))
+    from = "UTF-16LE", body.remove_prefix(2);
+  else if (StartsWith(body, "\xFE\xFF"))
+    from = "UTF-16BE", body.remove_prefix(2);
   if (IsUtf8Name(from)) {
     text.assign(body);
     return true;

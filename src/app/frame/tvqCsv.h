@@ -176,11 +176,15 @@ struct FmtCsv {
   template <class T, class N, bool kThrow>
   static bool StoreNumber(T& record, std::string_view vname, const std::string& text) {
     std::optional<N> n;
-    if constexpr (std::is_floating_point_v<N>) n = base::ParseFloat(text);
-    else n = base::ParseInteger<N>(text);
+    if constexpr (std::is_floating_point_v<N>)
+      n = base::ParseFloat(text);
+    else
+      n = base::ParseInteger<N>(text);
     if (!n) {
-      if constexpr (kThrow) throw std::invalid_argument("not a number of the field's type: " + text);
-      else return false;
+      if constexpr (kThrow)
+        throw std::invalid_argument("not a number of the field's type: " + text);
+      else
+        return false;
     }
     return Store<T, N>(record, vname, *n);
   }

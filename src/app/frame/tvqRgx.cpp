@@ -17,8 +17,10 @@ Match MakeMatch(std::string_view text, std::string_view pattern) {
 template <class N>
 N Parse(const std::string& text, N err, int& count, bool& flag) {
   std::optional<N> v;
-  if constexpr (std::is_floating_point_v<N>) v = base::ParseFloat(text);
-  else v = base::ParseInteger<N>(text);
+  if constexpr (std::is_floating_point_v<N>)
+    v = base::ParseFloat(text);
+  else
+    v = base::ParseInteger<N>(text);
   if (!v) {
     flag = true;
     ++count;

@@ -1,11 +1,11 @@
 // The home scene's operations that the scenario player calls: the character's animator and face,
 // the camera poses, the home buttons, the closeness gain, the talk table and the tutorial frame.
-#include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
 #include "app/frame/cSystem.h"
+#include "app/home/HomeShared.h"
 #include "app/scenes/cPopup.h"
 #include "app/story/cAudioManager.h"
 #include "engine/anim/Animator.h"
@@ -40,7 +40,8 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Field("m_Next_scene", &cSceneHome::m_Next_scene)
       .Field("login_bonus_animation", &cSceneHome::login_bonus_animation)
       .Operation("SetDateTime", &cSceneHome::SetDateTime)
-      .Operation("ProcGotoEvent", [](cSceneHome& self, int type) { self.ProcGotoEvent(static_cast<cSceneHome::eAllocationType>(type)); })
+      .Operation("ProcGotoEvent",
+                 [](cSceneHome& self, int type) { self.ProcGotoEvent(static_cast<cSceneHome::eAllocationType>(type)); })
       .Operation("StartTransition", &cSceneHome::StartTransition)
       .Operation("OnGotoHome", &cSceneHome::OnGotoHome)
       .Operation("OnGotoGarage", &cSceneHome::OnGotoGarage)
@@ -75,7 +76,8 @@ ZEFRA_TYPE(cSceneHome, cScene) {
       .Operation("OnPlaySEResources", [](cSceneHome& self, std::string name) { return self.OnPlaySEResources(name); })
       .Operation("StopSEResources", &cSceneHome::StopSEResources)
       .Operation("PlaySound", [](cSceneHome& self, std::string name) { self.PlaySound(name); })
-      .Operation("ChangeSound", [](cSceneHome& self, int bgm) { self.ChangeSound(static_cast<cSceneHome::eBgmType>(bgm)); })
+      .Operation("ChangeSound",
+                 [](cSceneHome& self, int bgm) { self.ChangeSound(static_cast<cSceneHome::eBgmType>(bgm)); })
       .Operation("DrawLogArea", &cSceneHome::DrawLogArea)
       .Operation("OnClickLogBack", &cSceneHome::OnClickLogBack)
       .Operation("CancelNotification", &cSceneHome::CancelNotification)
@@ -188,9 +190,8 @@ engine::Routine cSceneHome::CameraMove(int index) {
       ApplyPose(m_goMainCamera, to);
       co_return;
     }
-    const float t = m_ChangeCameraTimer.m_MaxTime > 0
-                        ? 1 - m_ChangeCameraTimer.GetTime() / m_ChangeCameraTimer.m_MaxTime
-                        : 1;
+    const float t =
+        m_ChangeCameraTimer.m_MaxTime > 0 ? 1 - m_ChangeCameraTimer.GetTime() / m_ChangeCameraTimer.m_MaxTime : 1;
     auto lerp = [t](float a, float b) { return a + (b - a) * t; };
     ApplyPose(m_goMainCamera, {lerp(from.y, to.y), lerp(from.rx, to.rx), lerp(from.ry, to.ry), lerp(from.fov, to.fov)});
     m_ChangeCameraTimer.OnFrame(engine::Time::DeltaTime());
@@ -215,7 +216,7 @@ void cSceneHome::SetButtonEnable(bool flag) {
     m_ButtonEnablePending = true;
     return;
   }
-  static constexpr std::string_view kButtons[] = {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra",
+  static constexpr std::string_view kButtons[] = {"ButtonHelp", "ButtonConfig", "ButtonNews",  "ButtonZefra",
                                                   "ButtonFund", "ButtonMenu",   "ButtonDerby", "ButtonSim"};
   for (auto name : kButtons)
     if (auto object = ChildOf(m_goButtons, name))
@@ -288,7 +289,8 @@ void cSceneHome::SetTutorialImage(int index, bool flag) {
       }
     cExtensions::SafeSetActivate(Child("BGCanvas/Panel/TutorialObj"), true);
   } else if (index == 2) {
-    const float width = static_cast<float>(engine::Screen::Width()), height = static_cast<float>(engine::Screen::Height());
+    const float width = static_cast<float>(engine::Screen::Width()),
+                height = static_cast<float>(engine::Screen::Height());
     const bool wide = width > 0 && height / (width / 1080.0f) < 1920;
     cExtensions::SafeSetActivate(Child(wide ? "CanvasFront/TutorialImg" : "HomeCanvas/TutorialImg"), true);
   }

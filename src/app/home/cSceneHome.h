@@ -6,9 +6,9 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +99,6 @@ class cSceneHome : public cScene {
   void SetActiveObj(const std::string& obj_name, bool flag);
   void SetInteractableButton(const std::string& obj_name, bool flag);
 
-
   // ==== Talks, character moves, tutorial and name entry (cSceneHome_Talk.cpp,
   // cSceneHome_Tutorial.cpp, cSceneHome_NameEntry.cpp) ====
 
@@ -142,7 +141,7 @@ class cSceneHome : public cScene {
   static std::vector<FlavorDatas> ParseFlavorData(std::string_view text, std::string* error = nullptr);
 
   // Pure parts of the selection (dates MMDD = 100 x month + day).
-  static int TimeSlotOfHour(int hour);  // 1: 5-10 h, 2: 11-15, 3: 16-18, 4: 19-23, 5: 0-4
+  static int TimeSlotOfHour(int hour);                    // 1: 5-10 h, 2: 11-15, 3: 16-18, 4: 19-23, 5: 0-4
   static bool IsInWindow(int today, int start, int end);  // inclusive, may run over the year end
   // Puts rows in the order of the talk generator's present state (a swap per position).
   void ShuffleRows(std::vector<FlavorDatas>& rows);
@@ -213,19 +212,26 @@ class cSceneHome : public cScene {
   };
   // Destinations passed to the state machine with "GOTO" (written into m_AllocateValue).
   enum class eAllocationType : std::int32_t {
-    Home = 0, Challenge = 1, Garage = 2, Green = 3, Avatar = 4, Diary = 5, StationMaster = 6, Multi = 7,
+    Home = 0,
+    Challenge = 1,
+    Garage = 2,
+    Green = 3,
+    Avatar = 4,
+    Diary = 5,
+    StationMaster = 6,
+    Multi = 7,
   };
   using eBgmType = cSystem::eBgmType;
 
   // ---- Scene data ----
-  std::string m_AllocateValue;                     // name of the main machine's int variable "GOTO" reads
-  engine::Ref<cPopup> popup;                       // reopened after a connection failure, when set
-  engine::Ref<engine::SceneObject> m_LoginPop;     // root of the login-bonus animation
-  engine::Ref<engine::SceneObject> m_goDate;       // parent of the date texts
-  engine::Ref<engine::SceneObject> m_UIMenu;       // the menu with an animator ("EndTrigger")
-  engine::Ref<engine::SceneObject> m_LogArea;      // the talk back-log area
-  engine::Ref<engine::SceneObject> m_LookPos;      // her look target, moved under the model
-  std::string m_Next_scene;                        // target of NextSceneCheck
+  std::string m_AllocateValue;                  // name of the main machine's int variable "GOTO" reads
+  engine::Ref<cPopup> popup;                    // reopened after a connection failure, when set
+  engine::Ref<engine::SceneObject> m_LoginPop;  // root of the login-bonus animation
+  engine::Ref<engine::SceneObject> m_goDate;    // parent of the date texts
+  engine::Ref<engine::SceneObject> m_UIMenu;    // the menu with an animator ("EndTrigger")
+  engine::Ref<engine::SceneObject> m_LogArea;   // the talk back-log area
+  engine::Ref<engine::SceneObject> m_LookPos;   // her look target, moved under the model
+  std::string m_Next_scene;                     // target of NextSceneCheck
 
   // ---- Run-time state ----
   cConnectInfo m_ConnectInfo;
@@ -233,11 +239,11 @@ class cSceneHome : public cScene {
   bool m_FsmInvokeInit = true;           // handshake of the state-machine-started steps
   bool login_bonus_animation = false;    // set by the scene while the bonus animation plays
   std::shared_ptr<engine::Template> m_SoundTemplateOk, m_SoundTemplateCancel;  // se1, se2
-  bool m_IsTutorial = false;    // the tutorial runs
-  bool m_ContractFlag = false;  // the terms were agreed on the tutorial's terms page
-  bool m_QuitFlag = false;      // the page-error popup quits the app when closed
-  bool m_Renjitu = false;       // this login follows one on the previous day (next holdings reply)
-  bool m_HanteiCheck = false;   // the day change was noticed during this visit
+  bool m_IsTutorial = false;                                                   // the tutorial runs
+  bool m_ContractFlag = false;   // the terms were agreed on the tutorial's terms page
+  bool m_QuitFlag = false;       // the page-error popup quits the app when closed
+  bool m_Renjitu = false;        // this login follows one on the previous day (next holdings reply)
+  bool m_HanteiCheck = false;    // the day change was noticed during this visit
   bool m_SimMessageFlag = true;  // the simulation page talk may still play in this visit
   int m_LoginBonusNum = 0;
   std::string m_LoginBonusStr;
@@ -332,7 +338,6 @@ class cSceneHome : public cScene {
   // digits. Empty or non-numeric parts count as current (no update offered).
   static bool IsNewerVersion(std::string_view local, std::string_view server);
 
-
   // ==== Web pages, home popups, login bonus and the debug panel (cSceneHome_Pages.cpp,
   // cSceneHome_Popups.cpp, cSceneHome_LoginBonus.cpp, cSceneHome_Debug.cpp) ====
 
@@ -342,19 +347,25 @@ class cSceneHome : public cScene {
   // ---- Web pages ----
   // Menu entries of OnInitMenuWebView.
   enum class ePOPUP_TYPE : std::int32_t {
-    WEB_SUPPORT = 0, WEB_CONTRACT = 1, WEB_FUND = 2, WEB_QA = 3, WEB_HELP = 4, WEB_CREDIT = 5,
-    WEB_MORVO = 6, WEB_TORLA = 7,
+    WEB_SUPPORT = 0,
+    WEB_CONTRACT = 1,
+    WEB_FUND = 2,
+    WEB_QA = 3,
+    WEB_HELP = 4,
+    WEB_CREDIT = 5,
+    WEB_MORVO = 6,
+    WEB_TORLA = 7,
   };
   static constexpr std::string_view WABVIEW_POPUP_OBJECT_NAME = "SceneMenuWabViewObject";
   // Seconds from a page popup's opening to the page load, and from the load to the page's request.
   static constexpr float WEB_VIEW_SHOW_DELAY = 0.3f;
   static constexpr float WEB_VIEW_REQUEST_DELAY = 0.5f;
 
-  std::string m_WavViewURL;                       // address of the last page opened ("" when none opened)
-  std::string m_URL;                              // address for the plain web view
+  std::string m_WavViewURL;                           // address of the last page opened ("" when none opened)
+  std::string m_URL;                                  // address for the plain web view
   engine::Ref<engine::RectTransform> m_rtWebViewTgt;  // the plain web view's area (scene data)
-  engine::Ref<engine::SceneObject> m_WavViewObj;  // the home's own page host, or none
-  bool m_webview_check = false;                   // true blocks the home's own page host
+  engine::Ref<engine::SceneObject> m_WavViewObj;      // the home's own page host, or none
+  bool m_webview_check = false;                       // true blocks the home's own page host
 
   // In-home pages 0 (terms agreement) to 6 (help); other values open nothing.
   void OnInitWebView(int type);
@@ -385,12 +396,12 @@ class cSceneHome : public cScene {
   static constexpr std::string_view HOME_CONFIG_POPUP = "Template/Home/HomeConfigPopup";
 
   // ---- Login bonus steps and box selection ----
-  engine::Ref<engine::SceneObject> m_tfNewLoginPop;  // the box popup (children "Buttons", "CountBG")
-  engine::Ref<engine::CanvasGroup> m_cgNewLoginPop;  // its canvas group
+  engine::Ref<engine::SceneObject> m_tfNewLoginPop;       // the box popup (children "Buttons", "CountBG")
+  engine::Ref<engine::CanvasGroup> m_cgNewLoginPop;       // its canvas group
   std::shared_ptr<engine::Template> m_TPL_SellectButton;  // one box
   int login_bonus_id = 0;
-  int m_LoginButtonNum = 0;       // the chosen box, 0 when none
-  int m_login_count_down = 10;    // seconds shown by the count-down
+  int m_LoginButtonNum = 0;                              // the chosen box, 0 when none
+  int m_login_count_down = 10;                           // seconds shown by the count-down
   static constexpr float LOGIN_BUTTON_INTERVAL = 0.02f;  // seconds between two boxes appearing
 
   void Action_ToLogin();
@@ -408,11 +419,11 @@ class cSceneHome : public cScene {
   void SetLoginPop() {}
 
   // ---- Debug panel (development builds) ----
-  static constexpr int MinDebugId = 23, MaxDebugId = 46;  // motion numbers
+  static constexpr int MinDebugId = 23, MaxDebugId = 46;    // motion numbers
   static constexpr int MinDebugTalk = 1, MaxDebugTalk = 6;  // talk animation numbers
-  engine::Ref<engine::SceneObject> m_DebugMotion;    // the motion panel
-  engine::Ref<engine::Text> DebugActionText;         // the current motion's name
-  engine::Ref<engine::SceneObject> m_goDebugScript;  // the script panel
+  engine::Ref<engine::SceneObject> m_DebugMotion;           // the motion panel
+  engine::Ref<engine::Text> DebugActionText;                // the current motion's name
+  engine::Ref<engine::SceneObject> m_goDebugScript;         // the script panel
   bool m_DebugActive = false;
   int m_DebugActionTrigger = 1;
   int m_DebugActionId = MinDebugId;
@@ -439,7 +450,7 @@ class cSceneHome : public cScene {
   template <class T>
   const T* ConnectReply() const;
   int m_PendingPopupType = -1;  // a forced popup waiting for the page to go, or -1
-  // ==== end of web pages, popups, login bonus and debug panel ====
+                                // ==== end of web pages, popups, login bonus and debug panel ====
 
  protected:
   void OnFirstFrame() override;

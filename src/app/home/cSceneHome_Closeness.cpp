@@ -89,7 +89,8 @@ void cSceneHome::UpdateUIParam() {
     }
     user->ZefraPoint = static_cast<int>(std::clamp<std::int64_t>(shown, INT32_MIN, INT32_MAX));
   }
-  home::SetLabel(m_goButtons, "ButtonZefra/Text", base::FormatGrouped(static_cast<std::int64_t>(user ? user->ZefraPoint : 0)));
+  home::SetLabel(m_goButtons, "ButtonZefra/Text",
+                 base::FormatGrouped(static_cast<std::int64_t>(user ? user->ZefraPoint : 0)));
   home::SetLabel(m_goDate, "TextProgressDate", std::to_string(user ? user->TotalLogin : 0));
   if (m_goButtons)
     if (auto* notice = m_goButtons->transform().Find("ButtonNews/Notice"))

@@ -77,9 +77,9 @@ bool cSceneHome::Action_LoginBonusReceive() {
                                                     cSystem::LoginBonusType);
     m_FsmInvokeInit = false;
   }
-  const bool arrived = ConnectReply<cServerConnectManager::cReceiveLoginBonusReceive>() != nullptr ||
-                       (m_ConnectInfo.Type == Kind::LoginBonusReceive && !m_ConnectInfo.IsConnect &&
-                        !m_ConnectInfo.Data.has_value());
+  const bool arrived =
+      ConnectReply<cServerConnectManager::cReceiveLoginBonusReceive>() != nullptr ||
+      (m_ConnectInfo.Type == Kind::LoginBonusReceive && !m_ConnectInfo.IsConnect && !m_ConnectInfo.Data.has_value());
   if (!arrived) return false;
   m_ConnectInfo.Reset();
   if (IsFirstActionRoutine(m_NowRoutineId)) return true;
@@ -91,7 +91,8 @@ bool cSceneHome::Action_LoginBonusReceive() {
 }
 
 void cSceneHome::OnCheckLoginBonus() {
-  const auto* login = cSystem::PrefMgr && cSystem::PrefMgr->UserData ? cSystem::PrefMgr->UserData->Login.get() : nullptr;
+  const auto* login =
+      cSystem::PrefMgr && cSystem::PrefMgr->UserData ? cSystem::PrefMgr->UserData->Login.get() : nullptr;
   // Without a login reply there is no progress number: the bonus steps are skipped.
   const int progress = login ? login->ProgressNum : 0;
   TransitionFSM(progress < 99 || cSystem::LoginBonusID <= 0 ? "TRANSITION" : "SWITCH_1");
@@ -154,8 +155,8 @@ void cSceneHome::LoginButtonDelete() {
 }
 
 void cSceneHome::OnCGAlphaTween() {
-  engine::Tweens::ValueTo(sceneObject(), engine::TweenParams{{"from", 1.0f}, {"to", 0.0f}, {"time", 0.5f},
-                                                             {"onupdate", "SetAlpha"}});
+  engine::Tweens::ValueTo(sceneObject(),
+                          engine::TweenParams{{"from", 1.0f}, {"to", 0.0f}, {"time", 0.5f}, {"onupdate", "SetAlpha"}});
 }
 
 void cSceneHome::SetAlpha(float alpha) {

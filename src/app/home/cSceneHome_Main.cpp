@@ -56,8 +56,8 @@ std::int64_t cSceneHome::ShownPoints() const {
 void cSceneHome::CopyWorkingDirectoryCatalogue() {
   if (cSystem::m_ResourceVer == "1.0.0") return;
   std::error_code error;
-  const auto source = std::filesystem::current_path(error) / "ContentPackages" /
-                      std::string(APPLICATION::platform()) / "manifest.bytes";
+  const auto source = std::filesystem::current_path(error) / "ContentPackages" / std::string(APPLICATION::platform()) /
+                      "manifest.bytes";
   if (error || !std::filesystem::exists(source, error)) return;
   const std::string target = cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + "manifest.bytes";
   // A development set-up's catalogue; one that cannot be read or copied is skipped, the start-up
@@ -186,14 +186,17 @@ void cSceneHome::PageCloseHandOff() {
     if (page == Page::simulator) {
       if (m_SimMessageFlag) {
         m_SimMessageFlag = false;
-        if (m_PreviousDayRatio > 0) CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 0}));
-        else if (m_PreviousDayRatio < 0) CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 1}));
+        if (m_PreviousDayRatio > 0)
+          CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 0}));
+        else if (m_PreviousDayRatio < 0)
+          CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 1}));
       }
     } else if (page == Page::derby) {
       CallTopic("GetRatioMessage", engine::Value(engine::Vector2{1, static_cast<float>(m_DerbyMessageIndex)}));
     } else if (page == Page::contract && m_IsTutorial && !cSystem::m_OnChangeDate) {
       if (m_ContractFlag) {
-        if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_UpdateTermsOfService(engine::Ref<cBehaviourEx>(this), SavedUuid(), 1);
+        if (cSystem::ServerMgr)
+          cSystem::ServerMgr->Connect_UpdateTermsOfService(engine::Ref<cBehaviourEx>(this), SavedUuid(), 1);
         TransitionFSM("TRANSITION");
       } else {
         OnQuit();
@@ -346,7 +349,9 @@ void cSceneHome::OnNextScene_IC_Shop() {
 
 // ---- Steps started by the state machine ----------------------------------------------------------
 
-void cSceneHome::ToActionHomeLoad() { m_NowRoutineId = PlayRoutine([this] { return Action_HomeModelLoad(); }); }
+void cSceneHome::ToActionHomeLoad() {
+  m_NowRoutineId = PlayRoutine([this] { return Action_HomeModelLoad(); });
+}
 
 bool cSceneHome::Action_HomeModelLoad() {
   auto fade = Child("Fade/Image");
@@ -370,7 +375,9 @@ bool cSceneHome::Action_GetProfileInfo() {
   return false;
 }
 
-void cSceneHome::Action_ToUpdateProfileInfo() { m_NowRoutineId = PlayRoutine([this] { return Action_ProfileUpdate(); }); }
+void cSceneHome::Action_ToUpdateProfileInfo() {
+  m_NowRoutineId = PlayRoutine([this] { return Action_ProfileUpdate(); });
+}
 
 bool cSceneHome::Action_ProfileUpdate() {
   m_FsmInvokeInit = false;

@@ -41,7 +41,8 @@ void cSceneHome::OnClickMenuEnd() {
     if (auto animator = menu->GetComponent<engine::Animator>()) animator->SetTrigger("End");
   cExtensions::SafeSetActivate(Child("BGCanvas/BGTouch"), true);
   if (cSystem::ConnectMgr) cSystem::ConnectMgr->PauseNetwork = false;
-  if (cSystem::ServerMgr && cSystem::PrefMgr) cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), cSystem::PrefMgr->SaveData->UUID);
+  if (cSystem::ServerMgr && cSystem::PrefMgr)
+    cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), cSystem::PrefMgr->SaveData->UUID);
   cSystem::m_CameraControllerFlag = true;
 }
 
@@ -85,9 +86,12 @@ void cSceneHome::OnBackKey() {
       return;
     }
     // The close mark, else a lone button, else the left (declining) one.
-    if (close) open->OnClick_CloseButton();
-    else if (right && !left) open->OnClick_RightButton();
-    else open->OnClick_LeftButton();
+    if (close)
+      open->OnClick_CloseButton();
+    else if (right && !left)
+      open->OnClick_RightButton();
+    else
+      open->OnClick_LeftButton();
     return;
   }
   if (cSystem::m_WebViewEnable) {
@@ -126,8 +130,10 @@ void cSceneHome::ChangeSound(eBgmType bgm) {
   if (bgm == cSystem::now_bgm_type) return;
   cSystem::now_bgm_type = bgm;
   if (!cSystem::AudioMgr) return;
-  if (bgm == eBgmType::Home) cSystem::AudioMgr->PlayBGM("Template/Audio/BGM/bgm2", 0, 0);
-  else if (bgm == eBgmType::Title) cSystem::AudioMgr->PlayBGM("Template/Audio/BGM/bgm1", 0, 0);
+  if (bgm == eBgmType::Home)
+    cSystem::AudioMgr->PlayBGM("Template/Audio/BGM/bgm2", 0, 0);
+  else if (bgm == eBgmType::Title)
+    cSystem::AudioMgr->PlayBGM("Template/Audio/BGM/bgm1", 0, 0);
 }
 
 void cSceneHome::FadeBGM(float time, float volume) {

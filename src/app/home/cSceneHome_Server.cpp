@@ -28,7 +28,8 @@ std::optional<std::vector<std::int64_t>> VersionParts(std::string_view version) 
   if (version.empty()) return parts;
   for (std::size_t from = 0;;) {
     const std::size_t dot = version.find('.', from);
-    const std::string_view part = version.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+    const std::string_view part =
+        version.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 0) return std::nullopt;
@@ -41,7 +42,8 @@ std::optional<std::vector<std::int64_t>> VersionParts(std::string_view version) 
 
 template <class Reply>
 void Stamp(const Reply& reply) {
-  if (reply.resultData && reply.resultData->responseDate) cSystem::SetServerResponseDate(*reply.resultData->responseDate);
+  if (reply.resultData && reply.resultData->responseDate)
+    cSystem::SetServerResponseDate(*reply.resultData->responseDate);
 }
 
 }  // namespace
@@ -100,7 +102,8 @@ bool cSceneHome::Notify(engine::Ref<cBehaviourEx> subject) {
           break;
         case Send::ConnectFinished: {
           const bool* connected = message.Get<bool>(2);
-          if (kind) OnFinishedReply(*kind, message.ArgumentCount() > 1 ? message.Item(1) : std::any(), connected && *connected);
+          if (kind)
+            OnFinishedReply(*kind, message.ArgumentCount() > 1 ? message.Item(1) : std::any(), connected && *connected);
           break;
         }
         default:
@@ -144,7 +147,8 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
         Stamp(*reply);
         if (reply->resultData && reply->resultData->derbyStatus == 1) {
           if (cSystem::ServerMgr)
-            cSystem::ServerMgr->Connect_GetRanking(engine::Ref<cBehaviourEx>(this), save ? save->UUID : "", reply->resultData->derbyId, 1);
+            cSystem::ServerMgr->Connect_GetRanking(engine::Ref<cBehaviourEx>(this), save ? save->UUID : "",
+                                                   reply->resultData->derbyId, 1);
           m_DerbyMessageIndex = 1;
           cSystem::m_ConnectWait = true;
         } else {
@@ -175,23 +179,29 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
         if (m_Renjitu && save) {
           m_Renjitu = false;
           double& streak = save->previousDayRatio;
-          if (ratio > 0) streak = streak >= 0 ? streak + 1 : 1;
-          else if (ratio < 0) streak = streak <= 0 ? streak - 1 : -1;
-          else streak = 0;
+          if (ratio > 0)
+            streak = streak >= 0 ? streak + 1 : 1;
+          else if (ratio < 0)
+            streak = streak <= 0 ? streak - 1 : -1;
+          else
+            streak = 0;
         }
         home::StoreSave();
       }
       break;
     case Kind::consecutiveLogin:
-      if (auto* reply = ReplyOf<cServerConnectManager::cReceiveConsecutiveLogin>(data)) OnConsecutiveLogin(*reply);
-      else releaseLoginWait();
+      if (auto* reply = ReplyOf<cServerConnectManager::cReceiveConsecutiveLogin>(data))
+        OnConsecutiveLogin(*reply);
+      else
+        releaseLoginWait();
       break;
     case Kind::putTutorial:
       if (auto* reply = ReplyOf<cServerConnectManager::cReceivePutTutorial>(data)) {
         Stamp(*reply);
         if (save) save->UserStatus = 1;
         home::StoreSave();
-        if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), save ? save->UUID : "");
+        if (cSystem::ServerMgr)
+          cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), save ? save->UUID : "");
       }
       break;
     case Kind::updateTermsOfService:
@@ -258,8 +268,10 @@ void cSceneHome::OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecu
         save->previousDayRatio = 0;
       } else {
         const int difference = now.Day() - last.Day();
-        if (difference == 1 || difference < 0) m_Renjitu = true;
-        else save->previousDayRatio = 0;
+        if (difference == 1 || difference < 0)
+          m_Renjitu = true;
+        else
+          save->previousDayRatio = 0;
       }
       save->TotalAssets = now.ToOADate();
       home::StoreSave();

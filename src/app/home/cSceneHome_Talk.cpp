@@ -26,22 +26,32 @@ int Today(const base::DateTime& date) { return date.Month() * 100 + date.Day(); 
 // The row column sub_flag1 of a touch category.
 int TouchKind(int category) {
   switch (static_cast<Category>(category)) {
-    case Category::Chat: return 3;
-    case Category::Self: return 5;
-    case Category::Question: return 6;
-    case Category::Learning: return 9;
-    default: return -1;
+    case Category::Chat:
+      return 3;
+    case Category::Self:
+      return 5;
+    case Category::Question:
+      return 6;
+    case Category::Learning:
+      return 9;
+    default:
+      return -1;
   }
 }
 
 // The saved seed and count of a touch category; null for a value outside the four.
 std::pair<std::int32_t*, std::int32_t*> TouchSave(cSaveDataInfo& save, int category) {
   switch (static_cast<Category>(category)) {
-    case Category::Chat: return {&save.FlavorChatSeed, &save.FlavorChatCount};
-    case Category::Self: return {&save.FlavorSelfSeed, &save.FlavorSelfCount};
-    case Category::Question: return {&save.FlavorQuestionSeed, &save.FlavorQuestionCount};
-    case Category::Learning: return {&save.FlavorLearningSeed, &save.FlavorLearningCount};
-    default: return {nullptr, nullptr};
+    case Category::Chat:
+      return {&save.FlavorChatSeed, &save.FlavorChatCount};
+    case Category::Self:
+      return {&save.FlavorSelfSeed, &save.FlavorSelfCount};
+    case Category::Question:
+      return {&save.FlavorQuestionSeed, &save.FlavorQuestionCount};
+    case Category::Learning:
+      return {&save.FlavorLearningSeed, &save.FlavorLearningCount};
+    default:
+      return {nullptr, nullptr};
   }
 }
 
@@ -115,7 +125,8 @@ std::vector<cSceneHome::FlavorDatas> cSceneHome::ParseFlavorData(std::string_vie
     for (std::size_t i = 0; i < 6 && i < fields.size(); ++i) {
       const auto value = ParseTableInt(fields[i]);
       if (!value) {
-        if (error) *error = "line " + std::to_string(line) + ": \"" + std::string(fields[i]) + "\" is not a whole number";
+        if (error)
+          *error = "line " + std::to_string(line) + ": \"" + std::string(fields[i]) + "\" is not a whole number";
         return rows;
       }
       values[i] = *value;
@@ -200,7 +211,8 @@ void cSceneHome::GetHomeMessage() {
   for (const auto& row : m_FlavorData)
     if (row.action == 1 && row.sub_flag1 == 2 && row.sub_flag2 > 0 && row.sub_flag3 > 0) seasonal.push_back(row);
   if (!seasonal.empty() && std::uniform_int_distribution<int>(0, 2)(m_TalkRandom) == 1) {
-    std::erase_if(seasonal, [today](const FlavorDatas& row) { return !IsInWindow(today, row.sub_flag2, row.sub_flag3); });
+    std::erase_if(seasonal,
+                  [today](const FlavorDatas& row) { return !IsInWindow(today, row.sub_flag2, row.sub_flag3); });
     if (!seasonal.empty()) {
       StartTalk(seasonal[static_cast<std::size_t>(cSystem::GetRandom(0, static_cast<int>(seasonal.size()) - 1))]);
       return;

@@ -27,9 +27,7 @@ float CircularOut(float from, float to, float t) {
   return from + (to - from) * std::sqrt(1 - u * u);
 }
 
-float Elapsed(const Timer& timer) {
-  return timer.m_MaxTime > 0 ? 1 - timer.GetTime() / timer.m_MaxTime : 1;
-}
+float Elapsed(const Timer& timer) { return timer.m_MaxTime > 0 ? 1 - timer.GetTime() / timer.m_MaxTime : 1; }
 
 }  // namespace
 
@@ -84,7 +82,8 @@ engine::Routine cSceneHome::OpeningBloom() {
     auto effect = Child("OpenigCanvas/Opening/EFStart");
     if (effect && effect->ActiveInHierarchy()) {
       m_TutorialTimer.OnFrame(engine::Time::DeltaTime());
-      auto bloom = m_goMainCamera ? m_goMainCamera->GetComponent<engine::BloomEffect>() : engine::Ref<engine::BloomEffect>();
+      auto bloom =
+          m_goMainCamera ? m_goMainCamera->GetComponent<engine::BloomEffect>() : engine::Ref<engine::BloomEffect>();
       if (m_TutorialTimer.HasCompleted()) {
         if (bloom) {
           bloom->intensity = 0;
@@ -129,7 +128,8 @@ void cSceneHome::OnClickTutorialImage(bool Next) {
   // so a turn changes the picture that is shown.
   auto image = Child("BGCanvas/Panel/TutorialObj/Image");
   if (!image || !engine::Resources::Exists(picture)) return;
-  if (auto raw = image->GetComponent<engine::RawImage>()) raw->SetTexture(engine::Resources::Load<engine::Texture>(picture));
+  if (auto raw = image->GetComponent<engine::RawImage>())
+    raw->SetTexture(engine::Resources::Load<engine::Texture>(picture));
 }
 
 void cSceneHome::TutoCheck(int tutorial_num) {

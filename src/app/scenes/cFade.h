@@ -34,8 +34,8 @@ class cFade : public cBehaviourEx, public cFadeEvents {
   // ---- Scene data ----
   float m_AwakeAlpha = 1;  // alpha at creation
   engine::EaseType m_EaseType = engine::EaseType::Linear;
-  float m_Time = 0.5f;   // seconds of the fade tween
-  float m_Delay = 0;     // seconds before it starts
+  float m_Time = 0.5f;  // seconds of the fade tween
+  float m_Delay = 0;    // seconds before it starts
 
   // ---- Operations ----
   // To transparent: from fully opaque whatever the current alpha; at alpha exactly 0 only the end

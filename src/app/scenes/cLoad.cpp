@@ -4,9 +4,7 @@
 
 #include "engine/core/Scene.h"
 
-ZEFRA_TYPE(cLoad, engine::Behaviour) {
-  type.Operation("Transition", &cLoad::Transition);
-}
+ZEFRA_TYPE(cLoad, engine::Behaviour) { type.Operation("Transition", &cLoad::Transition); }
 
 void cLoad::SetLoadConfiguration(const std::string& sceneName, eLoadType type, bool autoTransition) {
   m_sSceneName = sceneName;

@@ -4,15 +4,15 @@
 #include "app/frame/cExtensions.h"
 #include "app/frame/cSystem.h"
 #include "app/frame/cUtility.h"
-#include "app/server/cServerConnectManager.h"
-#include "app/storage/cStringSetting.h"
-#include "app/story/cAudioManager.h"
 #include "app/scenes/cFade.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
+#include "app/server/cServerConnectManager.h"
+#include "app/storage/cStringSetting.h"
+#include "app/story/cAudioManager.h"
 #include "engine/core/Application.h"
-#include "engine/core/Input.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Canvas.h"
@@ -107,7 +107,8 @@ void cScene::UpdateTapEffect() {
     if (!copy) continue;
     cExtensions::SafeSetParent(copy, canvas);
     if (auto rect = engine::RefCast<engine::RectTransform>(engine::Ref<engine::Transform>(copy->transform())))
-      rect->SetAnchoredPosition({touch.position.x / screenWidth * area.width, touch.position.y / screenHeight * area.height});
+      rect->SetAnchoredPosition(
+          {touch.position.x / screenWidth * area.width, touch.position.y / screenHeight * area.height});
   }
 }
 

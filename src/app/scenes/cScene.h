@@ -57,9 +57,9 @@ class cScene : public cActor {
   // Resource path of the scene's own settings asset; published as cSystem::SceneDefine at creation.
   std::string m_DefineData;
   std::shared_ptr<engine::Template> m_GeneralPurposePopup;  // template of the general-purpose popup
-  engine::Ref<engine::Canvas> m_PopupTarget;  // popups are placed and searched under it
-  std::shared_ptr<engine::Template> m_TapEffect;  // removes itself when its animation ends
-  engine::Ref<engine::RectTransform> m_TapCanvas;  // the area that receives tap effects
+  engine::Ref<engine::Canvas> m_PopupTarget;                // popups are placed and searched under it
+  std::shared_ptr<engine::Template> m_TapEffect;            // removes itself when its animation ends
+  engine::Ref<engine::RectTransform> m_TapCanvas;           // the area that receives tap effects
 
   // ---- Set at creation ----
   engine::Ref<cSystem> m_System;
@@ -124,9 +124,8 @@ class cScene : public cActor {
                                const engine::Ref<engine::SceneObject>& parent);
 
  private:
-
   bool m_IsViewConnect = false;
-  int m_PopupIdCounter = 0;  // id of the next popup
+  int m_PopupIdCounter = 0;       // id of the next popup
   bool m_IsSessionError = false;  // the last relevant server notice demands a start from the logo
   std::map<int, engine::Ref<cPopup>> m_PopupContainer;
 };

@@ -39,7 +39,8 @@ std::pair<std::string, std::string> cSceneMaintenance::SplitEndTime(const std::s
   if (text.find("終了") != std::string::npos) {
     const std::u32string wide = base::Utf8ToCodePoints(text);
     if (wide.size() < kWordsWithoutYear) return {"", text};
-    return {base::CodePointsToUtf8(wide.substr(0, kWordsWithoutYear)), base::CodePointsToUtf8(wide.substr(kWordsWithoutYear))};
+    return {base::CodePointsToUtf8(wide.substr(0, kWordsWithoutYear)),
+            base::CodePointsToUtf8(wide.substr(kWordsWithoutYear))};
   }
   return {"", text};
 }

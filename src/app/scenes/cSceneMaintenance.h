@@ -22,7 +22,7 @@ class DceneLogin : public cScene {
 class cSceneMaintenance : public cScene {
   ZEFRA_OBJECT(cSceneMaintenance)
 
-  engine::Ref<cText> m_Body;                  // the maintenance message
+  engine::Ref<cText> m_Body;                 // the maintenance message
   engine::Ref<engine::Transform> m_EndTime;  // holds "TextTimePlans" (words) and "TextTime" (date)
 
   // Fills the message (cSystem::MaintenanceText; when empty the scene file's text stays) and the

@@ -29,18 +29,27 @@ void cSceneMessage::OnFirstFrame() {
   const char* title = nullptr;
   const char* onOk = nullptr;
   switch (static_cast<eState>(state)) {
-    case eState::eLock: title = "アカウントロック"; onOk = "OnLockOk"; break;
-    case eState::eMessage: title = "お知らせ"; onOk = "OnNoticeOk"; break;
-    case eState::eAlert: title = "警告"; onOk = "OnNoticeOk"; break;
-    default: break;  // only the scene file's own listeners act
+    case eState::eLock:
+      title = "アカウントロック";
+      onOk = "OnLockOk";
+      break;
+    case eState::eMessage:
+      title = "お知らせ";
+      onOk = "OnNoticeOk";
+      break;
+    case eState::eAlert:
+      title = "警告";
+      onOk = "OnNoticeOk";
+      break;
+    default:
+      break;  // only the scene file's own listeners act
   }
   if (title && m_txTitle) m_txTitle->SetText(title);
   if (onOk && m_btnOK) m_btnOK->onClick.entries.push_back({engine::Ref<engine::Object>(this), onOk, {}});
   if (m_txMessage) m_txMessage->SetText(login && login->Message ? *login->Message : std::string());
-  cSystem::SetBehaviorLog(kNoticeShownAction,
-                          fmt::format("ユーザー個別お知らせ表示_user_state[{}] notice [{}]", state,
-                                      login ? login->MessageIdx : 0),
-                          true);
+  cSystem::SetBehaviorLog(
+      kNoticeShownAction,
+      fmt::format("ユーザー個別お知らせ表示_user_state[{}] notice [{}]", state, login ? login->MessageIdx : 0), true);
 }
 
 void cSceneMessage::OnLockOk() {

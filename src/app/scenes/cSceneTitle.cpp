@@ -168,32 +168,42 @@ bool cSceneTitle::Notify(engine::Ref<cBehaviourEx> subject) {
           switch (m_ConnectInfo.Type) {
             case eConnectType::getInfo: {
               auto reply = m_ConnectInfo.As<S::cReceiveGetInfo>();
-              if (reply && reply->resultData) OnGetInfo(reply);
-              else if (m_ConnectInfo.IsConnect) OnInitPopup(10);  // a reply without its record
+              if (reply && reply->resultData)
+                OnGetInfo(reply);
+              else if (m_ConnectInfo.IsConnect)
+                OnInitPopup(10);  // a reply without its record
               break;
             }
             case eConnectType::registration: {
               auto reply = m_ConnectInfo.As<S::cReceiveRegistration>();
-              if (reply && reply->resultData) OnRegistration(reply);
-              else if (m_ConnectInfo.IsConnect) OnInitPopup(10);
+              if (reply && reply->resultData)
+                OnRegistration(reply);
+              else if (m_ConnectInfo.IsConnect)
+                OnInitPopup(10);
               break;
             }
             case eConnectType::authentication: {
               auto reply = m_ConnectInfo.As<S::cReceiveAuthentication>();
-              if (reply && reply->resultData) OnAuthentication(reply);
-              else if (m_ConnectInfo.IsConnect) OnInitPopup(10);
+              if (reply && reply->resultData)
+                OnAuthentication(reply);
+              else if (m_ConnectInfo.IsConnect)
+                OnInitPopup(10);
               break;
             }
             case eConnectType::getBaseUrl: {
               auto reply = m_ConnectInfo.As<S::cReceiveGetBaseUrl>();
-              if (reply && reply->resultData) OnGetBaseUrl(reply);
-              else if (m_ConnectInfo.IsConnect) OnInitPopup(10);
+              if (reply && reply->resultData)
+                OnGetBaseUrl(reply);
+              else if (m_ConnectInfo.IsConnect)
+                OnInitPopup(10);
               break;
             }
             case eConnectType::updateTermsOfService: {
               auto reply = m_ConnectInfo.As<S::cReceiveUpdateTermsOfService>();
-              if (reply && reply->resultData) OnUpdateTermsOfService(reply);
-              else if (m_ConnectInfo.IsConnect) OnInitPopup(10);
+              if (reply && reply->resultData)
+                OnUpdateTermsOfService(reply);
+              else if (m_ConnectInfo.IsConnect)
+                OnInitPopup(10);
               break;
             }
             default:

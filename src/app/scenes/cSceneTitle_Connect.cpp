@@ -102,10 +102,9 @@ bool cSceneTitle::UserEntryStep(int id) {
     auto basic = Basic();
     // The record is taken fresh: an older reply left in it must not end this step.
     m_ConnectInfo.Reset();
-    cSystem::ServerMgr->Connect_UserEntry(engine::Ref<cBehaviourEx>(this), BasicUserId(),
-                                          basic ? std::optional<std::string>(basic->Name) : std::nullopt,
-                                          engine::Application::Platform() == "IPhonePlayer" ? 2 : 1,
-                                          basic ? basic->AgreementFlag : 0);
+    cSystem::ServerMgr->Connect_UserEntry(
+        engine::Ref<cBehaviourEx>(this), BasicUserId(), basic ? std::optional<std::string>(basic->Name) : std::nullopt,
+        engine::Application::Platform() == "IPhonePlayer" ? 2 : 1, basic ? basic->AgreementFlag : 0);
     m_FsmInvokeInit = false;
   }
   if (!m_ConnectInfo.As<S::cReceiveUserEntry>()) return false;

@@ -35,7 +35,7 @@ bool InsideCache(const std::string& path) {
 }
 
 std::shared_ptr<cContentPackageDataInfo> EntryNamed(const std::shared_ptr<cContentPackageManifestInfo>& manifest,
-                                                     const std::string& name) {
+                                                    const std::string& name) {
   if (!manifest || !manifest->Data) return nullptr;
   for (const auto& entry : *manifest->Data) {
     if (!entry || !entry->FileName) continue;
@@ -91,8 +91,8 @@ void cSceneTitle::CacheDirectoryDelete(const std::string& path) {
     (fs::is_directory(status) ? folders : files).push_back(it->path());
   }
   for (const auto& file : files) {
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
-                    error);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::add | fs::perm_options::nofollow, error);
     if (!fs::remove(file, error) && error)
       Debug::LogWarning("[cSceneTitle] data repair: could not delete " + file.string() + ": " + error.message());
   }
@@ -109,8 +109,8 @@ void cSceneTitle::CacheFileDelete(const std::string& path) {
   std::error_code error;
   const auto status = fs::symlink_status(path, error);
   if (!fs::exists(status) || fs::is_directory(status)) return;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
-                  error);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::add | fs::perm_options::nofollow, error);
   if (!fs::remove(path, error) && error)
     Debug::LogWarning("[cSceneTitle] data repair: could not delete " + path + ": " + error.message());
 }
@@ -194,7 +194,8 @@ std::string cSceneTitle::DownloadSizeText(std::int64_t bytes) {
   const double shown = static_cast<double>(bytes) / static_cast<double>(megabytes ? kMiB : 1024);
   return fmt::format(
       "アプリのデータをダウンロードします。\n\nWifi等通信環境の良いところでのダウン\nロードをおすすめします。\n\n"
-      "また、ダウンロード中はアプリを終了しな\nいでください。データが破損する恐れがあ\nります。\n\nダウンロードサイズ\n{:.1f}{}",
+      "また、ダウンロード中はアプリを終了しな\nいでください。データが破損する恐れがあ\nります。\n\nダウンロードサイズ\n"
+      "{:.1f}{}",
       shown, megabytes ? "MB" : "KB");
 }
 

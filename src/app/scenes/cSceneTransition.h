@@ -92,17 +92,17 @@ class cSceneTransition : public cScene {
   // ---- Road and progress ----
   static constexpr float DEFAULT_USAGE_FIRST_AWAKE = 0.5f;
   static constexpr float DEFAULT_USAGE_CONTENT_PACKAGE = 0.9f;
-  float m_UsageFirstAwake = 0.7f;     // share of the overall progress that is the server phase
-  float m_UsageContentPackage = 0.9f;  // share of the rest counted as done before the target's load
+  float m_UsageFirstAwake = 0.7f;             // share of the overall progress that is the server phase
+  float m_UsageContentPackage = 0.9f;         // share of the rest counted as done before the target's load
   engine::Ref<cTransitionLoading> m_Loading;  // the tips; the target-load logic runs only with it
-  std::string m_sTransitionScene;   // target; empty when no target load is pending
+  std::string m_sTransitionScene;             // target; empty when no target load is pending
   cConnectInfo m_ConnectInfo;
   bool m_bReserveTransition = false;  // the target's background load is still to be requested
   int m_NowRoutineId = ROUTINE_ID_NONE;
   float m_LoadCountOld = 0;
   float m_LoadCountMax = 0;
-  bool m_IsLoadedFinished = false;      // the server phase has finished
-  float m_UsageFirstAwakePerth = 8;     // steps of the server value
+  bool m_IsLoadedFinished = false;   // the server phase has finished
+  float m_UsageFirstAwakePerth = 8;  // steps of the server value
   float m_ServerConnectValue = NO_SERVER_CONNECT;
   float m_PrevLoadingValue = -1;
   std::vector<std::shared_ptr<cContentPackageDataInfo>> m_LoadInfos;  // "Main" preloads still pending
@@ -124,7 +124,7 @@ class cSceneTransition : public cScene {
   // ---- Content update ----
   int m_ResourceDownloadCount = 0;
   std::map<std::string, cDownloadInfo, std::less<>> m_DownloadRemainTimeList;  // by package name
-  double m_DownloadRemainTime = 0;  // seconds left, counting down each frame
+  double m_DownloadRemainTime = 0;                                             // seconds left, counting down each frame
   float m_ResourceDownloadValue = 0;
   std::int64_t m_DownloadTotalSize = 0;  // bytes of finished downloads that were in the table
   std::shared_ptr<cContentPackageManifestInfo> m_ConnectManifest;
@@ -203,8 +203,7 @@ struct Library::Common::EnumLabels<cSceneTransition::eFirstLoadType> {
 };
 template <>
 struct Library::Common::EnumLabels<cSceneTransition::eNextMaster> {
-  static constexpr EnumLabel<cSceneTransition::eNextMaster> table[] = {
-      {cSceneTransition::eNextMaster::Start, ""},
-      {cSceneTransition::eNextMaster::Item, "Item"},
-      {cSceneTransition::eNextMaster::Transition, ""}};
+  static constexpr EnumLabel<cSceneTransition::eNextMaster> table[] = {{cSceneTransition::eNextMaster::Start, ""},
+                                                                       {cSceneTransition::eNextMaster::Item, "Item"},
+                                                                       {cSceneTransition::eNextMaster::Transition, ""}};
 };

@@ -231,7 +231,8 @@ void cSceneTransition::UpdateLoadingScreen() {
       const float n = static_cast<float>(m_ResourceDownloadCount);
       const float p = cSystem::ConnectMgr ? cSystem::ConnectMgr->CurrentProgress() : 0;
       const float r = m_ResourceDownloadValue;
-      if (m_FirstGauge && n > 0 && std::floor(n - p * r) >= 1) StartFGAnim(1 - (std::max(0.0f, pending - 1) / n - p * r));
+      if (m_FirstGauge && n > 0 && std::floor(n - p * r) >= 1)
+        StartFGAnim(1 - (std::max(0.0f, pending - 1) / n - p * r));
       cNumber::Create(m_FirstPercent, Percent(m_FirstGauge, factor));
       cNumber::Create(m_FirstDownloadCount, static_cast<int>(n - pending));
       m_DownloadRemainTime = std::max(0.0, m_DownloadRemainTime - cRealTime::DeltaTime());

@@ -93,7 +93,8 @@ engine::Routine cTransitionLoading::CollectTips() {
     if (static_cast<int>(m_TipsCollectData.size()) < TIPS_COLLECT_COUNT && TipCount() > 0) {
       std::string tip = DrawTip();
       const std::string shown = Shown();
-      const bool sameAsLast = !m_TipsCollectData.empty() && !m_TipsCollectData.back().empty() && tip == m_TipsCollectData.back();
+      const bool sameAsLast =
+          !m_TipsCollectData.empty() && !m_TipsCollectData.back().empty() && tip == m_TipsCollectData.back();
       const bool sameAsShown = !shown.empty() && tip == shown;
       if (!sameAsLast && !sameAsShown) m_TipsCollectData.push_back(std::move(tip));
     }

@@ -88,15 +88,32 @@ std::string EscapeJsString(std::string_view value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);
     switch (c) {
-      case '\\': out += "\\\\"; continue;
-      case '\'': out += "\\'"; continue;
-      case '"': out += "\\\""; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '<': out += "\\x3C"; continue;  // "</script>" and "<!--" cannot appear
-      case '>': out += "\\x3E"; continue;
-      default: break;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\'':
+        out += "\\'";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '<':
+        out += "\\x3C";
+        continue;  // "</script>" and "<!--" cannot appear
+      case '>':
+        out += "\\x3E";
+        continue;
+      default:
+        break;
     }
     // U+2028 and U+2029 (E2 80 A8/A9) end a line in older script engines.
     if (c == 0xE2 && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0x80 &&
@@ -120,9 +137,9 @@ std::string OpenViewScript(std::string_view viewName, std::string_view uuid, std
 }
 
 std::string_view ViewName(cSystem::eWebViewlType type) {
-  static constexpr std::array<std::string_view, 12> names = {
-      "simulator", "derby", "fundinfo", "news", "point", "question", "contract", "faq", "help", "credit", "purchase",
-      "policy"};
+  static constexpr std::array<std::string_view, 12> names = {"simulator", "derby",    "fundinfo", "news",
+                                                             "point",     "question", "contract", "faq",
+                                                             "help",      "credit",   "purchase", "policy"};
   const auto index = static_cast<std::size_t>(static_cast<std::int32_t>(type));
   return index < names.size() ? names[index] : std::string_view{};
 }
@@ -133,8 +150,7 @@ engine::Rect MarginsFromRect(const engine::RectTransform& rect) {
   const engine::Vector3 s = rect.LossyScale();
   const auto width = static_cast<float>(engine::Screen::Width());
   const auto height = static_cast<float>(engine::Screen::Height());
-  return {p.x + r.xMin() * s.x, height - (p.y + r.yMax() * s.y), width - (p.x + r.xMax() * s.x),
-          p.y + r.yMin() * s.y};
+  return {p.x + r.xMin() * s.x, height - (p.y + r.yMax() * s.y), width - (p.x + r.xMax() * s.x), p.y + r.yMin() * s.y};
 }
 
 }  // namespace WebViewBridge
@@ -263,7 +279,9 @@ void cWebViewController2::TestOpenView() {
 void cWebViewController2::OnMessage(const std::string& message) {
   const WebViewBridge::sMessage parsed = WebViewBridge::Parse(message);
   switch (parsed.kind) {
-    case WebViewBridge::eMessage::OpenUrl: engine::Application::OpenURL(parsed.url); break;
+    case WebViewBridge::eMessage::OpenUrl:
+      engine::Application::OpenURL(parsed.url);
+      break;
     case WebViewBridge::eMessage::Initialized:
       EvaluateOpenView();
       cSystem::m_WebViewOpenOk = true;
@@ -272,9 +290,12 @@ void cWebViewController2::OnMessage(const std::string& message) {
       cSystem::m_OnChangeDate = true;
       Close(true);
       break;
-    case WebViewBridge::eMessage::Close: Close(false); break;
+    case WebViewBridge::eMessage::Close:
+      Close(false);
+      break;
     case WebViewBridge::eMessage::Clicked:
-    case WebViewBridge::eMessage::None: break;
+    case WebViewBridge::eMessage::None:
+      break;
   }
 }
 
@@ -358,8 +379,7 @@ void cWebViewController::Show(const std::string& url, const std::string& obj) {
     found = &reference;
   }
   const engine::Rect m = ScaledMargins(
-      m_Margins, found,
-      {static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())});
+      m_Margins, found, {static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())});
   const engine::Ref<cWebViewController> self(this);
   m_WebView->Init(
       [self](const std::string& message) {

@@ -77,7 +77,7 @@ class cWebViewObject : public engine::Behaviour {
   void SetMargins(int left, int top, int right, int bottom);
   void SetVisibility(bool visible);
   bool GetVisibility() const { return m_Visible; }
-  bool HasView() const { return m_View != nullptr; }  // false without a host web view
+  bool HasView() const { return m_View != nullptr; }      // false without a host web view
   engine::WebView* View() const { return m_View.get(); }  // the platform view, or null; owned here
 
   std::string m_LastUrl;  // the last URL asked for
@@ -98,8 +98,8 @@ class cWebViewController2 : public cBehaviourEx {
   // fails gives up after this many seconds from the show.
   static constexpr float PAGE_LOAD_TIMEOUT = 30;
 
-  engine::Ref<cWebViewObject> m_WebView;        // on this object; taken or added by Show
-  engine::Rect m_Margins{0, 100, 0, 0};          // left, top, right, bottom in screen pixels
+  engine::Ref<cWebViewObject> m_WebView;  // on this object; taken or added by Show
+  engine::Rect m_Margins{0, 100, 0, 0};   // left, top, right, bottom in screen pixels
   Timer m_CloseTimer;
   bool m_PageLoaded = false;  // the shown page's document has arrived; the ready wait runs
   // After CloseWebView, the page's answer is awaited this long; then the view is closed without it,

@@ -26,16 +26,23 @@ S::cReceiveItem BuildHeader(const T& record) {
     base::ForEachMember(record, [&](std::string_view name, const auto& member) {
       using M = std::remove_cvref_t<decltype(member)>;
       if constexpr (std::is_same_v<M, std::int32_t>) {
-        if (name == "code") code = member;
-        else if (name == "result") result = member;
-        else if (name == "day_type") day = member;
-        else if (name == "resultCode") resultCode = member;
+        if (name == "code")
+          code = member;
+        else if (name == "result")
+          result = member;
+        else if (name == "day_type")
+          day = member;
+        else if (name == "resultCode")
+          resultCode = member;
       } else if constexpr (std::is_same_v<M, std::int64_t>) {
         if (name == "master_update") master = member;
       } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
-        if (name == "message") message = &member;
-        else if (name == "current_time") time = &member;
-        else if (name == "responseDate") responseDate = &member;
+        if (name == "message")
+          message = &member;
+        else if (name == "current_time")
+          time = &member;
+        else if (name == "responseDate")
+          responseDate = &member;
       } else if constexpr (std::is_same_v<M, std::optional<api::cAppInfo>>) {
         if (name == "Android") android = &member;
       }
@@ -46,8 +53,10 @@ S::cReceiveItem BuildHeader(const T& record) {
     if (*code != 1) h.Result = false;
   }
   if (result) {
-    if (*result >= 2) h.Code = *result;
-    else if (*result == 1 && h.Code == 0) h.Code = 1;
+    if (*result >= 2)
+      h.Code = *result;
+    else if (*result == 1 && h.Code == 0)
+      h.Code = 1;
     h.Result = h.Code == 1;
   }
   if (message) h.Message = h.DebugMessage = *message;

@@ -122,8 +122,8 @@ struct cReceiveUserLogin : cOldHeader {
   std::int32_t user_id = 0, user_state = 0, read_flag = 0, progress_num = 0, notice_id = 0;
   Str notice;
   Str env;
-  ZEFRA_RECORD_DERIVED(cReceiveUserLogin, cOldHeader, user_id, user_state, read_flag, progress_num, notice_id,
-                       notice, env)
+  ZEFRA_RECORD_DERIVED(cReceiveUserLogin, cOldHeader, user_id, user_state, read_flag, progress_num, notice_id, notice,
+                       env)
 };
 
 struct cSendUserEntry {
@@ -194,9 +194,8 @@ struct cUserInfo {
   std::int32_t storage_max = 0, master_title_id = 0, agreement_flag = 0, rank_type = 0, friend_point = 0,
                resource_force_repair = 0;
   ZEFRA_RECORD(cUserInfo, user_id, nickname, user_rank, avatar_head, avatar_face, stamina, stamina_max,
-               stamina_end_time, deck_id, friend_num, friend_max_num, coin, rout_flag, term_id, os_type,
-               takeover_code, storage_max, master_title_id, agreement_flag, rank_type, friend_point,
-               resource_force_repair)
+               stamina_end_time, deck_id, friend_num, friend_max_num, coin, rout_flag, term_id, os_type, takeover_code,
+               storage_max, master_title_id, agreement_flag, rank_type, friend_point, resource_force_repair)
 };
 struct cReceiveGetUserInfo : cOldHeader {
   Opt<cUserInfo> user_data;
@@ -212,8 +211,8 @@ struct cUserUpdateInfo {
   Str term_id;
   std::int32_t os_type = 0, master_title_id = 0, agreement_flag = 0, resource_force_repair = 0;
   ZEFRA_RECORD(cUserUpdateInfo, nickname, user_rank, avatar_head, avatar_face, mileage, next_mileage, prev_mileage,
-               stamina, stamina_max, stamina_end_time, deck_id, friend_num, friend_max_num, coin, rout_flag,
-               term_id, os_type, master_title_id, agreement_flag, resource_force_repair)
+               stamina, stamina_max, stamina_end_time, deck_id, friend_num, friend_max_num, coin, rout_flag, term_id,
+               os_type, master_title_id, agreement_flag, resource_force_repair)
 };
 struct cSendSaveUserInfo {
   std::int32_t user_id = 0;

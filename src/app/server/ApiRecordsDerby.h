@@ -98,8 +98,8 @@ struct cGetHoldFundData {
     ZEFRA_RECORD(cFundsList, fundId, fundSeries, evalutionPrice, holdingRatio, unrealizedProfitLoss)
   };
   Arr<cFundsList> fundList;
-  double totalAssets = 0, previousDayRatio = 0, totalProfitLoss = 0, rateReturn = 0, derbyTotalProfitLoss = 0,
-         cash = 0, cashRatio = 0;
+  double totalAssets = 0, previousDayRatio = 0, totalProfitLoss = 0, rateReturn = 0, derbyTotalProfitLoss = 0, cash = 0,
+         cashRatio = 0;
   Str basePriceDate;
   Str responseDate;
   ZEFRA_RECORD(cGetHoldFundData, fundList, totalAssets, previousDayRatio, totalProfitLoss, rateReturn,

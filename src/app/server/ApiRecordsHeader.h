@@ -100,8 +100,8 @@ struct cReceiveVersions {
     if (m_LatestMasterVersion > 0) return m_LatestMasterVersion;
     if (!Master) return 0;
     const auto& m = *Master;
-    const std::int64_t latest = std::max({m.Banners, m.ErrorCodes, m.Informations, m.Items, m.LoginBonuses,
-                                          m.Objects, m.PresentMessages, m.Presents});
+    const std::int64_t latest = std::max(
+        {m.Banners, m.ErrorCodes, m.Informations, m.Items, m.LoginBonuses, m.Objects, m.PresentMessages, m.Presents});
     if (latest > 0) m_LatestMasterVersion = latest;
     return latest;
   }

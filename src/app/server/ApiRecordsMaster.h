@@ -11,12 +11,11 @@ struct cItemData {
   Str item_name, item_description;
   std::int32_t item_icon = 0, item_effect_type = 0, item_effect_value = 0;
   Str created_at, updated_at;
-  ZEFRA_RECORD(cItemData, id, item_type, item_name, item_description, item_icon, item_effect_type,
-               item_effect_value, created_at, updated_at)
+  ZEFRA_RECORD(cItemData, id, item_type, item_name, item_description, item_icon, item_effect_type, item_effect_value,
+               created_at, updated_at)
 };
 struct cLoginBonusData {
-  std::int32_t id = 0, login_bonus_id = 0, os_type = 0, present_id = 0, present_message_id = 0,
-               next_login_bonus_id = 0;
+  std::int32_t id = 0, login_bonus_id = 0, os_type = 0, present_id = 0, present_message_id = 0, next_login_bonus_id = 0;
   Str created_at, updated_at, start_at, end_at;
   std::int32_t login_bonus_type = 0;
   ZEFRA_RECORD(cLoginBonusData, id, login_bonus_id, os_type, present_id, present_message_id, next_login_bonus_id,

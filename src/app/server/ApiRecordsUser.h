@@ -39,12 +39,10 @@ struct cSendProfileUpdate {
   Str nickname;
   std::int32_t avatar_head = 0, avatar_face = 0, gender = 0, age = 0, location = 0;
   Str profile_comment;
-  ZEFRA_RECORD(cSendProfileUpdate, user_id, nickname, avatar_head, avatar_face, gender, age, location,
-               profile_comment)
+  ZEFRA_RECORD(cSendProfileUpdate, user_id, nickname, avatar_head, avatar_face, gender, age, location, profile_comment)
 };
 struct cReceiveProfileUpdate : cOldHeader {
-  std::int32_t first_flag = 0, present_item_type = 0, present_item_id = 0, present_item_num = 0,
-               present_message_id = 0;
+  std::int32_t first_flag = 0, present_item_type = 0, present_item_id = 0, present_item_num = 0, present_message_id = 0;
   ZEFRA_RECORD_DERIVED(cReceiveProfileUpdate, cOldHeader, first_flag, present_item_type, present_item_id,
                        present_item_num, present_message_id)
 };

@@ -48,7 +48,7 @@ std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& f
 struct cConnectionItem::cRequest {
   std::unique_ptr<engine::WebRequest> web;
   std::shared_ptr<engine::AssetRequest> cache;  // the open or store step of a cached package
-  bool cached = false;                           // a package request
+  bool cached = false;                          // a package request
   engine::Hash128 hash;
   std::uint32_t crc = 0;
   std::string url;
@@ -137,8 +137,10 @@ void cConnectionItem::CreateLoadFromCacheOrDownload(const std::string& url, cons
   r->hash = hash;
   r->crc = crc;
   engine::PackageCache cache;
-  if (cache.IsCached(url, hash)) r->cache = cache.OpenAsync(url, hash);
-  else r->web = engine::WebRequest::Get(url);
+  if (cache.IsCached(url, hash))
+    r->cache = cache.OpenAsync(url, hash);
+  else
+    r->web = engine::WebRequest::Get(url);
   BeginRequest(std::move(r));
 }
 
@@ -171,8 +173,10 @@ bool cConnectionItem::NotifyMessage(eSendType command) {
 }
 
 void cConnectionItem::OnApplicationPause(bool paused) {
-  if (paused && m_ConnectType == eConnectType::Run) m_ConnectType = eConnectType::Pause;
-  else if (!paused && m_ConnectType == eConnectType::Pause) m_ConnectType = eConnectType::Resume;
+  if (paused && m_ConnectType == eConnectType::Run)
+    m_ConnectType = eConnectType::Pause;
+  else if (!paused && m_ConnectType == eConnectType::Pause)
+    m_ConnectType = eConnectType::Resume;
 }
 
 engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
@@ -200,8 +204,8 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
     if (!self) break;
     if (m_LoadOk) {
       Debug::Log("通信せずにデータ取得");
-      NotifyMessage(eSendType::ContentPackageLoad, std::make_shared<std::vector<std::any>>(
-                                                       std::vector<std::any>{std::any(m_AssetData)}));
+      NotifyMessage(eSendType::ContentPackageLoad,
+                    std::make_shared<std::vector<std::any>>(std::vector<std::any>{std::any(m_AssetData)}));
       break;
     }
     // The reserving component makes the request at ConnectBegin. One that is gone (its call was
@@ -219,9 +223,11 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
       break;
     }
     m_URL = m_WebRequest->url;
-    if (m_CacheOrDownload) Debug::Log("ContentPackageCacheDownLoad" + m_URL);
+    if (m_CacheOrDownload)
+      Debug::Log("ContentPackageCacheDownLoad" + m_URL);
     else if (attempt == 1)
-      Debug::Log("[NETWORK] 通信を開始 (" + m_URL + ") 残:" + std::to_string(retries ? retries->RequestCount() - 1 : 0));
+      Debug::Log("[NETWORK] 通信を開始 (" + m_URL +
+                 ") 残:" + std::to_string(retries ? retries->RequestCount() - 1 : 0));
     else
       Debug::LogWarning("[NETWORK] 再通信 (" + m_URL + ")  " + std::to_string(attempt - 1) + "回目");
     // The time-out counts the seconds without a received byte: a package that keeps coming over a
@@ -280,9 +286,9 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
     } else {
       Debug::Log("error:" + error);
       args->push_back(std::any(error));
-      NotifyMessage(status && status->find("500") != std::string::npos ? eSendType::ConnectSystemError
-                                                                         : eSendType::ConnectError,
-                    args);
+      NotifyMessage(
+          status && status->find("500") != std::string::npos ? eSendType::ConnectSystemError : eSendType::ConnectError,
+          args);
     }
     break;
   }

@@ -43,14 +43,14 @@ class cConnectionManager : public Library::DesignPattern::cSingleton<cConnection
     static tagConnectConfig Create() { return {}; }
   };
 
-  bool m_MoveNext = true;  // the scheduler may start the head transfer
+  bool m_MoveNext = true;                                   // the scheduler may start the head transfer
   std::vector<engine::Ref<cConnectionItem>> m_ConnectInfo;  // [0] runs, or runs next
   bool PauseNetwork = false;
   // Called before an immediate silent retry after a time-out (the content-package manager retries its
   // last failed transfer there); may be empty.
   static inline std::function<void()> s_OnSilentRetry;
-  int AutoRetryCount = 0;        // a transfer is tried AutoRetryCount + 1 times
-  float AutoRetryInterval = 0;   // seconds, before a retry after a lost network or a resume
+  int AutoRetryCount = 0;       // a transfer is tried AutoRetryCount + 1 times
+  float AutoRetryInterval = 0;  // seconds, before a retry after a lost network or a resume
 
   void ReserveRequest(engine::Ref<cBehaviourEx> observer, const tagConnectConfig& config);
   void ReserveRequest(engine::Ref<cBehaviourEx> observer, bool isInterrupt, float timeout);
@@ -84,7 +84,7 @@ class cConnectionItem : public cBehaviourEx {
 
   std::string m_URL;  // of the current attempt; "" once the transfer ends
   eConnectType m_ConnectType = eConnectType::None;
-  bool m_LoadOk = false;                       // a local package load succeeded in ConnectBegin
+  bool m_LoadOk = false;                         // a local package load succeeded in ConnectBegin
   std::shared_ptr<engine::Package> m_AssetData;  // the package loaded from a local file
   float TimeOutTime = TIME_OUT_NONE;
   std::string ConnectInfo;
@@ -100,7 +100,7 @@ class cConnectionItem : public cBehaviourEx {
   std::string CacheError() const;
 
   // Each disposes the previous request and sets the state to Run.
-  void CreateWebRequest(const std::string& url);                                   // GET
+  void CreateWebRequest(const std::string& url);                                      // GET
   void CreateWebRequest(const std::string& url, std::vector<std::uint8_t> postData);  // POST of bytes
   // POST of a form (application/x-www-form-urlencoded, fields in order).
   void CreateWebRequest(const std::string& url, const std::vector<std::pair<std::string, std::string>>& form);

@@ -49,14 +49,13 @@ bool cServerConnectManager::CheckMasterUpdate(const base::JsonValue& json) {
 bool cServerConnectManager::SetServerDate(const base::JsonValue& json) {
   base::JsonValue time;
   if (!json.Find("current_time", time)) return false;
-  if (time.GetKind() != base::JsonValue::Kind::String)
-    throw cServerTimeFormatError("current_time is not a text");
+  if (time.GetKind() != base::JsonValue::Kind::String) throw cServerTimeFormatError("current_time is not a text");
   cSystem::SetServerTime(time.AsString());
   return true;
 }
 
 cServerConnectManager::cConverted cServerConnectManager::ConvertByJson(eConnectType kind, const std::string* text,
-                                                                     const std::vector<std::uint8_t>* bytes) {
+                                                                       const std::vector<std::uint8_t>* bytes) {
   if (!text && !bytes) return {};
   const ApiKind& info = ApiKindOf(kind);
   std::string error;
@@ -86,7 +85,7 @@ cServerConnectManager::cConverted cServerConnectManager::ConvertByJson(eConnectT
 }
 
 cServerConnectManager::cConverted cServerConnectManager::ConvertByMessagePack(eConnectType kind,
-                                                                            const std::vector<std::uint8_t>* bytes) {
+                                                                              const std::vector<std::uint8_t>* bytes) {
   if (!bytes) return {};
   if (kind != eConnectType::GlobalDownloadList || !Links.ReadCatalogue) return {};
   std::string error;
@@ -108,10 +107,10 @@ cServerConnectManager::cConverted cServerConnectManager::ConvertByMessagePack(eC
 
 // ---- The call item ----------------------------------------------------------------------------------
 
-engine::Task cServerConnectItem::Action_Connect(engine::Ref<cServerConnectItem> self, engine::Ref<cBehaviourEx> observer,
-                                                eConnectType kind, std::optional<std::vector<std::uint8_t>> body,
-                                                std::string url, float timeout, cHooks hooks, bool isConnect,
-                                                bool interrupt) {
+engine::Task cServerConnectItem::Action_Connect(engine::Ref<cServerConnectItem> self,
+                                                engine::Ref<cBehaviourEx> observer, eConnectType kind,
+                                                std::optional<std::vector<std::uint8_t>> body, std::string url,
+                                                float timeout, cHooks hooks, bool isConnect, bool interrupt) {
   co_await engine::ToMainThread{};
   if (!self) co_return;
   self->m_Url = std::move(url);
@@ -189,10 +188,10 @@ bool cServerConnectItem::Notify(engine::Ref<cBehaviourEx> subject) {
           text = request->Text();
           bytes = request->Bytes();
         }
-        cSystem::ThreadMgr->Play(Action_Convert(engine::Ref<cServerConnectItem>(this), m_Type, std::move(text),
-                                                std::move(bytes), m_CheckServerError, m_CheckMasterUpdate,
-                                                m_SetServerDate),
-                                 nullptr, false, "cServerConnectItem.Action_Convert");
+        cSystem::ThreadMgr->Play(
+            Action_Convert(engine::Ref<cServerConnectItem>(this), m_Type, std::move(text), std::move(bytes),
+                           m_CheckServerError, m_CheckMasterUpdate, m_SetServerDate),
+            nullptr, false, "cServerConnectItem.Action_Convert");
         break;
       }
       default:
@@ -250,8 +249,10 @@ void cServerConnectItem::Finish(const cServerConnectManager::cConverted& convert
     m_ConnectionFinished = true;
     // The version records of kinds 1 and 26 come without a header: they are delivered as they are.
     const bool headerless = m_Type == eConnectType::GlobalAppVersion || m_Type == eConnectType::GetMstLoginBonuses;
-    if (headerless && converted.record.has_value()) Report(eSendType::ConnectFinished, {converted.record});
-    else Report(eSendType::ConnectFinished, {std::any(std::string("serror_99"))});
+    if (headerless && converted.record.has_value())
+      Report(eSendType::ConnectFinished, {converted.record});
+    else
+      Report(eSendType::ConnectFinished, {std::any(std::string("serror_99"))});
     return;
   }
   const auto& h = *converted.header;
@@ -262,12 +263,14 @@ void cServerConnectItem::Finish(const cServerConnectManager::cConverted& convert
   bool outdated = false;
   if (h.AppVersion && !h.AppVersion->empty() && *h.AppVersion != cSystem::ApplicationVersion && outsideStart) {
     cSystem::m_serverVersion = h.AppVersion;
-    outdated = cVersionCheck::CheckVersionTarget(cSystem::ApplicationVersion, h.AppVersion) == cVersionCheck::VERSION_NEW;
+    outdated =
+        cVersionCheck::CheckVersionTarget(cSystem::ApplicationVersion, h.AppVersion) == cVersionCheck::VERSION_NEW;
   }
   if (h.Code == 1) {
     const std::int64_t saved = Links::Links.SavedMasterVersion ? Links::Links.SavedMasterVersion() : 0;
     const std::int64_t catalogue = Links::Links.CatalogueVersion ? Links::Links.CatalogueVersion() : 0;
-    if (outdated) Report(eSendType::AppUpdate, {std::any(m_Type), std::any(false)});
+    if (outdated)
+      Report(eSendType::AppUpdate, {std::any(m_Type), std::any(false)});
     else if (saved != 0 && h.Version != 0 && h.Version != saved && outsideStart)
       Report(eSendType::MasterUpdate, {std::any(m_Type), std::any(false)});
     else if (h.ResVersion != 0 && catalogue != 0 && h.ResVersion != catalogue && outsideStart)

@@ -9,8 +9,8 @@
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
 #include "app/server/cVersionCheck.h"
-#include "engine/core/DataNode.h"
 #include "engine/core/Asset.h"
+#include "engine/core/DataNode.h"
 #include "engine/core/Transform.h"
 #include "engine/net/Network.h"
 
@@ -113,8 +113,8 @@ std::int32_t cServerConnectManager::ToInt32(const std::optional<std::string>& te
   if (error == std::errc::result_out_of_range)
     return begin[0] == '-' ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
   if (error != std::errc() || at != end) return 0;
-  return static_cast<std::int32_t>(std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
-                                                         std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // ---- Masking ----------------------------------------------------------------------------------------
@@ -155,7 +155,8 @@ std::string cServerConnectManager::MaskSecrets(std::string_view text) {
 std::string cServerConnectManager::MaskValue(std::string_view text, std::string_view secret) {
   std::string out(text);
   if (secret.empty()) return out;
-  for (std::size_t at = 0; (at = out.find(secret, at)) != std::string::npos; at += 3) out.replace(at, secret.size(), "***");
+  for (std::size_t at = 0; (at = out.find(secret, at)) != std::string::npos; at += 3)
+    out.replace(at, secret.size(), "***");
   return out;
 }
 
@@ -290,8 +291,8 @@ cServerConnectItem::cHooks JsonHooks(cServerConnectItem::Converter convert) {
 }  // namespace
 
 void cServerConnectManager::RequestConnectJson(engine::Ref<cBehaviourEx> requester, eConnectType kind,
-                                               const std::string& url, std::optional<std::string> json,
-                                               bool interrupt, bool noTimeout, float timeout) {
+                                               const std::string& url, std::optional<std::string> json, bool interrupt,
+                                               bool noTimeout, float timeout) {
   if (!m_Setting) return;  // without the settings nothing is sent and nothing reported
   engine::Ref<cServerConnectItem> item;
   for (engine::Transform* child : transform().Children()) {
@@ -312,10 +313,10 @@ void cServerConnectManager::RequestConnectJson(engine::Ref<cBehaviourEx> request
   }
   const float t = noTimeout ? -1.0f : (timeout == -1 ? m_TimeoutTime : timeout);
   const bool isConnect = m_Setting->IsPermissionConnect(kind);
-  cSystem::ThreadMgr->Play(cServerConnectItem::Action_Connect(item, engine::Ref<cBehaviourEx>(this), kind,
-                                                              std::move(body), url, t, JsonHooks(&ConvertByJson),
-                                                              isConnect, interrupt),
-                           nullptr, false, "cServerConnectItem.Action_Connect");
+  cSystem::ThreadMgr->Play(
+      cServerConnectItem::Action_Connect(item, engine::Ref<cBehaviourEx>(this), kind, std::move(body), url, t,
+                                         JsonHooks(&ConvertByJson), isConnect, interrupt),
+      nullptr, false, "cServerConnectItem.Action_Connect");
 }
 
 void cServerConnectManager::RequestConnectMessagePack(engine::Ref<cBehaviourEx> requester, eConnectType kind,
@@ -328,10 +329,10 @@ void cServerConnectManager::RequestConnectMessagePack(engine::Ref<cBehaviourEx> 
   auto convert = [](eConnectType k, const std::string*, const std::vector<std::uint8_t>* bytes) {
     return ConvertByMessagePack(k, bytes);
   };
-  cSystem::ThreadMgr->Play(cServerConnectItem::Action_Connect(item, engine::Ref<cBehaviourEx>(this), kind,
-                                                              std::nullopt, url, t, JsonHooks(convert),
-                                                              m_Setting->IsPermissionConnect(kind), interrupt),
-                           nullptr, false, "cServerConnectItem.Action_Connect");
+  cSystem::ThreadMgr->Play(
+      cServerConnectItem::Action_Connect(item, engine::Ref<cBehaviourEx>(this), kind, std::nullopt, url, t,
+                                         JsonHooks(convert), m_Setting->IsPermissionConnect(kind), interrupt),
+      nullptr, false, "cServerConnectItem.Action_Connect");
 }
 
 // ---- Delivery ---------------------------------------------------------------------------------------
@@ -382,11 +383,11 @@ bool cServerConnectManager::Notify(engine::Ref<cBehaviourEx> subject) {
       case eSendType::ConnectTimeOut: {
         const auto* url = message.Get<std::string>(1);
         const std::string body = Localize(message.Command == eSendType::ConnectTimeOut ? "popup_network_timeout_body"
-                                                                                        : "popup_network_error_body");
-        Forward(item, message.Command,
-                std::make_shared<std::vector<std::any>>(std::vector<std::any>{
-                    kind ? std::any(*kind) : std::any(), url ? std::any(*url) : std::any(std::string()),
-                    std::any(body)}));
+                                                                                       : "popup_network_error_body");
+        Forward(
+            item, message.Command,
+            std::make_shared<std::vector<std::any>>(std::vector<std::any>{
+                kind ? std::any(*kind) : std::any(), url ? std::any(*url) : std::any(std::string()), std::any(body)}));
         // A failure nobody can see (its scene was left while it ran) ends here: with no retry
         // popup, a paused queue would stop every later transfer.
         if (!HasLiveRequester(item.get())) {
@@ -421,10 +422,10 @@ bool cServerConnectManager::Notify(engine::Ref<cBehaviourEx> subject) {
           break;
         }
         Forward(item, eSendType::ServerError,
-                std::make_shared<std::vector<std::any>>(std::vector<std::any>{
-                    message.ArgumentCount() > 0 ? message.Item(0) : std::any(),
-                    message.ArgumentCount() > 1 ? message.Item(1) : std::any(),
-                    message.ArgumentCount() > 3 ? message.Item(3) : std::any(), std::any(code)}));
+                std::make_shared<std::vector<std::any>>(
+                    std::vector<std::any>{message.ArgumentCount() > 0 ? message.Item(0) : std::any(),
+                                          message.ArgumentCount() > 1 ? message.Item(1) : std::any(),
+                                          message.ArgumentCount() > 3 ? message.Item(3) : std::any(), std::any(code)}));
         break;
       }
       case eSendType::MasterUpdate:

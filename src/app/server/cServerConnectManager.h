@@ -40,18 +40,65 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
 
   // The 63 call kinds; 19 to 21 are reserved and carry no name.
   enum class eConnectType : std::int32_t {
-    GlobalDomain = 0, GlobalAppVersion = 1, UserEntry = 2, UserLogin = 3, UserTimeout = 4, UserStealth = 5,
-    UserChangeEntry = 6, UserChange = 7, GetUserInfo = 8, SaveUserInfo = 9, GetTutorialProgress = 10,
-    SaveTutorialProgress = 11, GetLoginBonusInfo = 12, LoginBonusReceive = 13, GetNewsInfo = 14, SaveNewsInfo = 15,
-    GetPresentInfo = 16, PresentReceive = 17, GetRankingInfo = 18,
-    GetMyPageInfo = 22, GetMstItems = 23, GetMstInformations = 24, GetMstBanners = 25, GetMstLoginBonuses = 26,
-    GetMstCampaigns = 27, GetMstPresents = 28, GetMstPresentMessage = 29, GetMstErrorCodes = 30, GetItem = 31,
-    GetContentPackageInfo = 32, GetPostal = 33, GetWeather = 34, GlobalDownloadList = 35, GetMstCommons = 36,
-    BehaviorLog = 37, SendPresent = 38, GetProfileInfo = 39, ProfileUpdate = 40, TutorialSkip = 41,
-    EventPresentGet = 42, CheckDirectMessage = 43, OpenDirectMessage = 44, getBaseUrl = 45, getInfo = 46,
-    derbyOutline = 47, derbyEntryHistory = 48, putTutorial = 49, getNews = 50, putReadNewsUpdate = 51,
-    getNewsDetail = 52, getFundInfoList = 53, registration = 54, authentication = 55, getRanking = 56,
-    getHoldFund = 57, getRankTrend = 58, SendOrders = 59, changeOrderWithinList = 60, updateTermsOfService = 61,
+    GlobalDomain = 0,
+    GlobalAppVersion = 1,
+    UserEntry = 2,
+    UserLogin = 3,
+    UserTimeout = 4,
+    UserStealth = 5,
+    UserChangeEntry = 6,
+    UserChange = 7,
+    GetUserInfo = 8,
+    SaveUserInfo = 9,
+    GetTutorialProgress = 10,
+    SaveTutorialProgress = 11,
+    GetLoginBonusInfo = 12,
+    LoginBonusReceive = 13,
+    GetNewsInfo = 14,
+    SaveNewsInfo = 15,
+    GetPresentInfo = 16,
+    PresentReceive = 17,
+    GetRankingInfo = 18,
+    GetMyPageInfo = 22,
+    GetMstItems = 23,
+    GetMstInformations = 24,
+    GetMstBanners = 25,
+    GetMstLoginBonuses = 26,
+    GetMstCampaigns = 27,
+    GetMstPresents = 28,
+    GetMstPresentMessage = 29,
+    GetMstErrorCodes = 30,
+    GetItem = 31,
+    GetContentPackageInfo = 32,
+    GetPostal = 33,
+    GetWeather = 34,
+    GlobalDownloadList = 35,
+    GetMstCommons = 36,
+    BehaviorLog = 37,
+    SendPresent = 38,
+    GetProfileInfo = 39,
+    ProfileUpdate = 40,
+    TutorialSkip = 41,
+    EventPresentGet = 42,
+    CheckDirectMessage = 43,
+    OpenDirectMessage = 44,
+    getBaseUrl = 45,
+    getInfo = 46,
+    derbyOutline = 47,
+    derbyEntryHistory = 48,
+    putTutorial = 49,
+    getNews = 50,
+    putReadNewsUpdate = 51,
+    getNewsDetail = 52,
+    getFundInfoList = 53,
+    registration = 54,
+    authentication = 55,
+    getRanking = 56,
+    getHoldFund = 57,
+    getRankTrend = 58,
+    SendOrders = 59,
+    changeOrderWithinList = 60,
+    updateTermsOfService = 61,
     consecutiveLogin = 62,
   };
   static constexpr int CONNECT_TYPE_COUNT = 63;
@@ -89,7 +136,7 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
     };
     std::vector<cInfo> m_Info;
     const cInfo* GetInfo(eConnectType kind) const;
-    bool IsPermissionConnect(eConnectType kind) const;  // false (and a warning) without an entry
+    bool IsPermissionConnect(eConnectType kind) const;           // false (and a warning) without an entry
     std::optional<std::string> GetAPI(eConnectType kind) const;  // nothing (and a warning) without one
     // Reads the asset; nothing when it is missing or malformed (logged).
     static std::optional<cServerConnectSetting> Load(std::string_view path = "Settings/ServerConnectSetting");
@@ -105,7 +152,11 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
   struct cNotifyInfo {
     cNotifyInfo(engine::Ref<cBehaviourEx> observer, Library::Common::qbzDefine::eSendType command, eConnectType type,
                 std::any argument, bool isConnect)
-        : Observer(std::move(observer)), Command(command), Type(type), Argument(std::move(argument)), IsConnect(isConnect) {}
+        : Observer(std::move(observer)),
+          Command(command),
+          Type(type),
+          Argument(std::move(argument)),
+          IsConnect(isConnect) {}
     engine::Ref<cBehaviourEx> Observer;
     Library::Common::qbzDefine::eSendType Command;
     eConnectType Type;
@@ -125,17 +176,17 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
   };
   enum class eSceneKind { None, Transition, Title, Other };
   struct cLinks {
-    std::function<std::string(std::string_view key)> Localize;              // unset: the key
-    std::function<std::int64_t()> SavedMasterVersion;                       // unset: 0
-    std::function<std::int64_t()> CatalogueVersion;                         // unset: 0
+    std::function<std::string(std::string_view key)> Localize;  // unset: the key
+    std::function<std::int64_t()> SavedMasterVersion;           // unset: 0
+    std::function<std::int64_t()> CatalogueVersion;             // unset: 0
     std::function<void(std::int64_t)> SetResourceVersion;
     std::function<void(const std::string&)> SetContentBaseURL;
-    std::function<eSceneKind()> CurrentScene;                               // unset: None
-    std::function<std::vector<std::string>()> LocalDirectories;             // cache and built-in folders
+    std::function<eSceneKind()> CurrentScene;                    // unset: None
+    std::function<std::vector<std::string>()> LocalDirectories;  // cache and built-in folders
     // The catalogue reply (kind 35): the record in an any, or an empty any with `error` set.
     std::function<std::any(std::span<const std::uint8_t> bytes, std::string& error)> ReadCatalogue;
-    std::function<cSavedUser()> SavedUser;                                  // unset: defaults
-    std::function<std::string()> AppShortVersion;                           // unset: the engine's
+    std::function<cSavedUser()> SavedUser;         // unset: defaults
+    std::function<std::string()> AppShortVersion;  // unset: the engine's
   };
   static inline cLinks Links;
 
@@ -297,6 +348,7 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
   void Issue(Req requester, eConnectType kind, std::function<std::optional<std::string>()> body,
              std::function<std::string()> suffix);
   static cSavedUser SavedUser();
+
  public:
   // Decimal text as an int32; 0 for absent or malformed text, clamped at the int32 limits.
   static std::int32_t ToInt32(const std::optional<std::string>& text);
@@ -340,9 +392,8 @@ class cServerConnectItem : public cBehaviourEx {
 
   // The sending job (a task of the job scheduler).
   static engine::Task Action_Connect(engine::Ref<cServerConnectItem> self, engine::Ref<cBehaviourEx> observer,
-                                     eConnectType kind, std::optional<std::vector<std::uint8_t>> body,
-                                     std::string url, float timeout, cHooks hooks, bool isConnect,
-                                     bool interrupt);
+                                     eConnectType kind, std::optional<std::vector<std::uint8_t>> body, std::string url,
+                                     float timeout, cHooks hooks, bool isConnect, bool interrupt);
   void Connect(bool interrupt);
   void RetryConnect();
   bool Notify(engine::Ref<cBehaviourEx> subject) override;

@@ -56,14 +56,16 @@ void cServerConnectManager::JsonMapperInitialize() {
   Register<engine::Object*>(+[](std::string& out, engine::Object* const&) { out += "null"; });
   Register<engine::Ref<engine::SceneObject>>(
       +[](std::string& out, const engine::Ref<engine::SceneObject>&) { out += "null"; });
-  Register<std::type_index>(+[](std::string& out, const std::type_index& type) { base::AppendJsonString(out, type.name()); });
+  Register<std::type_index>(
+      +[](std::string& out, const std::type_index& type) { base::AppendJsonString(out, type.name()); });
   Register<engine::Quaternion>(+[](std::string& out, const engine::Quaternion& q) {
     Doubles(out, {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}});
   });
   Register<engine::Vector4>(+[](std::string& out, const engine::Vector4& v) {
     Doubles(out, {{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}});
   });
-  Register<engine::Vector2>(+[](std::string& out, const engine::Vector2& v) { Doubles(out, {{"x", v.x}, {"y", v.y}}); });
+  Register<engine::Vector2>(
+      +[](std::string& out, const engine::Vector2& v) { Doubles(out, {{"x", v.x}, {"y", v.y}}); });
   Register<engine::Vector3>(+[](std::string& out, const engine::Vector3& v) { XYZ(out, v); });
   Register<engine::Color>(+[](std::string& out, const engine::Color& c) {
     Doubles(out, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}});
@@ -82,7 +84,9 @@ void cServerConnectManager::JsonMapperInitialize() {
     Doubles(out, {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
   });
   Register<engine::RectOffset>(+[](std::string& out, const engine::RectOffset& r) {
-    Integers(out, {{"top", std::lround(r.top)}, {"left", std::lround(r.left)}, {"bottom", std::lround(r.bottom)},
+    Integers(out, {{"top", std::lround(r.top)},
+                   {"left", std::lround(r.left)},
+                   {"bottom", std::lround(r.bottom)},
                    {"right", std::lround(r.right)}});
   });
   Register<base::DateTime>(+[](std::string& out, const base::DateTime& date) {
@@ -90,8 +94,10 @@ void cServerConnectManager::JsonMapperInitialize() {
     base::AppendJsonString(out, Library::Common::cUnixTimeUtility::GetString(date));
     out += '}';
   });
-  Register<float>(+[](std::string& out, const float& value) { base::AppendJsonNumber(out, static_cast<double>(value)); });
-  Register<tvq::type::XYs32>(+[](std::string& out, const tvq::type::XYs32& p) { Integers(out, {{"x", p.x}, {"y", p.y}}); });
+  Register<float>(
+      +[](std::string& out, const float& value) { base::AppendJsonNumber(out, static_cast<double>(value)); });
+  Register<tvq::type::XYs32>(
+      +[](std::string& out, const tvq::type::XYs32& p) { Integers(out, {{"x", p.x}, {"y", p.y}}); });
 }
 
 std::optional<std::string> cServerConnectManager::WriteJsonValue(const std::any& value) {

@@ -33,7 +33,9 @@ std::function<std::string()> Append(std::string text) {
 }
 // A text from outside (a user id as text, a postal code, a city) appended to a URL as one path
 // segment: encoded, so that it cannot reach another resource or add a query.
-std::function<std::string()> AppendSegment(const std::string& text) { return Append(base::PercentEncodePathSegment(text)); }
+std::function<std::string()> AppendSegment(const std::string& text) {
+  return Append(base::PercentEncodePathSegment(text));
+}
 
 std::optional<std::string> RequestDate() { return cSystem::m_nowtime; }
 
@@ -54,7 +56,9 @@ void cServerConnectManager::Issue(Req requester, eConnectType kind, Body body, s
 
 // ---- Old style ----
 
-void cServerConnectManager::Connect_GlobalAppVersion(Req r) { Issue(r, eConnectType::GlobalAppVersion, kGet, Append("0")); }
+void cServerConnectManager::Connect_GlobalAppVersion(Req r) {
+  Issue(r, eConnectType::GlobalAppVersion, kGet, Append("0"));
+}
 
 void cServerConnectManager::Connect_GlobalMasterList(Req r) {
   Issue(r, eConnectType::GlobalAppVersion, kGet, [] { return std::to_string(ToInt32(SavedUser().UserId)); });
@@ -62,17 +66,13 @@ void cServerConnectManager::Connect_GlobalMasterList(Req r) {
 
 void cServerConnectManager::Connect_UserEntry(Req r, int user_id, std::optional<std::string> nickname, int rout_flag,
                                               int agreement_flag) {
-  Issue(r, eConnectType::UserEntry, Later([=] {
-          return cSendUserEntry{user_id, nickname, rout_flag, agreement_flag};
-        }),
+  Issue(r, eConnectType::UserEntry, Later([=] { return cSendUserEntry{user_id, nickname, rout_flag, agreement_flag}; }),
         {});
 }
 
 void cServerConnectManager::Connect_UserLogin(Req r, std::optional<std::string> uuid) {
-  Issue(r, eConnectType::UserLogin, Later([=] {
-          return cSendUserLogin{uuid, static_cast<std::int32_t>(ToVal::OS(APPLICATION::platform()))};
-        }),
-        {});
+  Issue(r, eConnectType::UserLogin,
+        Later([=] { return cSendUserLogin{uuid, static_cast<std::int32_t>(ToVal::OS(APPLICATION::platform()))}; }), {});
 }
 
 void cServerConnectManager::Connect_UserTimeout(Req r) {
@@ -134,24 +134,22 @@ void cServerConnectManager::Connect_GetNewsInfo(Req r, int id, int) {
 }
 
 void cServerConnectManager::Connect_SendSaveNewsInfo(Req r, int id, std::vector<std::int32_t> ids) {
-  Issue(r, eConnectType::SaveNewsInfo, Later([=] {
-          return cSendSaveNewsInfo{id, static_cast<std::int32_t>(ids.size()), ids};
-        }),
-        {});
+  Issue(r, eConnectType::SaveNewsInfo,
+        Later([=] { return cSendSaveNewsInfo{id, static_cast<std::int32_t>(ids.size()), ids}; }), {});
 }
 
 void cServerConnectManager::Connect_GetPresentInfo(Req r, int id, int receive_flag) {
   std::string suffix = std::to_string(id);
-  if (receive_flag == 0 || receive_flag == 1) suffix += "/" + std::to_string(receive_flag);
-  else if (receive_flag != 2) return;  // any other flag sends nothing and reports nothing
+  if (receive_flag == 0 || receive_flag == 1)
+    suffix += "/" + std::to_string(receive_flag);
+  else if (receive_flag != 2)
+    return;  // any other flag sends nothing and reports nothing
   Issue(r, eConnectType::GetPresentInfo, kGet, Append(suffix));
 }
 
 void cServerConnectManager::Connect_PresentReceive(Req r, int id, std::vector<std::int32_t> ids) {
-  Issue(r, eConnectType::PresentReceive, Later([=] {
-          return cSendPresentReceive{id, static_cast<std::int32_t>(ids.size()), ids};
-        }),
-        {});
+  Issue(r, eConnectType::PresentReceive,
+        Later([=] { return cSendPresentReceive{id, static_cast<std::int32_t>(ids.size()), ids}; }), {});
 }
 
 void cServerConnectManager::Connect_GetMstItems(Req r) { Issue(r, eConnectType::GetMstItems, kGet, {}); }
@@ -190,8 +188,8 @@ void cServerConnectManager::Connect_SetBehaviorLog(Req r, int user_id, std::vect
 }
 
 void cServerConnectManager::Connect_SendPresent(Req r, int present_group_id, int present_message_id) {
-  Issue(r, eConnectType::SendPresent, Now(cSendPresentInfo{SavedUser().LoginUserId, present_group_id, present_message_id}),
-        {});
+  Issue(r, eConnectType::SendPresent,
+        Now(cSendPresentInfo{SavedUser().LoginUserId, present_group_id, present_message_id}), {});
 }
 
 void cServerConnectManager::Connect_GetProfileInfo(Req r, int id) {

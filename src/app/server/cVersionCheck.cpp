@@ -20,7 +20,8 @@ std::string cVersionCheck::GetAppVersion() {
   return std::to_string(code);
 }
 
-std::optional<std::vector<std::string>> cVersionCheck::ConvertCompareInteger(const std::optional<std::string>& version) {
+std::optional<std::vector<std::string>> cVersionCheck::ConvertCompareInteger(
+    const std::optional<std::string>& version) {
   if (!version || version->empty()) return std::nullopt;
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -40,7 +41,8 @@ int cVersionCheck::PartValue(std::string_view part) {
   return value;
 }
 
-int cVersionCheck::CheckVersionTarget(const std::optional<std::string>& target, const std::optional<std::string>& checked) {
+int cVersionCheck::CheckVersionTarget(const std::optional<std::string>& target,
+                                      const std::optional<std::string>& checked) {
   auto base = ConvertCompareInteger(target);
   auto other = ConvertCompareInteger(checked);
   if (!base || !other) {

@@ -20,7 +20,9 @@ class cVersionCheck {
   static int PartValue(std::string_view part);
   static int CheckVersion(const std::optional<std::string>& checked);
   static int CheckVersionTarget(const std::optional<std::string>& target, const std::optional<std::string>& checked);
-  static bool CheckLatestVersion(const std::optional<std::string>& checked) { return CheckVersion(checked) == VERSION_NEW; }
+  static bool CheckLatestVersion(const std::optional<std::string>& checked) {
+    return CheckVersion(checked) == VERSION_NEW;
+  }
 };
 
 // A wrapper of an outside video-sharing service that this app does not use: every operation does

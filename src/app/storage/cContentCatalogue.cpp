@@ -10,7 +10,8 @@ bool cContentPackageManifestInfo::cSceneInfo::IsContain(const std::string& scene
 }
 
 std::shared_ptr<cContentPackageManifestInfo> cContentPackageManifestInfo::Clone() const {
-  if (!Data || !DownloadList || !SceneInfo) throw std::logic_error("a catalogue without all three lists cannot be cloned");
+  if (!Data || !DownloadList || !SceneInfo)
+    throw std::logic_error("a catalogue without all three lists cannot be cloned");
   auto out = std::make_shared<cContentPackageManifestInfo>();
   out->Version = Version;
   out->Data.emplace();

@@ -71,7 +71,8 @@ class cContentPackageManifestInfo {
 
   cContentPackageManifestInfo() = default;
   cContentPackageManifestInfo(std::optional<DataList> data, std::uint64_t version,
-                              std::optional<std::vector<std::string>> downloadList, std::optional<SceneList> sceneInfo) {
+                              std::optional<std::vector<std::string>> downloadList,
+                              std::optional<SceneList> sceneInfo) {
     Initialize(std::move(data), version, std::move(downloadList), std::move(sceneInfo));
   }
   virtual ~cContentPackageManifestInfo() = default;
@@ -84,8 +85,8 @@ class cContentPackageManifestInfo {
   std::optional<SceneList> SceneInfo;
   ZEFRA_RECORD(cContentPackageManifestInfo, Data, Version, DownloadList, SceneInfo)
 
-  void Initialize(std::optional<DataList> data, std::uint64_t version, std::optional<std::vector<std::string>> downloadList,
-                  std::optional<SceneList> sceneInfo) {
+  void Initialize(std::optional<DataList> data, std::uint64_t version,
+                  std::optional<std::vector<std::string>> downloadList, std::optional<SceneList> sceneInfo) {
     Data = std::move(data);
     Version = version;
     DownloadList = std::move(downloadList);

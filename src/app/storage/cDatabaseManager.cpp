@@ -44,8 +44,8 @@ void cDatabaseManager::OnRemove() {
 
 std::any cDatabaseManager::ReadCatalogue(std::span<const std::uint8_t> bytes, std::string& error) {
   try {
-    auto record = cIOManager::Unpack<cContentPackageManifestInfo>(cIOManager::AnalyzeBytes(bytes, true, true),
-                                                                  "manifest.bytes");
+    auto record =
+        cIOManager::Unpack<cContentPackageManifestInfo>(cIOManager::AnalyzeBytes(bytes, true, true), "manifest.bytes");
     if (!record) {
       error = "manifest.bytes: the catalogue is nil";
       return {};
@@ -68,7 +68,8 @@ void cDatabaseManager::SetContentPackageInfo(std::shared_ptr<cContentPackageMani
 std::shared_ptr<cContentPackageDataInfo> cDatabaseManager::GetContentPackageInfo(const std::string& name) const {
   if (name.empty()) return nullptr;
   std::string key = name;
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::replace(key.begin(), key.end(), '\\', '/');
   if (auto it = m_ContentPackageInfo.find(key); it != m_ContentPackageInfo.end()) return it->second;
   std::replace(key.begin(), key.end(), '/', '\\');
@@ -158,7 +159,9 @@ template engine::Task cDatabaseManager::InitDatabase<api::cPresentMessageData>(
     std::vector<std::shared_ptr<const api::cPresentMessageData>>*, std::string);
 
 const api::cItemData* cDatabaseManager::GetItemInfo(std::int32_t id) const { return Find(m_ItemData, id); }
-const api::cLoginBonusData* cDatabaseManager::GetLoginBonus(std::int32_t id) const { return Find(m_LoginBonusData, id); }
+const api::cLoginBonusData* cDatabaseManager::GetLoginBonus(std::int32_t id) const {
+  return Find(m_LoginBonusData, id);
+}
 const api::cPresentData* cDatabaseManager::GetPresentInfo(std::int32_t id) const { return Find(m_PresentData, id); }
 const api::cPresentMessageData* cDatabaseManager::GetPresentMessageInfo(std::int32_t id) const {
   return Find(m_PresentMessageData, id);
@@ -220,11 +223,12 @@ engine::Routine cDatabaseManager::Fill(std::shared_ptr<const Reply> reply, Table
     co_return;
   }
   engine::Ref<cDatabaseManager> self(this);
-  const int job = jobs->Play(InitDatabase<Row, std::int32_t>(self, rows, target, std::move(ids), label),
-                            [self] {
-                              if (self) self->InitProgress = 1;
-                            },
-                            false, "cDatabaseManager.InitDatabase");
+  const int job = jobs->Play(
+      InitDatabase<Row, std::int32_t>(self, rows, target, std::move(ids), label),
+      [self] {
+        if (self) self->InitProgress = 1;
+      },
+      false, "cDatabaseManager.InitDatabase");
   // A job that failed is never retired, so its callback never comes: end the wait instead.
   while (!engine::Mathf::Approximately(InitProgress.load(), 1)) {
     if (!jobs || jobs->IsFailed(job)) {

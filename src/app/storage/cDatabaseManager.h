@@ -9,9 +9,9 @@
 //   auto entry = cSystem::DatabaseMgr->GetContentPackageInfo("Scene\\S_L_Init");  // "scene/s_l_init"
 #include <any>
 #include <atomic>
-#include <span>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 

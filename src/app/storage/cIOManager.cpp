@@ -30,8 +30,10 @@ std::string cIOManager::GetDirectory(eDirectory type) {
       auto folders = engine::internal::AssetDirectories();
       return (folders.empty() ? std::string() : folders.front()) + "/";
     }
-    case eDirectory::Persitent: return engine::Application::PersistentDataPath() + "/";
-    case eDirectory::Cache: return engine::Application::TemporaryCachePath() + "/";
+    case eDirectory::Persitent:
+      return engine::Application::PersistentDataPath() + "/";
+    case eDirectory::Cache:
+      return engine::Application::TemporaryCachePath() + "/";
     case eDirectory::StreamingAssets: {
       auto folders = engine::internal::AssetDirectories();
       return "jar:file://" + (folders.empty() ? std::string() : folders.front()) + "!/assets/";

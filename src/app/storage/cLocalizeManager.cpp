@@ -49,12 +49,14 @@ void cLocalizeManager::InitDefineData(const std::shared_ptr<cExcelData_Localize>
 void cLocalizeManager::Action_ConvertDefineData(const std::shared_ptr<cExcelData_Localize>& table) {
   if (m_IsDefineInit) return;
   if (table)
-    for (const auto& row : table->param) m_DefineData.try_emplace(row.property, std::map<int, std::string>{{kJapanese, row.jp}, {kEnglish, row.us}});
+    for (const auto& row : table->param)
+      m_DefineData.try_emplace(row.property, std::map<int, std::string>{{kJapanese, row.jp}, {kEnglish, row.us}});
   m_IsDefineInit = true;
 }
 
 std::string cLocalizeManager::Localize(const std::string& property) const {
-  if (auto cached = m_LocalizedCache.find(property); cached != m_LocalizedCache.end()) return cached->second.LocalizedData;
+  if (auto cached = m_LocalizedCache.find(property); cached != m_LocalizedCache.end())
+    return cached->second.LocalizedData;
   auto row = m_DefineData.find(property);
   if (row == m_DefineData.end()) return {};
   auto text = row->second.find(static_cast<int>(Language));
@@ -110,8 +112,8 @@ void cLocalizeManager::Reflesh() {
   if (m_ThreadHandle != -1) threads->Stop(m_ThreadHandle);
   std::vector<std::pair<std::string, std::vector<engine::Ref<cLocalizeItem>>>> entries;
   for (const auto& [key, entry] : m_LocalizedCache) entries.emplace_back(key, entry.Observers);
-  m_ThreadHandle = threads->Play(RelocalizeJob(engine::Ref<cLocalizeManager>(this), std::move(entries)), nullptr,
-                                 false, "cLocalizeManager.Reflesh");
+  m_ThreadHandle = threads->Play(RelocalizeJob(engine::Ref<cLocalizeManager>(this), std::move(entries)), nullptr, false,
+                                 "cLocalizeManager.Reflesh");
 }
 
 // ---- Items ------------------------------------------------------------------------------------------

@@ -19,8 +19,10 @@ ZEFRA_TYPE(cPreferenceManager, cBehaviourEx) {
 
 std::string LanguageName(eSystemLanguage language) {
   switch (language) {
-    case eSystemLanguage::English: return "English";
-    case eSystemLanguage::Japanese: return "Japanese";
+    case eSystemLanguage::English:
+      return "English";
+    case eSystemLanguage::Japanese:
+      return "Japanese";
   }
   return std::to_string(static_cast<int>(language));
 }
@@ -54,8 +56,8 @@ SaveStamp DrawStamp() {
 std::optional<std::string> WriteRecord(Record& record, const std::string& folder, const SaveStamp& stamp) {
   try {
     if (auto made = base::CreateDirectories(folder); !made) return made.error();
-    const std::string path = folder + std::string(cPreferenceManager::FILE_NAME) +
-                             std::string(Library::Common::qbzDefine::BIN_EXTENSION);
+    const std::string path =
+        folder + std::string(cPreferenceManager::FILE_NAME) + std::string(Library::Common::qbzDefine::BIN_EXTENSION);
     Debug::Log("[INFO] action_save path = " + path);
     record.Version = stamp.version;
     record.ManageValue = stamp.manageValue;
@@ -130,8 +132,8 @@ engine::Task LoadStep(StepContext context) {
     }
     context.self->SaveData = nullptr;
     const std::string folder = cIOManager::GetDirectory(cIOManager::eDirectory::Persitent);
-    const std::string path = folder + std::string(cPreferenceManager::FILE_NAME) +
-                             std::string(Library::Common::qbzDefine::BIN_EXTENSION);
+    const std::string path =
+        folder + std::string(cPreferenceManager::FILE_NAME) + std::string(Library::Common::qbzDefine::BIN_EXTENSION);
     SaveStamp stamp = DrawStamp();
     Record defaults;
     cPreferenceManager::Initialize(defaults);
@@ -253,9 +255,7 @@ void cPreferenceManager::Initialize() {
   Initialize(*SaveData);
 }
 
-void cPreferenceManager::Load(std::function<void()> callback) {
-  m_ReserveEvent.push_back({true, std::move(callback)});
-}
+void cPreferenceManager::Load(std::function<void()> callback) { m_ReserveEvent.push_back({true, std::move(callback)}); }
 
 void cPreferenceManager::Save(std::function<void()> callback) {
   m_ReserveEvent.push_back({false, std::move(callback)});

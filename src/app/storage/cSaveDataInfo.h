@@ -71,22 +71,25 @@ class cSaveDataInfo {
   std::int32_t FlavorLearningCount = 0;
 
   ZEFRA_RECORD(cSaveDataInfo, Version, ManageFlag, ManageValue, Hash, Language, VolumeBGM, VolumeSE, VolumeVoice,
-               VolumeJingle, MuteBGM, MuteSE, MuteVoice, MuteJingle, MuteMaster, NotificationFlag, UserStatus,
-               UserID, UUID, UserName, AppVersion, ResourceVersion, IsFinishedInit, StartDate, ClosenessLv,
-               ClosenessPoint, MessageSpeed, IsConsent, DerbyRank, TotalAssets, previousDayRatio, TutorialFlag,
-               FlavorChatSeed, FlavorChatCount, FlavorSelfSeed, FlavorSelfCount, FlavorQuestionSeed,
-               FlavorQuestionCount, FlavorLearningSeed, FlavorLearningCount)
+               VolumeJingle, MuteBGM, MuteSE, MuteVoice, MuteJingle, MuteMaster, NotificationFlag, UserStatus, UserID,
+               UUID, UserName, AppVersion, ResourceVersion, IsFinishedInit, StartDate, ClosenessLv, ClosenessPoint,
+               MessageSpeed, IsConsent, DerbyRank, TotalAssets, previousDayRatio, TutorialFlag, FlavorChatSeed,
+               FlavorChatCount, FlavorSelfSeed, FlavorSelfCount, FlavorQuestionSeed, FlavorQuestionCount,
+               FlavorLearningSeed, FlavorLearningCount)
 
   void AddTutorialFlag(eTutorialType flag) {
-    TutorialFlag = static_cast<eTutorialType>(static_cast<std::int32_t>(TutorialFlag) | static_cast<std::int32_t>(flag));
+    TutorialFlag =
+        static_cast<eTutorialType>(static_cast<std::int32_t>(TutorialFlag) | static_cast<std::int32_t>(flag));
   }
   void RemoveTutorialFlag(eTutorialType flag) {
-    TutorialFlag = static_cast<eTutorialType>(static_cast<std::int32_t>(TutorialFlag) & ~static_cast<std::int32_t>(flag));
+    TutorialFlag =
+        static_cast<eTutorialType>(static_cast<std::int32_t>(TutorialFlag) & ~static_cast<std::int32_t>(flag));
   }
   void ResetTutorialFlag() { TutorialFlag = eTutorialType::None; }
   // Every bit of the flag is set (0 always is).
   bool IsTutorialFinished(eTutorialType flag) const {
-    return (static_cast<std::int32_t>(TutorialFlag) & static_cast<std::int32_t>(flag)) == static_cast<std::int32_t>(flag);
+    return (static_cast<std::int32_t>(TutorialFlag) & static_cast<std::int32_t>(flag)) ==
+           static_cast<std::int32_t>(flag);
   }
   bool IsDefaultTutorialFinished() const {
     return IsTutorialFinished(eTutorialType::Register) && IsTutorialFinished(eTutorialType::NameEntry);

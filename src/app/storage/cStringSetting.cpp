@@ -42,7 +42,8 @@ std::vector<std::string> Texts(const DataNode& node) {
 
 // The rows of `param`: each a map of the named columns (a column left out is "").
 template <class Row>
-void ReadRows(const DataNode& root, std::vector<Row>& rows, const std::vector<std::pair<std::string_view, std::string Row::*>>& columns) {
+void ReadRows(const DataNode& root, std::vector<Row>& rows,
+              const std::vector<std::pair<std::string_view, std::string Row::*>>& columns) {
   if (root.IsNull()) return;
   if (!root.IsMap()) root.Fail("expected `param:` with a list of rows");
   const DataNode* param = root.Find("param");
@@ -191,12 +192,10 @@ std::shared_ptr<cExcelData_Tips> cExcelData_Tips::FromYaml(std::string_view text
   });
 }
 
-std::shared_ptr<cExcelData_EmojiCode> cExcelData_EmojiCode::FromYaml(std::string_view text,
-                                                                     const std::string& fileName,
+std::shared_ptr<cExcelData_EmojiCode> cExcelData_EmojiCode::FromYaml(std::string_view text, const std::string& fileName,
                                                                      std::string* error) {
   return Parse<cExcelData_EmojiCode>(text, fileName, error, [](const DataNode& root, cExcelData_EmojiCode& out) {
-    ReadRows<Param>(root, out.param,
-                    {{"unicode", &Param::unicode}, {"utf8", &Param::utf8}, {"utf16", &Param::utf16}});
+    ReadRows<Param>(root, out.param, {{"unicode", &Param::unicode}, {"utf8", &Param::utf8}, {"utf16", &Param::utf16}});
   });
 }
 

@@ -14,8 +14,13 @@ cUserDataInfo::Rows<Row> Share(const std::shared_ptr<const Reply>& reply, const 
 }  // namespace
 
 cUserDataInfo::cLoginInfo::cLoginInfo(const api::cReceiveUserLogin& reply)
-    : Result(reply.result), UserId(reply.user_id), UserState(reply.user_state), ReadFlag(reply.read_flag),
-      ProgressNum(reply.progress_num), MessageIdx(reply.notice_id), Message(reply.notice) {}
+    : Result(reply.result),
+      UserId(reply.user_id),
+      UserState(reply.user_state),
+      ReadFlag(reply.read_flag),
+      ProgressNum(reply.progress_num),
+      MessageIdx(reply.notice_id),
+      Message(reply.notice) {}
 
 cUserDataInfo::cPresentInfo::cPresentInfo(const std::shared_ptr<const api::cReceiveGetPresentInfo>& reply)
     : Result(reply->result), PresentDataNum(reply->present_num), PresentData(Share(reply, reply->present_data)) {}

@@ -81,7 +81,8 @@ cAudioManager::Source cAudioManager::Creator(const std::string& key) {
   engine::Ref<engine::SceneObject> copy;
   if (!key.empty() && engine::Resources::Exists(key)) {
     if (auto original = engine::Resources::Load<engine::Template>(key))
-      copy = cSystem::TemplateFty ? cSystem::TemplateFty->Create(original) : engine::SceneObject::Instantiate(*original);
+      copy =
+          cSystem::TemplateFty ? cSystem::TemplateFty->Create(original) : engine::SceneObject::Instantiate(*original);
   }
   if (!copy) {
     auto it = m_RegisterSources.find(key);
@@ -95,7 +96,8 @@ cAudioManager::Source cAudioManager::Creator(const std::string& key) {
   if (const engine::TypeInfo* binder = engine::TypeInfo::Find(kAutoBindType)) {
     if (const engine::FieldInfo* field = binder->FindField("IsLoadFinished"); field && field->set) {
       for (const auto& component : copy->Components())
-        if (component && component->Type().IsA(*binder)) field->set(field->owner->Cast(component.get()), engine::Value(true));
+        if (component && component->Type().IsA(*binder))
+          field->set(field->owner->Cast(component.get()), engine::Value(true));
     }
   }
   return copy->GetComponent<engine::AudioSource>();
@@ -130,13 +132,17 @@ void cAudioManager::ForceDispose(Source& obj) {
 
 // ---- Playing ------------------------------------------------------------------------------------
 
-int cAudioManager::Play(const std::string& fileName, float delay) { return Play(engine::Ref<cBehaviourEx>(), fileName, delay); }
+int cAudioManager::Play(const std::string& fileName, float delay) {
+  return Play(engine::Ref<cBehaviourEx>(), fileName, delay);
+}
 
 int cAudioManager::Play(engine::Ref<cBehaviourEx> observer, const std::string& fileName, float delay) {
   return Play(std::move(observer), CreateValue(fileName), delay);
 }
 
-int cAudioManager::Play(Source source, float delay) { return Play(engine::Ref<cBehaviourEx>(), std::move(source), delay); }
+int cAudioManager::Play(Source source, float delay) {
+  return Play(engine::Ref<cBehaviourEx>(), std::move(source), delay);
+}
 
 int cAudioManager::Play(engine::Ref<cBehaviourEx> observer, Source source, float delay) {
   if (Count() >= COUNT_MAX || !source) {
@@ -250,14 +256,19 @@ bool cAudioManager::IsPlaying(int id) {
 
 void cAudioManager::SetVolume(eSoundType type, float volume) {
   switch (type) {
-    case eSoundType::Voice: m_fVoiceVolume = volume; break;
-    case eSoundType::SE: m_fSEVolume = volume; break;
+    case eSoundType::Voice:
+      m_fVoiceVolume = volume;
+      break;
+    case eSoundType::SE:
+      m_fSEVolume = volume;
+      break;
     case eSoundType::BGM:
       if (Find(m_BgmID[static_cast<int>(m_BgmGroup)])) SetVolume(m_BgmID[static_cast<int>(m_BgmGroup)], volume);
       m_fBGMVolume = volume;
       break;
     case eSoundType::Master:
-    case eSoundType::Jingle: break;
+    case eSoundType::Jingle:
+      break;
   }
   if (m_Mixer)
     m_Mixer->SetFloat(LabeledEnumAttribute::GetLabel(type),

@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/cListenerList.h"
 #include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cFlyweight.h"
+#include "app/frame/cListenerList.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
@@ -53,14 +53,14 @@ class cAudioManager
   static constexpr int ID_NONE = -1;        // no sound
   static constexpr std::string_view MIXER_PATH = "Audio/Master";
 
-  std::shared_ptr<engine::AudioMixer> m_Mixer;     // loaded when the component is created; may be null
-  engine::Ref<engine::AudioListener> m_Listener;   // on the manager's own object
+  std::shared_ptr<engine::AudioMixer> m_Mixer;          // loaded when the component is created; may be null
+  engine::Ref<engine::AudioListener> m_Listener;        // on the manager's own object
   engine::AudioMixerSnapshot* m_NowSnapshot = nullptr;  // the last snapshot transitioned to
   // Sound templates from content packages, by object name; owned by whoever loaded them.
   std::map<std::string, Source> m_RegisterSources;
   eBgmGroup m_BgmGroup = eBgmGroup::Sub;  // the group of the BGM that started last
   int m_IdCounter = 0;
-  std::array<int, 2> m_BgmID{ID_NONE, ID_NONE};  // by eBgmGroup
+  std::array<int, 2> m_BgmID{ID_NONE, ID_NONE};     // by eBgmGroup
   float m_CrossFadeValue = 0, m_CrossFadeTime = 0;  // seconds elapsed and total
   // The BGM fade: seconds elapsed, start level, current level (a 0..1 factor), end level, seconds.
   float m_FadeValue = 0, m_FadeStartVolume = 0, m_FadeNowVolume = 1, m_FadeEndVolume = 0, m_FadeTime = 0;
@@ -162,10 +162,11 @@ class cAudioManager
 
 template <>
 struct Library::Common::EnumLabels<cAudioManager::eSoundType> {
-  static constexpr EnumLabel<cAudioManager::eSoundType> table[] = {
-      {cAudioManager::eSoundType::Master, "Master"}, {cAudioManager::eSoundType::BGM, "BGM"},
-      {cAudioManager::eSoundType::SE, "SE"},         {cAudioManager::eSoundType::Voice, "Voice"},
-      {cAudioManager::eSoundType::Jingle, "Jingle"}};
+  static constexpr EnumLabel<cAudioManager::eSoundType> table[] = {{cAudioManager::eSoundType::Master, "Master"},
+                                                                   {cAudioManager::eSoundType::BGM, "BGM"},
+                                                                   {cAudioManager::eSoundType::SE, "SE"},
+                                                                   {cAudioManager::eSoundType::Voice, "Voice"},
+                                                                   {cAudioManager::eSoundType::Jingle, "Jingle"}};
 };
 template <>
 struct Library::Common::EnumLabels<cAudioManager::eSnapshot> {

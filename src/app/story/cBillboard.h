@@ -8,9 +8,9 @@
 // drawn by the camera of one object name; each message comes one frame after the change was drawn.
 // Only drawn frames count: logic frames between two drawings change nothing.
 // Main thread only.
+#include <any>
 #include <array>
 #include <cstdint>
-#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,9 +77,9 @@ class cBecameCameraCallBack : public cBehaviourEx {
     Arguments InvisibleArgument;
   };
 
-  std::string m_TargetCameraName;           // the camera object's name whose drawing counts
+  std::string m_TargetCameraName;                  // the camera object's name whose drawing counts
   std::array<bool, 2> m_IsRendered{false, false};  // by eRenderModeType
-  std::optional<cConfigInfo> m_ConfigData;  // none: the messages carry no argument array
+  std::optional<cConfigInfo> m_ConfigData;         // none: the messages carry no argument array
 
   void SetEvent(const engine::Camera& camera, std::optional<cConfigInfo> configuration);
   void SetEvent(std::string cameraName, std::optional<cConfigInfo> configuration);

@@ -390,7 +390,8 @@ void cCameraMain::cInfo::BeginTouch(const std::optional<cPress>& press) {
     if (engine::Transform* canvas = main->transform().Find("Canvas")) {
       if (auto* rect = dynamic_cast<engine::RectTransform*>(canvas)) {
         engine::Vector2 local;
-        if (engine::ScreenPointToLocalPoint(*rect, press->position, local)) m_vStartPointerPosition = engine::Vector3(local);
+        if (engine::ScreenPointToLocalPoint(*rect, press->position, local))
+          m_vStartPointerPosition = engine::Vector3(local);
       }
     }
   }

@@ -35,11 +35,11 @@ class cCamera : public cActor {
   float SPEED_MOVE = 0.05f;
   float THETA_MAX = 179.999f;
   float THETA_MIN = 0.001f;
-  float m_fZoom = 0;                   // current distance to the pivot
+  float m_fZoom = 0;  // current distance to the pivot
   engine::Vector3 m_vBeforeAxisPosition;
-  engine::Vector3 m_vMove;             // correction applied at the next physics step
-  float m_Near = 1;                    // least distance to the pivot
-  float m_Far = 100;                   // greatest distance to the pivot
+  engine::Vector3 m_vMove;  // correction applied at the next physics step
+  float m_Near = 1;         // least distance to the pivot
+  float m_Far = 100;        // greatest distance to the pivot
   float _fLimitTheta = 0;
   engine::Ref<engine::Transform> Axis;  // the pivot; the camera manager sets its own here
   bool IsLookAtEnable = false;
@@ -58,13 +58,15 @@ class cCamera : public cActor {
   engine::Vector3 PivotPosition() const;
 };
 
-class cCameraMain : public cCamera, public engine::IPointerDownHandler, public engine::IPointerUpHandler,
+class cCameraMain : public cCamera,
+                    public engine::IPointerDownHandler,
+                    public engine::IPointerUpHandler,
                     public engine::IPointerClickHandler {
   ZEFRA_OBJECT(cCameraMain)
 
   static constexpr float DOUBLE_TAP_TIME_NONE = -1.0f;
-  static constexpr int ZOOM_SPLIT = 3;      // zoom steps
-  static constexpr float ZOOM_TIME = 0.25f; // seconds per zoom step
+  static constexpr int ZOOM_SPLIT = 3;       // zoom steps
+  static constexpr float ZOOM_TIME = 0.25f;  // seconds per zoom step
 
   // One drag record: a drag pad (scroll view content) for one pointer button.
   struct cInfo {
@@ -75,8 +77,8 @@ class cCameraMain : public cCamera, public engine::IPointerDownHandler, public e
     ZEFRA_RECORD(cInfo, SCALE_OFFSET, m_Content, m_Time, m_RealTime)
 
     engine::Ref<engine::ScrollRect> m_pScrollView;
-    engine::Vector3 m_vStartPointerPosition;  // in the main camera's "Canvas" child
-    std::array<float, 2> m_fBeforeScale{0, 0}; // the content's distance from its origin, last two steps
+    engine::Vector3 m_vStartPointerPosition;    // in the main camera's "Canvas" child
+    std::array<float, 2> m_fBeforeScale{0, 0};  // the content's distance from its origin, last two steps
     // The press that began the drag: its pointer and screen position.
     struct cPress {
       int pointerId = 0;
@@ -111,21 +113,21 @@ class cCameraMain : public cCamera, public engine::IPointerDownHandler, public e
     float Now() const;
   };
 
-  std::vector<cInfo> m_PointerInfo;  // primary, secondary, middle; missing ones made before the first frame
+  std::vector<cInfo> m_PointerInfo;              // primary, secondary, middle; missing ones made before the first frame
   engine::Vector3 m_PositionOffset{0, 100, 75};  // camera position relative to the pivot
   float m_MoveValue = 0.1f;                      // drag speed
   bool m_ReverseOperation = false;
   bool m_AxisPositionLimit = true;
   engine::Rect m_AxisPositionLimitValue{2.5f, -6, 218, -109};  // least x, greatest z, greatest x, least z
-  engine::Vector3 m_MoveBase;        // pivot position when the drag began
-  engine::Vector3 m_vTargetOffset;   // goal of the offset glide
-  engine::Vector3 m_vTempPosition;   // start of the offset glide
+  engine::Vector3 m_MoveBase;                                  // pivot position when the drag began
+  engine::Vector3 m_vTargetOffset;                             // goal of the offset glide
+  engine::Vector3 m_vTempPosition;                             // start of the offset glide
   float m_fTargetChangeTime = 0;
   float m_fTargetChangeDurationTime = -2;
   bool m_bChangePos = false;
-  bool m_bUpdateWait = false;        // paused: the camera only follows the pivot
-  float m_fZoomOffset = 1;           // zoom factor: 1 = field of view 60 degrees
-  float m_fZoomTouch = 0;            // finger distance at the previous pinch step
+  bool m_bUpdateWait = false;  // paused: the camera only follows the pivot
+  float m_fZoomOffset = 1;     // zoom factor: 1 = field of view 60 degrees
+  float m_fZoomTouch = 0;      // finger distance at the previous pinch step
   bool m_bMultiTouched = false;
   bool m_TouchFlag = false;
   bool IsEnableTouch = false;
@@ -180,12 +182,12 @@ class ObservationCamera : public engine::Behaviour {
   engine::Ref<engine::Transform> camera;  // moved along its local z to zoom
   bool isAutoRotate = false;
   float minCameraAngleX = 310;
-  float maxCameraAngleX = 20;   // greatest pitch by swiping
-  float swipeTurnSpeed = 30;    // degrees per 100 pixels
+  float maxCameraAngleX = 20;  // greatest pitch by swiping
+  float swipeTurnSpeed = 30;   // degrees per 100 pixels
   float pinchZoomSpeed = 100;
-  float autoRotateSpeed = 20;   // degrees per second
+  float autoRotateSpeed = 20;             // degrees per second
   float zoommin = -0.3f, zoommax = 1.5f;  // range of the camera's local z
-  float angleMin = 10;          // least pitch by swiping
+  float angleMin = 10;                    // least pitch by swiping
   engine::Vector3 baseMousePos;
   engine::Vector3 baseCameraPos;
   float basePinchZoomDistanceX = 0, basePinchZoomDistanceY = 0;
@@ -195,9 +197,9 @@ class ObservationCamera : public engine::Behaviour {
   bool m_Touch = false;
   engine::Ref<engine::Slider> m_ZoomSlider;
   eZoomState m_ZoomState = eZoomState::ZoomNone;
-  float m_ZoomStep = 0.1f;      // slider change per second
+  float m_ZoomStep = 0.1f;  // slider change per second
   eRotateState m_RotateState = eRotateState::RotateNone;
-  float m_RotateStep = 0.1f;    // degrees per second
+  float m_RotateStep = 0.1f;  // degrees per second
 
   void SetTouchFlag(bool value) { m_Touch = value; }
   void OnRotateClockwise() { m_RotateState = eRotateState::RotateClockwise; }

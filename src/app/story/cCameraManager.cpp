@@ -30,23 +30,26 @@ ZEFRA_TYPE(cCameraManager, cBehaviourEx) {
       .Field("InGoal", &cCameraManager::InGoal)
       .Operation("SetTargetStop", &cCameraManager::SetTargetStop)
       .Operation("ClearMultiTargetObj", &cCameraManager::ClearMultiTargetObj)
-      .Operation("DelMultiTargetObj", [](cCameraManager& self, engine::Ref<engine::SceneObject> target) {
-        self.DelMultiTargetObj(target);
-      })
+      .Operation("DelMultiTargetObj",
+                 [](cCameraManager& self, engine::Ref<engine::SceneObject> target) { self.DelMultiTargetObj(target); })
       // By name the single-value forms: follow a target at once, or a timed move of `time` seconds.
-      .Operation("SetTarget", [](cCameraManager& self, engine::Ref<engine::Object> target) {
-        auto object = engine::RefCast<engine::SceneObject>(target);
-        auto component = engine::RefCast<engine::Component>(target);
-        engine::Ref<engine::Transform> t =
-            object ? engine::Ref<engine::Transform>(&object->transform())
-                   : (component ? engine::Ref<engine::Transform>(&component->transform()) : engine::Ref<engine::Transform>());
-        self.SetTarget(t, 0, {}, 0);
-      })
-      .Operation("SetShake", [](cCameraManager& self, engine::Vector3 shake) { self.SetShake(shake, self.m_fShakeDefuse); })
+      .Operation("SetTarget",
+                 [](cCameraManager& self, engine::Ref<engine::Object> target) {
+                   auto object = engine::RefCast<engine::SceneObject>(target);
+                   auto component = engine::RefCast<engine::Component>(target);
+                   engine::Ref<engine::Transform> t =
+                       object ? engine::Ref<engine::Transform>(&object->transform())
+                              : (component ? engine::Ref<engine::Transform>(&component->transform())
+                                           : engine::Ref<engine::Transform>());
+                   self.SetTarget(t, 0, {}, 0);
+                 })
+      .Operation("SetShake",
+                 [](cCameraManager& self, engine::Vector3 shake) { self.SetShake(shake, self.m_fShakeDefuse); })
       .Operation("SetAxisPosition", &cCameraManager::SetAxisPosition)
       .Operation("AxisPosition", &cCameraManager::AxisPosition)
       .Operation("GetMultiOffset", &cCameraManager::GetMultiOffset)
-      .Operation("ChangeMainCamera", [](cCameraManager& self, std::string key) { self.ChangeMainCamera(key, true, true); })
+      .Operation("ChangeMainCamera",
+                 [](cCameraManager& self, std::string key) { self.ChangeMainCamera(key, true, true); })
       .Operation("NotifyTransitionFSM", &cCameraManager::NotifyTransitionFSM)
       .Operation("SetLookAtEnable", &cCameraManager::SetLookAtEnable)
       .Operation("ClearMoveFinishEvent", &cCameraManager::ClearMoveFinishEvent)
@@ -129,11 +132,10 @@ void cCameraManager::SetTarget(const engine::Ref<engine::Transform>& target, flo
   IsAxisMoveFinished = false;
   if (time > 0) {
     engine::Tweens::Stop(sceneObject(), "value");
-    engine::Tweens::ValueTo(sceneObject(), engine::TweenParams{{"from", 0.0f},
-                                                               {"to", 1.0f},
-                                                               {"time", time},
-                                                               {"easetype", curve},
-                                                               {"onupdate", "CameraTarget_OnUpdate"}});
+    engine::Tweens::ValueTo(
+        sceneObject(),
+        engine::TweenParams{
+            {"from", 0.0f}, {"to", 1.0f}, {"time", time}, {"easetype", curve}, {"onupdate", "CameraTarget_OnUpdate"}});
   }
 }
 
@@ -226,9 +228,8 @@ void cCameraManager::OnPhysicsStep() {
 
   // A started move runs to its end even when its new target was destroyed on the way (or there
   // was none), so that whoever waits for the move-finished event hears it.
-  const bool moving = m_fTargetChangeTime == -1 ||
-                      ((m_bMoving || m_pTarget[1] || !m_lMultiTargetObj.empty()) &&
-                       m_fTargetChangeTime > m_fTargetChangeDurationTime);
+  const bool moving = m_fTargetChangeTime == -1 || ((m_bMoving || m_pTarget[1] || !m_lMultiTargetObj.empty()) &&
+                                                    m_fTargetChangeTime > m_fTargetChangeDurationTime);
   if (m_fTargetChangeTime == -1) m_fTargetChangeTime = 0;
 
   if (!moving) {
@@ -338,13 +339,17 @@ void cCameraManager::Deletor(CameraObject& obj) {
 }
 
 void cCameraManager::Dispose(CameraObject& obj) {
-  if (IsContains(obj)) Release(obj, false);
-  else if (obj) engine::Object::Destroy(obj);
+  if (IsContains(obj))
+    Release(obj, false);
+  else if (obj)
+    engine::Object::Destroy(obj);
 }
 
 void cCameraManager::ForceDispose(CameraObject& obj) {
-  if (IsContains(obj)) Release(obj, true);
-  else if (obj) engine::Object::Destroy(obj);
+  if (IsContains(obj))
+    Release(obj, true);
+  else if (obj)
+    engine::Object::Destroy(obj);
 }
 
 void cCameraManager::DisposeAll() {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/cListenerList.h"
 #include "app/frame/cFlyweight.h"
+#include "app/frame/cListenerList.h"
 #include "engine/anim/Ease.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
@@ -40,39 +40,39 @@ class cCameraManager
   // A pending main-camera switch.
   class cChangeInfo {
    public:
-    std::string CameraType;             // the registry key of the camera
-    bool IsChangeActive = false;        // enable the new camera's camera component
-    bool IsChangeAudioListener = false; // enable the new camera's listener
-    float ChangeDelay = 0;              // seconds left
-    bool IgnoreTimeScale = false;       // count the delay in unscaled time
+    std::string CameraType;              // the registry key of the camera
+    bool IsChangeActive = false;         // enable the new camera's camera component
+    bool IsChangeAudioListener = false;  // enable the new camera's listener
+    float ChangeDelay = 0;               // seconds left
+    bool IgnoreTimeScale = false;        // count the delay in unscaled time
   };
 
   static constexpr std::string_view AXIS_NAME = "Axis";
   static constexpr std::string_view MAIN_CAMERA_TAG = "MainCamera";
   static constexpr std::string_view UNTAGGED = "Untagged";
 
-  engine::Ref<engine::Transform> m_pAxis;                 // the pivot, made when the component is created
-  std::array<engine::Ref<engine::Transform>, 2> m_pTarget; // by eNowNew: current and new target
-  std::vector<CameraObject> m_lMultiTargetObj;            // targets whose mean position is followed
-  float m_fTargetChangeDelayTime = 0;                     // s before a move is counted
-  float m_fTargetChangeTime = 0;                          // s; -1 marks a switch at once
-  float m_fTargetChangeDurationTime = -2;                 // s counted of the move
-  std::array<engine::Vector3, 2> m_vTargetOffset{};       // by eNowNew
-  engine::Vector3 m_vTempPosition;                        // the followed position when no target gives it
-  std::optional<cChangeInfo> m_pChangeInfo;               // a pending delayed switch
-  cMoveFinishEvent m_pTargetMoveFinish;                   // raised when a move ends
-  engine::Vector3 m_vMOOffset{0, 50, 90};                 // offset direction for several targets
-  float m_fMOZoomMin = 1;                                 // lower bound of the spread factor
-  float m_fMOZoomMax = 0;                                 // upper bound; 0 = none
-  engine::Vector3 m_fShake;                               // current shake displacement
-  float m_fShakeDefuse = 0;                               // shake factor per physics step
-  engine::Ref<cCameraMain> m_pCameraMain;                 // never filled by the manager
-  engine::EaseType curve = engine::EaseType::OutCubic;    // easing of the timed move
+  engine::Ref<engine::Transform> m_pAxis;                   // the pivot, made when the component is created
+  std::array<engine::Ref<engine::Transform>, 2> m_pTarget;  // by eNowNew: current and new target
+  std::vector<CameraObject> m_lMultiTargetObj;              // targets whose mean position is followed
+  float m_fTargetChangeDelayTime = 0;                       // s before a move is counted
+  float m_fTargetChangeTime = 0;                            // s; -1 marks a switch at once
+  float m_fTargetChangeDurationTime = -2;                   // s counted of the move
+  std::array<engine::Vector3, 2> m_vTargetOffset{};         // by eNowNew
+  engine::Vector3 m_vTempPosition;                          // the followed position when no target gives it
+  std::optional<cChangeInfo> m_pChangeInfo;                 // a pending delayed switch
+  cMoveFinishEvent m_pTargetMoveFinish;                     // raised when a move ends
+  engine::Vector3 m_vMOOffset{0, 50, 90};                   // offset direction for several targets
+  float m_fMOZoomMin = 1;                                   // lower bound of the spread factor
+  float m_fMOZoomMax = 0;                                   // upper bound; 0 = none
+  engine::Vector3 m_fShake;                                 // current shake displacement
+  float m_fShakeDefuse = 0;                                 // shake factor per physics step
+  engine::Ref<cCameraMain> m_pCameraMain;                   // never filled by the manager
+  engine::EaseType curve = engine::EaseType::OutCubic;      // easing of the timed move
 
-  CameraObject MainCamera;        // the current main camera object
-  bool IsAxisMoveFinished = false; // the pivot has reached its target
+  CameraObject MainCamera;          // the current main camera object
+  bool IsAxisMoveFinished = false;  // the pivot has reached its target
   bool IsResetMoveEnable = false;
-  bool IsCameraMoveEnable = false; // whether the main camera actor may drag the pivot
+  bool IsCameraMoveEnable = false;  // whether the main camera actor may drag the pivot
   CameraObject InGoal;
 
   // ---- Target following ----

@@ -45,8 +45,8 @@ class cChangeFace : public cBehaviourEx, public cFadeEvents {
   enum class eBlinkStatus { Close = 0, HalfClose = 1, Open = 2 };
   enum class eFadeMode { FadeIn = 0, FadeOut = 1 };
 
-  static constexpr float MOUTH_TIME = 0.12f;  // seconds between two mouth shapes
-  static constexpr float KEEP_TIME = 0.1f;    // fall time of the mouth pulse
+  static constexpr float MOUTH_TIME = 0.12f;      // seconds between two mouth shapes
+  static constexpr float KEEP_TIME = 0.1f;        // fall time of the mouth pulse
   static constexpr int kFastestMessageSpeed = 5;  // the reader's speed that shows a whole text at once
 
   // The face mesh. When the scene data leaves it unset (a model made from a file carries no fields),

@@ -97,16 +97,11 @@ void cCharaFade::Fade(float value) {
   const bool out = value > 0;
   const std::string prefix = out ? "FadeOut_On" : "FadeIn_On";
   const engine::Value self{engine::Ref<engine::SceneObject>(&sceneObject())};
-  engine::TweenParams params{{"from", m_fNow},
-                             {"to", m_fTo},
-                             {"time", m_Time},
-                             {"delay", m_Delay},
-                             {"easetype", m_EaseType},
-                             {"onstart", prefix + "Start"},
-                             {"onstarttarget", self},
-                             {"onupdate", prefix + "Update"},
-                             {"onupdatetarget", self},
-                             {"oncomplete", prefix + "Complete"},
+  engine::TweenParams params{{"from", m_fNow},          {"to", m_fTo},
+                             {"time", m_Time},          {"delay", m_Delay},
+                             {"easetype", m_EaseType},  {"onstart", prefix + "Start"},
+                             {"onstarttarget", self},   {"onupdate", prefix + "Update"},
+                             {"onupdatetarget", self},  {"oncomplete", prefix + "Complete"},
                              {"oncompletetarget", self}};
   engine::Tweens::Stop(sceneObject());
   engine::Tweens::ValueTo(sceneObject(), params);

@@ -27,10 +27,10 @@ class cCharaFade : public cBehaviourEx {
 
   float m_AwakeAlpha = 1;  // taken as the current value at creation
   engine::EaseType m_EaseType = engine::EaseType::Linear;
-  float m_Time = 0.5f;   // seconds
-  float m_Delay = 0;     // seconds before the fade
-  float m_fNow = 0;      // current alpha
-  float m_fTo = 0;       // alpha the running fade ends at
+  float m_Time = 0.5f;     // seconds
+  float m_Delay = 0;       // seconds before the fade
+  float m_fNow = 0;        // current alpha
+  float m_fTo = 0;         // alpha the running fade ends at
   bool m_EndFlag = false;  // hide the object when a fade to 0 ends
   bool IsFadeInFinish = false;
   bool IsFadeOutFinish = false;

@@ -12,7 +12,13 @@ class cControllerInputManager : public Library::DesignPattern::cSingleton<cContr
   static constexpr int CONTROLLER_MAX = 5;
   const float remain_time = 5.0f;
 
-  enum class eControllerID : int { Controller1 = 1, Controller2 = 2, Controller3 = 3, Controller4 = 4, ControllerMAX = 5 };
+  enum class eControllerID : int {
+    Controller1 = 1,
+    Controller2 = 2,
+    Controller3 = 3,
+    Controller4 = 4,
+    ControllerMAX = 5
+  };
 
   struct ControllerColors {
     engine::Color LeftColor;
@@ -20,14 +26,12 @@ class cControllerInputManager : public Library::DesignPattern::cSingleton<cContr
   };
 
   engine::Color DEFAULT_CONTROLLER_COLOR{130.0f / 255, 130.0f / 255, 130.0f / 255, 1};
-  int 最大接続数 = 0;      // maximum number of connected controllers
-  int 現在の接続数 = 0;    // current number; set to 0 every frame
+  int 最大接続数 = 0;    // maximum number of connected controllers
+  int 現在の接続数 = 0;  // current number; set to 0 every frame
   bool 時間計測モード = false;
   float m_DurationTime = 0;
 
-  bool IsControllerOn(eControllerID id, bool handheldCheck = false) const {
-    return id == eControllerID::Controller1;
-  }
+  bool IsControllerOn(eControllerID id, bool handheldCheck = false) const { return id == eControllerID::Controller1; }
   bool IsHandheldMode() const { return false; }
   engine::Vector2 GetInputStickL(eControllerID) const { return {}; }
 

@@ -50,7 +50,6 @@ float cStoryScript::ToFloat(std::string_view text) {
   return value;
 }
 
-
 // ---- Script text --------------------------------------------------------------------------------
 
 cStoryScript::ParsedScript cStoryScript::ParseScript(std::string_view text) {
@@ -91,7 +90,8 @@ cStoryScript::ParsedScript cStoryScript::ParseScript(std::string_view text) {
 
 std::string cStoryScript::PrepareText(std::string text, const std::string& userName) {
   auto replaceAll = [](std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+    for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+      s.replace(pos, from.size(), to);
   };
   replaceAll(text, "@@1", userName);
   replaceAll(text, "_", "\n");
@@ -103,9 +103,9 @@ bool cStoryScript::HasSpokenText(const std::string& text) {
   // In this order: white space out (line feeds included), then "//" and all after it, then "…".
   std::u32string squeezed;
   for (char32_t c : base::Utf8ToCodePoints(text)) {
-    const bool blank = c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' ||
-                       c == 0x3000 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-                       c == 0x202F || c == 0x205F || c == 0x85 || c == 0x1680;
+    const bool blank = c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0x3000 ||
+                       c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+                       c == 0x205F || c == 0x85 || c == 0x1680;
     if (!blank) squeezed.push_back(c);
   }
   if (auto comment = squeezed.find(U"//"); comment != std::u32string::npos) squeezed.resize(comment);
@@ -167,7 +167,8 @@ void cStoryScript::OnStoryLoad() {
   if (!asset) {
     Debug::LogError("story " + m_StoryScriptFileName + ": the script \"" + path + "\" does not exist", this);
     // The set-up finds no table and ends the talk.
-    if (cSystem::ObjPoolMgr) cSystem::ObjPoolMgr->Release(std::string(cObjectPoolManager::NONE_CONTENT_PACKAGE), m_StoryScriptFileName);
+    if (cSystem::ObjPoolMgr)
+      cSystem::ObjPoolMgr->Release(std::string(cObjectPoolManager::NONE_CONTENT_PACKAGE), m_StoryScriptFileName);
   } else {
     ParsedScript parsed = ParseScript(asset->Text());
     m_ScriptLines = parsed.lines;
@@ -260,15 +261,16 @@ void cStoryScript::NextRowLater() { m_RowPending = true; }
 
 bool cStoryScript::RowTooShort(const ScriptRow& row, std::size_t minFields, std::int32_t rowNumber) {
   if (row.size() >= minFields) return false;
-  ReportScriptError("\"" + row[0] + "\" needs " + std::to_string(minFields) + " fields, the row has " +
-                        std::to_string(row.size()),
-                    rowNumber);
+  ReportScriptError(
+      "\"" + row[0] + "\" needs " + std::to_string(minFields) + " fields, the row has " + std::to_string(row.size()),
+      rowNumber);
   return true;
 }
 
 void cStoryScript::ReportScriptError(const std::string& what, std::int32_t row) {
   std::string where = "story " + m_StoryScriptFileName;
-  if (auto line = m_ScriptLines.find(row); line != m_ScriptLines.end()) where += " line " + std::to_string(line->second);
+  if (auto line = m_ScriptLines.find(row); line != m_ScriptLines.end())
+    where += " line " + std::to_string(line->second);
   Debug::LogError(where + ": " + what, this);
   m_TalkFailed = true;
 }
@@ -433,7 +435,8 @@ void cStoryScript::Cmd_If(const ScriptRow& row) {
 
 void cStoryScript::Cmd_ChoiceOpen(const ScriptRow&) {
   if (auto parent = transform().Find("MessageObjs/Choice")) {
-    for (auto* child : std::vector<engine::Transform*>(parent->Children())) engine::Object::Destroy(&child->sceneObject());
+    for (auto* child : std::vector<engine::Transform*>(parent->Children()))
+      engine::Object::Destroy(&child->sceneObject());
   }
   m_ChoiceFlag = true;
   m_SelectCount = 0;

@@ -21,11 +21,11 @@
 // the home its buttons back.
 //
 // Variables, characters and backgrounds live as long as the component, across talks. Main thread only.
-#include <array>
 #include <any>
+#include <array>
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,14 +52,38 @@ class cStoryScript : public cActor {
   using ScriptRow = std::vector<std::string>;
   using ScriptTable = std::map<std::int32_t, ScriptRow>;
 
-  enum class eAllocationType : std::int32_t { Home = 0, Garage = 1, Green = 2, Diary = 3, Avatar = 4, Menu = 5, Challenge = 6 };
+  enum class eAllocationType : std::int32_t {
+    Home = 0,
+    Garage = 1,
+    Green = 2,
+    Diary = 3,
+    Avatar = 4,
+    Menu = 5,
+    Challenge = 6
+  };
   enum class eStateType : std::int32_t { None = 0, Move = 1 };
   enum class eCharaBehaviourType : std::int32_t { Facial = 0, Blink = 1 };
-  enum class eCharaFacialType : std::int32_t { Normal = 0, Smile = 1, Trouble = 2, Angry = 3, Sign = 4, Panic = 5, Shy = 6 };
+  enum class eCharaFacialType : std::int32_t {
+    Normal = 0,
+    Smile = 1,
+    Trouble = 2,
+    Angry = 3,
+    Sign = 4,
+    Panic = 5,
+    Shy = 6
+  };
   // The state-machine names of eCharaBehaviourType, by value.
   static constexpr std::array<std::string_view, 2> kCharaBehaviourLabels{"Facial", "Blink"};
   // What an expression label of a dialogue row stands for: the eCharaFacialType of the same value.
-  enum class eCharaFacialMessageType : std::int32_t { Normal = 0, Smile = 1, Trouble = 2, Angry = 3, Sign = 4, Panic = 5, Shy = 6 };
+  enum class eCharaFacialMessageType : std::int32_t {
+    Normal = 0,
+    Smile = 1,
+    Trouble = 2,
+    Angry = 3,
+    Sign = 4,
+    Panic = 5,
+    Shy = 6
+  };
   // The expression labels of dialogue rows, by eCharaFacialMessageType value.
   static constexpr std::array<std::string_view, 7> kCharaFacialMessageLabels{"通常", "笑顔", "困惑", "憤怒",
                                                                              "落胆", "混乱", "照れ"};
@@ -84,10 +108,10 @@ class cStoryScript : public cActor {
     float tergetChangeTime = 0;           // seconds the move lasts
     float tergetDurationTime = 0;         // seconds it has run
     bool tergetOn = false;
-    std::int32_t state = 0;               // eStateType
+    std::int32_t state = 0;  // eStateType
     std::int32_t siblingIndex = 0;
-    std::array<float, 4> colorRGBA{255, 255, 255, 255};  // last tint, 0..255
-    std::string name;                     // asset name = name of the image child
+    std::array<float, 4> colorRGBA{255, 255, 255, 255};                  // last tint, 0..255
+    std::string name;                                                    // asset name = name of the image child
     std::array<engine::Ref<engine::StateMachine>, 2> charaBehaviourFSM;  // by eCharaBehaviourType
   };
   // One background.
@@ -128,9 +152,9 @@ class cStoryScript : public cActor {
   std::map<std::string, std::int32_t> m_ScriptVariable;
   std::map<std::string, CharaData> m_CharaData;
   std::map<std::string, BackGroundData> m_BGData;
-  std::string m_Scriptstr;                    // the prepared text being shown
-  std::int32_t m_MessageCount = 0;            // UTF-16 units shown
-  std::int32_t m_MessageCountUp = 0;          // typing progress in tenths of a unit
+  std::string m_Scriptstr;            // the prepared text being shown
+  std::int32_t m_MessageCount = 0;    // UTF-16 units shown
+  std::int32_t m_MessageCountUp = 0;  // typing progress in tenths of a unit
   std::vector<std::string> m_LogMsg;
   std::int32_t m_LogMsgCount = 0;
   std::int32_t m_LogMsgCountNow = 0;
@@ -145,11 +169,11 @@ class cStoryScript : public cActor {
   cConnectInfo m_ConnectInfo;
 
   // Scene data.
-  engine::Ref<engine::SceneObject> m_TitleText;       // child text "Text"
-  engine::Ref<engine::SceneObject> m_MessageWindow;   // child text "Text"
+  engine::Ref<engine::SceneObject> m_TitleText;      // child text "Text"
+  engine::Ref<engine::SceneObject> m_MessageWindow;  // child text "Text"
   engine::Ref<engine::SceneObject> m_MessageNextIcon;
-  engine::Ref<engine::SceneObject> m_CaptionWindow;   // child text "CaptionText"
-  engine::Ref<engine::SceneObject> m_FadeObj;         // carries the screen fade cFade
+  engine::Ref<engine::SceneObject> m_CaptionWindow;  // child text "CaptionText"
+  engine::Ref<engine::SceneObject> m_FadeObj;        // carries the screen fade cFade
   engine::Ref<engine::StateMachine> m_MainSceneFsm;
   engine::Ref<cSceneHome> m_pSceneHome;
   engine::Ref<engine::SceneObject> m_SoundTemplateOk;
@@ -238,9 +262,9 @@ class cStoryScript : public cActor {
 
   // Flow helpers.
   engine::Routine StepRoutine();
-  void NextRow();         // "SWITCH_2", or on the next frame past the per-frame bound
-  void NextRowLater();    // "SWITCH_2" on the next frame
-  void EndTalk();         // the end command's work, "TRANSITION" included
+  void NextRow();       // "SWITCH_2", or on the next frame past the per-frame bound
+  void NextRowLater();  // "SWITCH_2" on the next frame
+  void EndTalk();       // the end command's work, "TRANSITION" included
   // Logs a bad script with its name and the file line of the row; the talk then ends.
   void ReportScriptError(const std::string& what, std::int32_t row);
   bool RowTooShort(const ScriptRow& row, std::size_t minFields, std::int32_t rowNumber);  // reports when short
@@ -338,10 +362,10 @@ class cStoryScript : public cActor {
   void Face_MouthStop();
   void Face_InitAll();
 
-  long long m_RowFrame = -1;   // frame the rows counted in m_RowsThisFrame ran in
+  long long m_RowFrame = -1;  // frame the rows counted in m_RowsThisFrame ran in
   int m_RowsThisFrame = 0;
-  bool m_RowPending = false;   // "SWITCH_2" owed on the next frame
-  bool m_TalkFailed = false;   // the talk is ending because of a bad script
+  bool m_RowPending = false;  // "SWITCH_2" owed on the next frame
+  bool m_TalkFailed = false;  // the talk is ending because of a bad script
   bool m_FirstFrameDone = false;
   bool m_StepRunning = false;
 };

@@ -1,9 +1,9 @@
 // The scenario player's use of the face controller (lips, clearing the face), the character fades
 // of story characters and the screen fade.
 #include "app/frame/cExtensions.h"
+#include "app/scenes/cFade.h"
 #include "app/story/cChangeFace.h"
 #include "app/story/cCharaFade.h"
-#include "app/scenes/cFade.h"
 #include "app/story/cStoryScript.h"
 #include "engine/ui/Image.h"
 

@@ -17,8 +17,6 @@
 
 using Library::Common::qbzDefine;
 
-
-
 std::string cStoryScript::CharaAssetPath(const std::string& name) { return "Story/Chara/" + name + "/" + name; }
 std::string cStoryScript::BackgroundAssetPath(const std::string& name) { return "Story/BG/" + name + "/" + name; }
 
@@ -32,12 +30,17 @@ void cStoryScript::BindFromPackage(const engine::Ref<engine::SceneObject>& holde
   const bool catalogued = cSystem::DatabaseMgr && cSystem::DatabaseMgr->GetContentPackageInfo(package);
   if (s_LoadTemplate || !catalogued) {
     std::shared_ptr<engine::Template> templ;
-    if (s_LoadTemplate) templ = s_LoadTemplate(package, asset);
-    else if (engine::Resources::Exists(asset)) templ = engine::Resources::Load<engine::Template>(asset);
+    if (s_LoadTemplate)
+      templ = s_LoadTemplate(package, asset);
+    else if (engine::Resources::Exists(asset))
+      templ = engine::Resources::Load<engine::Template>(asset);
     engine::Ref<engine::SceneObject> copy;
-    if (templ) copy = cSystem::TemplateFty ? cSystem::TemplateFty->Create(templ) : engine::SceneObject::Instantiate(*templ);
-    if (copy) cExtensions::SafeSetParent(copy, holder);
-    else Debug::LogError("story: the template \"" + asset + "\" of package \"" + package + "\" did not load", this);
+    if (templ)
+      copy = cSystem::TemplateFty ? cSystem::TemplateFty->Create(templ) : engine::SceneObject::Instantiate(*templ);
+    if (copy)
+      cExtensions::SafeSetParent(copy, holder);
+    else
+      Debug::LogError("story: the template \"" + asset + "\" of package \"" + package + "\" did not load", this);
     if (onLoaded) onLoaded(static_cast<bool>(copy));
     return;
   }
@@ -130,29 +133,32 @@ void cStoryScript::DeclareChara(const ScriptRow& row) {
   const float x = cStoryScript::ToFloat(row[4]), y = cStoryScript::ToFloat(row[5]);
   const bool visible = row[6] == "表示";
   engine::Ref<cStoryScript> self(this);
-  BindFromPackage(holder, "story/chara/" + name, CharaAssetPath(name), [self, holder, chara, key, name, x, y, visible](bool) mutable {
-    if (!self || !holder) return;
-    if (auto* parent = self->transform().Find("Canvas/Chara")) holder->transform().SetParent(parent, false);
-    if (auto* instance = holder->transform().Find(name + "(Clone)")) {
-      instance->sceneObject().name = name;
-      float height = 0;
-      if (auto rect = instance->sceneObject().GetComponent<engine::RectTransform>()) height = rect->GetRect().height;
-      engine::Vector3 p = instance->LocalPosition();
-      p.y = height * 0.5f - 640;
-      instance->SetLocalPosition(p);
-    }
-    chara.name = name;
-    holder->transform().SetLocalPosition({x, y, 0});
-    chara.offset = {x, y};
-    for (auto& machine : holder->GetComponentsInChildren<engine::StateMachine>(true)) {
-      for (std::size_t i = 0; i < kCharaBehaviourLabels.size(); ++i)
-        if (machine->fsmName == kCharaBehaviourLabels[i]) chara.charaBehaviourFSM[i] = machine;
-    }
-    holder->SetActive(visible);
-    self->AttachCharaFade(chara);
-    self->m_CharaData[key] = chara;
-    --self->m_LoadCount;
-  });
+  BindFromPackage(holder, "story/chara/" + name, CharaAssetPath(name),
+                  [self, holder, chara, key, name, x, y, visible](bool) mutable {
+                    if (!self || !holder) return;
+                    if (auto* parent = self->transform().Find("Canvas/Chara"))
+                      holder->transform().SetParent(parent, false);
+                    if (auto* instance = holder->transform().Find(name + "(Clone)")) {
+                      instance->sceneObject().name = name;
+                      float height = 0;
+                      if (auto rect = instance->sceneObject().GetComponent<engine::RectTransform>())
+                        height = rect->GetRect().height;
+                      engine::Vector3 p = instance->LocalPosition();
+                      p.y = height * 0.5f - 640;
+                      instance->SetLocalPosition(p);
+                    }
+                    chara.name = name;
+                    holder->transform().SetLocalPosition({x, y, 0});
+                    chara.offset = {x, y};
+                    for (auto& machine : holder->GetComponentsInChildren<engine::StateMachine>(true)) {
+                      for (std::size_t i = 0; i < kCharaBehaviourLabels.size(); ++i)
+                        if (machine->fsmName == kCharaBehaviourLabels[i]) chara.charaBehaviourFSM[i] = machine;
+                    }
+                    holder->SetActive(visible);
+                    self->AttachCharaFade(chara);
+                    self->m_CharaData[key] = chara;
+                    --self->m_LoadCount;
+                  });
 }
 
 void cStoryScript::DeclareBackground(const ScriptRow& row) {
@@ -168,16 +174,19 @@ void cStoryScript::DeclareBackground(const ScriptRow& row) {
   const float x = cStoryScript::ToFloat(row[3]), y = cStoryScript::ToFloat(row[4]);
   const bool visible = row[5] == "表示";
   engine::Ref<cStoryScript> self(this);
-  BindFromPackage(holder, "story/bg/" + name, BackgroundAssetPath(name), [self, holder, bg, key, name, x, y, visible](bool) mutable {
-    if (!self || !holder) return;
-    if (auto* parent = self->transform().Find("Canvas/BG")) holder->transform().SetParent(parent, false);
-    if (auto* instance = holder->transform().Find(name + "(Clone)")) instance->sceneObject().name = name;
-    bg.name = name;
-    holder->transform().SetLocalPosition({x, y, 0});
-    holder->SetActive(visible);
-    self->m_BGData[key] = bg;
-    --self->m_LoadCount;
-  });
+  BindFromPackage(holder, "story/bg/" + name, BackgroundAssetPath(name),
+                  [self, holder, bg, key, name, x, y, visible](bool) mutable {
+                    if (!self || !holder) return;
+                    if (auto* parent = self->transform().Find("Canvas/BG"))
+                      holder->transform().SetParent(parent, false);
+                    if (auto* instance = holder->transform().Find(name + "(Clone)"))
+                      instance->sceneObject().name = name;
+                    bg.name = name;
+                    holder->transform().SetLocalPosition({x, y, 0});
+                    holder->SetActive(visible);
+                    self->m_BGData[key] = bg;
+                    --self->m_LoadCount;
+                  });
 }
 
 void cStoryScript::DeclareTitle(const ScriptRow& row) {

@@ -5,7 +5,6 @@
 #include "app/story/cStoryScript.h"
 #include "engine/fsm/StateMachine.h"
 
-
 void cStoryScript::Cmd_FsmTransition(const ScriptRow&) {
   if (m_MainSceneFsm) m_MainSceneFsm->SendEvent("SWITCH_1");
   NextRow();
@@ -66,7 +65,8 @@ void cStoryScript::Cmd_CameraSize(const ScriptRow& row) {
 }
 
 void cStoryScript::Cmd_TutorialFrame(const ScriptRow& row) {
-  Home_SetTutorialItem(cStoryScript::ToFloat(row[1]), cStoryScript::ToFloat(row[2]), cStoryScript::ToFloat(row[3]), cStoryScript::ToFloat(row[4]), cStoryScript::ToInt(row[5]),
+  Home_SetTutorialItem(cStoryScript::ToFloat(row[1]), cStoryScript::ToFloat(row[2]), cStoryScript::ToFloat(row[3]),
+                       cStoryScript::ToFloat(row[4]), cStoryScript::ToInt(row[5]),
                        row.size() >= 7 ? row[6] : std::string());
   NextRow();
 }

@@ -7,7 +7,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 
-
 namespace {
 
 // A field read as a byte 0..255; 0 for anything else.
@@ -195,7 +194,8 @@ void cStoryScript::Cmd_Front(const ScriptRow& row) {
 }
 
 void cStoryScript::Cmd_Color(const ScriptRow& row) {
-  const float r = cStoryScript::ToFloat(row[2]), g = cStoryScript::ToFloat(row[3]), b = cStoryScript::ToFloat(row[4]), a = cStoryScript::ToFloat(row[5]);
+  const float r = cStoryScript::ToFloat(row[2]), g = cStoryScript::ToFloat(row[3]), b = cStoryScript::ToFloat(row[4]),
+              a = cStoryScript::ToFloat(row[5]);
   if (auto found = m_CharaData.find(row[1]); found != m_CharaData.end()) {
     CharaData& chara = found->second;
     chara.colorRGBA = {r, g, b, a};
@@ -203,9 +203,9 @@ void cStoryScript::Cmd_Color(const ScriptRow& row) {
     if (image)
       if (auto graphic = image->GetComponent<engine::Image>())
         graphic->SetColor({TintComponent(r), TintComponent(g), TintComponent(b), TintComponent(a)});
-    static const std::array<std::string_view, 8> overlays{"/Blink/Half",    "/Blink/Close",  "/Facial/Smile",
+    static const std::array<std::string_view, 8> overlays{"/Blink/Half",     "/Blink/Close",  "/Facial/Smile",
                                                           "/Facial/Trouble", "/Facial/Angry", "/Facial/Sign",
-                                                          "/Facial/Panic",  "/Facial/Shy"};
+                                                          "/Facial/Panic",   "/Facial/Shy"};
     for (auto path : overlays) {
       auto overlay = Child(chara.go, chara.name + std::string(path));
       auto graphic = overlay ? overlay->GetComponent<engine::Image>() : engine::Ref<engine::Image>();

@@ -19,9 +19,8 @@ ZEFRA_TYPE(cColliderMask, engine::Behaviour) {
 
 ZEFRA_TYPE(cCollisionEventTrigger, cBehaviourEx) {
   type.Field("m_pEvent", &cCollisionEventTrigger::m_pEvent)
-      .Operation("GetCount", [](cCollisionEventTrigger& self, int type) {
-        return self.GetCount(static_cast<cCollisionEventTrigger::eType>(type));
-      })
+      .Operation("GetCount", [](cCollisionEventTrigger& self,
+                                int type) { return self.GetCount(static_cast<cCollisionEventTrigger::eType>(type)); })
       .Operation("Clear", [](cCollisionEventTrigger& self, int type) {
         self.Clear(static_cast<cCollisionEventTrigger::eType>(type));
       });
@@ -212,10 +211,16 @@ void cObjectRotate::OnFrame() {
   if (engine::Input::TouchCount() < 1 || !obj) return;
   const engine::Touch touch = engine::Input::GetTouch(0);
   switch (touch.phase) {
-    case engine::TouchPhase::Began: Debug::Log("touch  Panel start"); return;
-    case engine::TouchPhase::Ended: Debug::Log("touch  Panel end"); return;
-    case engine::TouchPhase::Moved: break;
-    default: return;
+    case engine::TouchPhase::Began:
+      Debug::Log("touch  Panel start");
+      return;
+    case engine::TouchPhase::Ended:
+      Debug::Log("touch  Panel end");
+      return;
+    case engine::TouchPhase::Moved:
+      break;
+    default:
+      return;
   }
   engine::Camera* camera = engine::Camera::Main();
   if (!camera) return;

@@ -45,7 +45,12 @@ class cCollisionEventTrigger : public cBehaviourEx {
   ZEFRA_OBJECT(cCollisionEventTrigger)
 
   enum class eType : std::uint8_t {
-    TriggerEnter = 0, TriggerStay = 1, TriggerExit = 2, CollisionEnter = 3, CollisionStay = 4, CollisionExit = 5,
+    TriggerEnter = 0,
+    TriggerStay = 1,
+    TriggerExit = 2,
+    CollisionEnter = 3,
+    CollisionStay = 4,
+    CollisionExit = 5,
   };
   static constexpr std::size_t TYPE_COUNT = 6;
 
@@ -132,15 +137,15 @@ class cPinchScalingManager : public engine::Behaviour {
     ZEFRA_RECORD(RangeClass, min, max)
   };
 
-  engine::Ref<engine::Transform> content;           // the zoomed scroll content
-  engine::Ref<engine::RectTransform> contentRect;   // taken at the start
-  float scale = 1;                                  // current zoom; the data's value is the initial one
-  RangeClass RangeScale{0.5f, 3};                   // while pinching
-  RangeClass RangeLimitedScale{1, 2};               // returned into after the pinch
-  float TweenSecond = 0.5f;                         // duration of the return
+  engine::Ref<engine::Transform> content;          // the zoomed scroll content
+  engine::Ref<engine::RectTransform> contentRect;  // taken at the start
+  float scale = 1;                                 // current zoom; the data's value is the initial one
+  RangeClass RangeScale{0.5f, 3};                  // while pinching
+  RangeClass RangeLimitedScale{1, 2};              // returned into after the pinch
+  float TweenSecond = 0.5f;                        // duration of the return
   bool isPinch = false;
-  float max_distance = 0;                           // finger distance for zoom 1
-  float m_fDefaultScale = 1;                        // zoom at the start
+  float max_distance = 0;     // finger distance for zoom 1
+  float m_fDefaultScale = 1;  // zoom at the start
 
   void SetScrollReset();
   void UpdateScaling();

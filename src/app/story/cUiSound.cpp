@@ -26,7 +26,8 @@ ZEFRA_TYPE(cUiSound, cBehaviourEx) {
       .Field("m_Pitch", &cUiSound::m_Pitch)
       .Field("m_Delay", &cUiSound::m_Delay)
       .Operation("Play", [](cUiSound& self) { self.Play(); })
-      .Operation("PlayWithCheck", [](cUiSound& self, int trigger) { self.PlayWithCheck(static_cast<cUiSound::eTrigger>(trigger)); })
+      .Operation("PlayWithCheck",
+                 [](cUiSound& self, int trigger) { self.PlayWithCheck(static_cast<cUiSound::eTrigger>(trigger)); })
       .Operation("Stop", &cUiSound::Stop)
       .Operation("Pause", &cUiSound::Pause)
       .Operation("Resume", &cUiSound::Resume)
@@ -125,22 +126,38 @@ void cUiSound::PlayWithCheck(eTrigger trigger) {
 bool cUiSound::HandlesEvent(engine::EventType type) const {
   using E = engine::EventType;
   switch (m_Trigger) {
-    case eTrigger::HoverEnter: return type == E::PointerEnter;
-    case eTrigger::HoverLeave: return type == E::PointerExit;
-    case eTrigger::PressDown: return type == E::PointerDown;
-    case eTrigger::PressUp: return type == E::PointerUp;
-    case eTrigger::Click: return type == E::PointerClick;
-    case eTrigger::DragEnter: return type == E::BeginDrag;
-    case eTrigger::DragLeave: return type == E::EndDrag;
-    case eTrigger::DragOver: return type == E::Drag;
-    case eTrigger::DragDrop: return type == E::Drop;
-    case eTrigger::Scroll: return type == E::Scroll;
-    case eTrigger::Move: return type == E::Move;
-    case eTrigger::SelectEnter: return type == E::Select;
-    case eTrigger::SelectLeave: return type == E::Deselect;
-    case eTrigger::Select: return type == E::UpdateSelected;
-    case eTrigger::Submit: return type == E::Submit;
-    case eTrigger::Cancel: return type == E::Cancel;
+    case eTrigger::HoverEnter:
+      return type == E::PointerEnter;
+    case eTrigger::HoverLeave:
+      return type == E::PointerExit;
+    case eTrigger::PressDown:
+      return type == E::PointerDown;
+    case eTrigger::PressUp:
+      return type == E::PointerUp;
+    case eTrigger::Click:
+      return type == E::PointerClick;
+    case eTrigger::DragEnter:
+      return type == E::BeginDrag;
+    case eTrigger::DragLeave:
+      return type == E::EndDrag;
+    case eTrigger::DragOver:
+      return type == E::Drag;
+    case eTrigger::DragDrop:
+      return type == E::Drop;
+    case eTrigger::Scroll:
+      return type == E::Scroll;
+    case eTrigger::Move:
+      return type == E::Move;
+    case eTrigger::SelectEnter:
+      return type == E::Select;
+    case eTrigger::SelectLeave:
+      return type == E::Deselect;
+    case eTrigger::Select:
+      return type == E::UpdateSelected;
+    case eTrigger::Submit:
+      return type == E::Submit;
+    case eTrigger::Cancel:
+      return type == E::Cancel;
   }
   return false;
 }
@@ -215,8 +232,10 @@ bool cPlaySound::Notify(engine::Ref<cBehaviourEx> subject) {
           holder->name = m_SoundName;
           holder->transform().SetParent(&transform(), false);
           source = holder->GetComponent<engine::AudioSource>();
-          if (source) source->Stop();
-          else engine::Object::Destroy(holder);
+          if (source)
+            source->Stop();
+          else
+            engine::Object::Destroy(holder);
         }
       }
       if (!source || source->sceneObject().name.starts_with("bgm")) continue;

@@ -40,15 +40,15 @@ class cUiSound : public cBehaviourEx, public engine::IInterfaceEventsHandler {
     int m_NextId = 0;
   };
 
-  bool m_UseData = false;                   // true: a copy of m_SoundData; false: by m_SoundName
+  bool m_UseData = false;                        // true: a copy of m_SoundData; false: by m_SoundName
   engine::Ref<engine::AudioSource> m_SoundData;  // template object of the sound
-  std::string m_ContentPackageName;         // package that holds m_SoundName
-  std::string m_SoundName;                  // asset name in the package; the registered template's name
+  std::string m_ContentPackageName;              // package that holds m_SoundName
+  std::string m_SoundName;                       // asset name in the package; the registered template's name
   eTrigger m_Trigger = eTrigger::Click;
-  float m_Volume = 1;   // 0..1
-  float m_Pitch = 1;    // -3..3
-  float m_Delay = 0;    // seconds, at least 0
-  int m_SoundId = -1;   // the last sound started
+  float m_Volume = 1;  // 0..1
+  float m_Pitch = 1;   // -3..3
+  float m_Delay = 0;   // seconds, at least 0
+  int m_SoundId = -1;  // the last sound started
   cPlayCallBack m_OnPlayEvent;
 
   void SetContentPackageName(std::string name) { m_ContentPackageName = std::move(name); }

@@ -80,10 +80,9 @@ void cAnimatedScrollButton::OnFrame() {
     m_Timer.OnFrame(dt);
     const float t = m_Timer.GetPercentageComplete();
     if (m_ImageCursorObj)
-      cExtensions::SetLocalScale(m_ImageCursorObj,
-                                 engine::Vector3{ElasticOut(m_PressedScale.x, m_OriginalScale.x, t),
-                                                 ElasticOut(m_PressedScale.y, m_OriginalScale.y, t),
-                                                 ElasticOut(m_PressedScale.z, m_OriginalScale.z, t)});
+      cExtensions::SetLocalScale(m_ImageCursorObj, engine::Vector3{ElasticOut(m_PressedScale.x, m_OriginalScale.x, t),
+                                                                   ElasticOut(m_PressedScale.y, m_OriginalScale.y, t),
+                                                                   ElasticOut(m_PressedScale.z, m_OriginalScale.z, t)});
   }
   if (!m_TimerColor.HasCompleted()) {
     m_TimerColor.OnFrame(dt);
@@ -223,7 +222,8 @@ void cAnimatedScrollBar::Step(bool towardsStart) {
   else if (m_Field)
     total = vertical ? m_Field->SizeDelta().y : m_Field->SizeDelta().x;
   float own = 0;
-  if (auto* rect = dynamic_cast<engine::RectTransform*>(&transform())) own = vertical ? rect->GetRect().height : rect->GetRect().width;
+  if (auto* rect = dynamic_cast<engine::RectTransform*>(&transform()))
+    own = vertical ? rect->GetRect().height : rect->GetRect().width;
   const float range = total - own;
   if (range <= 0) return;  // nothing to scroll
   const float step = static_cast<float>(m_ScrollWidth) / range;

@@ -270,14 +270,14 @@ bool cGraphicAutoBind::LoadObject() {
             manager->RequestLoad<engine::Sprite>(self, m_ContentPackageName, m_AssetName, m_SpriteName, config);
           break;
         case eLoadType::Error:
-          Debug::LogError("[ERROR] cGraphicAutoBind => 読み込めるタイプが存在しません。 (" + m_ContentPackageName + " / " +
-                          m_AssetName + ")");
+          Debug::LogError("[ERROR] cGraphicAutoBind => 読み込めるタイプが存在しません。 (" + m_ContentPackageName +
+                          " / " + m_AssetName + ")");
           return true;
       }
     } else {
       Debug::LogWarning("[WARNING] cGraphicAutoBind => " + m_ContentPackageName + "の" + m_AssetName +
-                        "が読み込めません。(" + cUtility::GetHierarchyName(engine::Ref<engine::SceneObject>(&sceneObject())) +
-                        ")");
+                        "が読み込めません。(" +
+                        cUtility::GetHierarchyName(engine::Ref<engine::SceneObject>(&sceneObject())) + ")");
     }
     m_RequestObject = true;
   }
@@ -306,7 +306,8 @@ void cGraphicAutoBind::Apply(const std::vector<std::any>& objects) {
       if (m_LoadMultiSprite) {
         std::shared_ptr<engine::Sprite> found;
         for (std::size_t i = 0; i < objects.size() && !found; ++i)
-          if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(AssetAt(objects, i)); sprite && sprite->name == m_SpriteName)
+          if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(AssetAt(objects, i));
+              sprite && sprite->name == m_SpriteName)
             found = sprite;
         if (found)
           image->SetSprite(found);
@@ -316,8 +317,8 @@ void cGraphicAutoBind::Apply(const std::vector<std::any>& objects) {
       } else if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(AssetAt(objects, 0))) {
         image->SetSprite(sprite);
       } else {
-        Debug::LogWarning("[WARNING] ImageにSpriteを設定できませんでした。(" + m_ContentPackageName + " : " + m_AssetName +
-                          " : " + m_SpriteName + ")");
+        Debug::LogWarning("[WARNING] ImageにSpriteを設定できませんでした。(" + m_ContentPackageName + " : " +
+                          m_AssetName + " : " + m_SpriteName + ")");
       }
       break;
     }
@@ -403,8 +404,8 @@ bool cMaterialAutoBind::LoadObject() {
                                               config);
     } else {
       Debug::LogWarning("[WARNING] cMaterialAutoBind => " + m_ContentPackageName + "の" + m_AssetName +
-                        "が読み込めません。(" + cUtility::GetHierarchyName(engine::Ref<engine::SceneObject>(&sceneObject())) +
-                        ")");
+                        "が読み込めません。(" +
+                        cUtility::GetHierarchyName(engine::Ref<engine::SceneObject>(&sceneObject())) + ")");
     }
     m_RequestObject = true;
   }
@@ -463,7 +464,8 @@ bool cModelAutoBind::Notify(engine::Ref<cBehaviourEx> subject) {
         Debug::LogWarning("[WARNING] ModelAutoBind => モデル情報が異なっています。(" + TypeOf(first) + ")");
         continue;
       }
-      m_ModelIns = cSystem::TemplateFty ? cSystem::TemplateFty->Create(templ) : engine::SceneObject::Instantiate(*templ);
+      m_ModelIns =
+          cSystem::TemplateFty ? cSystem::TemplateFty->Create(templ) : engine::SceneObject::Instantiate(*templ);
       if (m_ModelIns) {
         // This binder holds the one reference that the delivery counted; the bare binder that the
         // manager put on the template would give a second one back when the copy goes.

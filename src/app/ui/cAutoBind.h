@@ -46,7 +46,7 @@ class cAutoBind : public cActor {
   bool m_IsLoadFinished = false;  // delivered and applied (model binder: also a load given up)
   std::string m_ContentPackageName;
   std::string m_AssetName;
-  bool m_AutoSync = false;  // an editor option; nothing reads it
+  bool m_AutoSync = false;                     // an editor option; nothing reads it
   Library::UI::cEvent m_OnLoadFinishedEditor;  // raised after m_OnLoadFinished
   OnLoadFinishedCallback m_OnLoadFinished;
   bool m_RequestObject = false;  // the one request was issued (or given up)

@@ -147,13 +147,16 @@ void cAlphaTween::Fade_OnComplete() {
 
 void cAlphaTween::AttachFadeStartEvent(const engine::Ref<engine::Behaviour>& target, std::string methodName) {
   if (target)
-    m_OnFadeStart.AddListener(Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()), std::move(methodName)));
+    m_OnFadeStart.AddListener(Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()),
+                                                             std::move(methodName)));
 }
 void cAlphaTween::AttachFadeUpdateEvent(const engine::Ref<engine::Behaviour>& target, std::string methodName) {
   if (target)
-    m_OnFadeUpdate.AddListener(Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()), std::move(methodName)));
+    m_OnFadeUpdate.AddListener(Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()),
+                                                              std::move(methodName)));
 }
 void cAlphaTween::AttachFadeCompleteEvent(const engine::Ref<engine::Behaviour>& target, std::string methodName) {
   if (target)
-    m_OnFadeComplete.AddListener(Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()), std::move(methodName)));
+    m_OnFadeComplete.AddListener(Library::UI::cCallback::ByName(
+        engine::Ref<engine::SceneObject>(&target->sceneObject()), std::move(methodName)));
 }

@@ -102,12 +102,24 @@ class cEasing : public cBehaviourEx {
   void ClearEasingInCompleteEvent() { m_OnEasingInComplete.RemoveAllListeners(); }
   void ClearEasingOutCompleteEvent() { m_OnEasingOutComplete.RemoveAllListeners(); }
   // Each adds a listener that calls methodName by name on the target's object.
-  void AttachEasingInStartEvent(const engine::Ref<engine::Behaviour>& t, std::string m) { Attach(m_OnEasingInStart, t, m); }
-  void AttachEasingOutStartEvent(const engine::Ref<engine::Behaviour>& t, std::string m) { Attach(m_OnEasingOutStart, t, m); }
-  void AttachEasingInUpdateEvent(const engine::Ref<engine::Behaviour>& t, std::string m) { Attach(m_OnEasingInUpdate, t, m); }
-  void AttachEasingOutUpdateEvent(const engine::Ref<engine::Behaviour>& t, std::string m) { Attach(m_OnEasingOutUpdate, t, m); }
-  void AttachEasingInCompleteEvent(const engine::Ref<engine::Behaviour>& t, std::string m) { Attach(m_OnEasingInComplete, t, m); }
-  void AttachEasingOutCompleteEvent(const engine::Ref<engine::Behaviour>& t, std::string m) { Attach(m_OnEasingOutComplete, t, m); }
+  void AttachEasingInStartEvent(const engine::Ref<engine::Behaviour>& t, std::string m) {
+    Attach(m_OnEasingInStart, t, m);
+  }
+  void AttachEasingOutStartEvent(const engine::Ref<engine::Behaviour>& t, std::string m) {
+    Attach(m_OnEasingOutStart, t, m);
+  }
+  void AttachEasingInUpdateEvent(const engine::Ref<engine::Behaviour>& t, std::string m) {
+    Attach(m_OnEasingInUpdate, t, m);
+  }
+  void AttachEasingOutUpdateEvent(const engine::Ref<engine::Behaviour>& t, std::string m) {
+    Attach(m_OnEasingOutUpdate, t, m);
+  }
+  void AttachEasingInCompleteEvent(const engine::Ref<engine::Behaviour>& t, std::string m) {
+    Attach(m_OnEasingInComplete, t, m);
+  }
+  void AttachEasingOutCompleteEvent(const engine::Ref<engine::Behaviour>& t, std::string m) {
+    Attach(m_OnEasingOutComplete, t, m);
+  }
 
  protected:
   void OnCreate() override {
@@ -121,7 +133,8 @@ class cEasing : public cBehaviourEx {
   Kind& self() { return static_cast<Kind&>(*this); }
   static void Attach(Library::UI::cEvent& e, const engine::Ref<engine::Behaviour>& target, std::string method) {
     if (!target) return;
-    e.AddListener(Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()), std::move(method)));
+    e.AddListener(
+        Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(&target->sceneObject()), std::move(method)));
   }
 };
 

@@ -18,7 +18,8 @@ void cFadeEvents::AttachEvent(eFadeEvent which, std::function<void()> callback) 
   if (callback) Event(which).AddListener(Library::UI::cCallback(nullptr, std::move(callback)));
 }
 
-void cFadeEvents::AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target, const std::string& method) {
+void cFadeEvents::AttachEvent(eFadeEvent which, const engine::Ref<engine::Behaviour>& target,
+                              const std::string& method) {
   if (!target) return;
   Event(which).AddListener(
       Library::UI::cCallback::ByName(engine::Ref<engine::SceneObject>(target->sceneObject()), method));

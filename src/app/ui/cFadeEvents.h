@@ -38,12 +38,24 @@ class cFadeEvents {
   void AttachFadeOutStartEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutStart, std::move(c)); }
   void AttachFadeOutUpdateEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutUpdate, std::move(c)); }
   void AttachFadeOutCompleteEvent(std::function<void()> c) { AttachEvent(eFadeEvent::OutComplete, std::move(c)); }
-  void AttachFadeInStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InStart, t, m); }
-  void AttachFadeInUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InUpdate, t, m); }
-  void AttachFadeInCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::InComplete, t, m); }
-  void AttachFadeOutStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutStart, t, m); }
-  void AttachFadeOutUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutUpdate, t, m); }
-  void AttachFadeOutCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) { AttachEvent(eFadeEvent::OutComplete, t, m); }
+  void AttachFadeInStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) {
+    AttachEvent(eFadeEvent::InStart, t, m);
+  }
+  void AttachFadeInUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) {
+    AttachEvent(eFadeEvent::InUpdate, t, m);
+  }
+  void AttachFadeInCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) {
+    AttachEvent(eFadeEvent::InComplete, t, m);
+  }
+  void AttachFadeOutStartEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) {
+    AttachEvent(eFadeEvent::OutStart, t, m);
+  }
+  void AttachFadeOutUpdateEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) {
+    AttachEvent(eFadeEvent::OutUpdate, t, m);
+  }
+  void AttachFadeOutCompleteEvent(const engine::Ref<engine::Behaviour>& t, const std::string& m) {
+    AttachEvent(eFadeEvent::OutComplete, t, m);
+  }
   void ClearFadeInStartEvent() { ClearEvent(eFadeEvent::InStart); }
   void ClearFadeInUpdateEvent() { ClearEvent(eFadeEvent::InUpdate); }
   void ClearFadeInCompleteEvent() { ClearEvent(eFadeEvent::InComplete); }

@@ -40,7 +40,8 @@ ZEFRA_TYPE(cTipsScroll, cInfiniteScroll) {
 }
 
 engine::RectTransform* cInfiniteScroll::Content() {
-  if (!m_RectTransform) m_RectTransform = engine::RefCast<engine::RectTransform>(engine::Ref<engine::Transform>(&transform()));
+  if (!m_RectTransform)
+    m_RectTransform = engine::RefCast<engine::RectTransform>(engine::Ref<engine::Transform>(&transform()));
   return m_RectTransform.get();
 }
 
@@ -86,8 +87,9 @@ void cInfiniteScroll::OnActivate() {
       copy->name = std::to_string(i);
       auto rect = engine::RefCast<engine::RectTransform>(engine::Ref<engine::Transform>(&copy->transform()));
       if (rect)
-        rect->SetAnchoredPosition(m_Direction == eDirection::Horizontal ? engine::Vector2{pitch * static_cast<float>(i), 0}
-                                                                        : engine::Vector2{0, -pitch * static_cast<float>(i)});
+        rect->SetAnchoredPosition(m_Direction == eDirection::Horizontal
+                                      ? engine::Vector2{pitch * static_cast<float>(i), 0}
+                                      : engine::Vector2{0, -pitch * static_cast<float>(i)});
       m_ItemList.push_back(rect);
       copy->SetActive(true);
       OnItemMade(i, *copy);
@@ -142,7 +144,8 @@ void cInfiniteScroll::OnFrame() {
       }
       while (p - m_DiffPreFramePosition > 0 && !(m_Limited && m_CurrentItemNo <= 0)) {
         m_DiffPreFramePosition += s;
-        auto item = m_ItemList[static_cast<std::size_t>(n - 1 < static_cast<int>(m_ItemList.size()) ? n - 1 : static_cast<int>(m_ItemList.size()) - 1)];
+        auto item = m_ItemList[static_cast<std::size_t>(
+            n - 1 < static_cast<int>(m_ItemList.size()) ? n - 1 : static_cast<int>(m_ItemList.size()) - 1)];
         std::erase(m_ItemList, item);
         m_ItemList.insert(m_ItemList.begin(), item);
         --m_CurrentItemNo;
@@ -187,10 +190,10 @@ void cItemControllerLimited::OnPostSetupItems() {
   auto list = InfiniteScroll();
   if (!IsSetup) {
     if (list)
-      list->m_OnUpdateItem.AddListener(this, [self = engine::Ref<cItemControllerLimited>(this)](
-                                                 int index, engine::Ref<engine::SceneObject> obj) {
-        if (self) self->OnUpdateItem(index, obj);
-      });
+      list->m_OnUpdateItem.AddListener(
+          this, [self = engine::Ref<cItemControllerLimited>(this)](int index, engine::Ref<engine::SceneObject> obj) {
+            if (self) self->OnUpdateItem(index, obj);
+          });
     if (m_ScrollRect) m_ScrollRect->movementType = engine::ScrollRect::MovementType::Elastic;
   }
   const bool horizontal = list && list->Direction() == cInfiniteScroll::eDirection::Horizontal;

@@ -23,7 +23,8 @@ ZEFRA_TYPE(cColorBlend, engine::MeshEffect) {
   type.Field("m_BlendOption", &cColorBlend::m_BlendOption)
       .Field("m_Color", &cColorBlend::m_Color)
       .Operation("BlendColor", &cColorBlend::SetBlendColor)
-      .Operation("BlendOption", [](cColorBlend& c, int o) { c.SetBlendOption(static_cast<cColorBlend::eBlendOption>(o)); })
+      .Operation("BlendOption",
+                 [](cColorBlend& c, int o) { c.SetBlendOption(static_cast<cColorBlend::eBlendOption>(o)); })
       .Operation("Reflesh", &cColorBlend::Reflesh);
 }
 
@@ -121,10 +122,18 @@ void cGradient::ModifyVertices(std::vector<engine::UIVertex>& list) {
       g = m_From;  // nothing to spread the gradient over
     } else {
       switch (m_Direction) {
-        case eDirectionType::TopToBottom: g = engine::Color::Lerp(m_To, m_From, at(v.position.y - minY, h)); break;
-        case eDirectionType::BottomToTop: g = engine::Color::Lerp(m_From, m_To, at(v.position.y - minY, h)); break;
-        case eDirectionType::LeftToRight: g = engine::Color::Lerp(m_From, m_To, at(v.position.x - minX, w)); break;
-        case eDirectionType::RightToLeft: g = engine::Color::Lerp(m_To, m_From, at(v.position.x - minX, w)); break;
+        case eDirectionType::TopToBottom:
+          g = engine::Color::Lerp(m_To, m_From, at(v.position.y - minY, h));
+          break;
+        case eDirectionType::BottomToTop:
+          g = engine::Color::Lerp(m_From, m_To, at(v.position.y - minY, h));
+          break;
+        case eDirectionType::LeftToRight:
+          g = engine::Color::Lerp(m_From, m_To, at(v.position.x - minX, w));
+          break;
+        case eDirectionType::RightToLeft:
+          g = engine::Color::Lerp(m_To, m_From, at(v.position.x - minX, w));
+          break;
       }
     }
     KeepAlpha(v, g * v.color.ToColor());
@@ -149,18 +158,36 @@ void cColorBlend::ModifyVertices(std::vector<engine::UIVertex>& list) {
     const engine::Color v = vertex.color.ToColor();
     engine::Color r;
     switch (m_BlendOption) {
-      case eBlendOption::Copy: r = k; break;
-      case eBlendOption::Additive: r = v + k; break;
-      case eBlendOption::Multiply: r = v * k; break;
-      case eBlendOption::Subtract: r = v - k; break;
-      case eBlendOption::Screen: r = each(v, k, [](float a, float b) { return 1 - (1 - a) * (1 - b); }); break;
-      case eBlendOption::Min: r = each(v, k, [](float a, float b) { return std::min(a, b); }); break;
-      case eBlendOption::Max: r = each(v, k, [](float a, float b) { return std::max(a, b); }); break;
-      case eBlendOption::Difference: r = each(v, k, [](float a, float b) { return std::fabs(a - b); }); break;
+      case eBlendOption::Copy:
+        r = k;
+        break;
+      case eBlendOption::Additive:
+        r = v + k;
+        break;
+      case eBlendOption::Multiply:
+        r = v * k;
+        break;
+      case eBlendOption::Subtract:
+        r = v - k;
+        break;
+      case eBlendOption::Screen:
+        r = each(v, k, [](float a, float b) { return 1 - (1 - a) * (1 - b); });
+        break;
+      case eBlendOption::Min:
+        r = each(v, k, [](float a, float b) { return std::min(a, b); });
+        break;
+      case eBlendOption::Max:
+        r = each(v, k, [](float a, float b) { return std::max(a, b); });
+        break;
+      case eBlendOption::Difference:
+        r = each(v, k, [](float a, float b) { return std::fabs(a - b); });
+        break;
       case eBlendOption::Exclusion:
         r = each(v, k, [](float a, float b) { return std::fabs(2 * (0.5f - a) * (0.5f - b) - 0.5f); });
         break;
-      default: r = v; break;
+      default:
+        r = v;
+        break;
     }
     KeepAlpha(vertex, r);
   }

@@ -62,8 +62,7 @@ struct engine::EnumNames<cGradient::eDirectionType> {
 };
 template <>
 struct engine::EnumNames<cColorBlend::eBlendOption> {
-  static constexpr EnumName list[] = {{"Copy", 0},       {"Additive", 1},    {"Multiply", 2},
-                                      {"Subtract", 3},   {"Screen", 4},      {"Min", 5},
-                                      {"Max", 6},        {"Difference", 7},  {"Exclusion", 8}};
+  static constexpr EnumName list[] = {{"Copy", 0}, {"Additive", 1}, {"Multiply", 2},   {"Subtract", 3}, {"Screen", 4},
+                                      {"Min", 5},  {"Max", 6},      {"Difference", 7}, {"Exclusion", 8}};
   static constexpr std::span<const EnumName> names{list};
 };

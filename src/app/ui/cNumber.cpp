@@ -36,7 +36,8 @@ engine::Ref<engine::Text> cNumber::Label() {
 
 std::string cNumber::WithSeparators(long long value) {
   const bool negative = value < 0;
-  unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long magnitude =
+      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   std::string digits = std::to_string(magnitude);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -70,7 +71,8 @@ void cNumber::CheckRichCode() {
   if (AffectedRichCode) return;
   static const std::vector<std::regex> patterns = [] {
     std::vector<std::regex> out;
-    for (const auto& [kind, label] : Library::Common::EnumLabels<eRichType>::table) out.emplace_back(std::string(label));
+    for (const auto& [kind, label] : Library::Common::EnumLabels<eRichType>::table)
+      out.emplace_back(std::string(label));
     return out;
   }();
   for (const auto& p : patterns) {
@@ -80,7 +82,8 @@ void cNumber::CheckRichCode() {
 }
 
 void cNumber::OnCreate() {
-  if (auto label = Label()) label->SetText(Header + (__IsComma ? WithSeparators(m_nFrom) : std::to_string(m_nFrom)) + Footer);
+  if (auto label = Label())
+    label->SetText(Header + (__IsComma ? WithSeparators(m_nFrom) : std::to_string(m_nFrom)) + Footer);
 }
 
 void cNumber::OnFirstFrame() {
@@ -111,11 +114,11 @@ void cNumber::SetValue(int value, int from, float time, engine::EaseType type) {
   } else {
     engine::Tweens::Stop(sceneObject());
     engine::Tweens::ValueTo(sceneObject(), engine::TweenParams{{"from", engine::Value(from)},
-                                                                {"to", engine::Value(value)},
-                                                                {"time", engine::Value(time)},
-                                                                {"oncomplete", engine::Value("Complete")},
-                                                                {"onupdate", engine::Value("Value_OnUpdate")},
-                                                                {"easetype", type}});
+                                                               {"to", engine::Value(value)},
+                                                               {"time", engine::Value(time)},
+                                                               {"oncomplete", engine::Value("Complete")},
+                                                               {"onupdate", engine::Value("Value_OnUpdate")},
+                                                               {"easetype", type}});
   }
   m_nFrom = value;
   if (IncludeChildren) {

@@ -94,17 +94,16 @@ class cNumber : public cBehaviourEx {
 template <>
 struct Library::Common::EnumLabels<cNumber::eRichType> {
   using E = cNumber::eRichType;
-  static constexpr EnumLabel<E> table[] = {{E::ColorBegin, "<color=.*?>"}, {E::SizeBegin, "<size=.*?>"},
-                                           {E::ItalicBegin, "<i>"},        {E::BoldBegin, "<b>"},
-                                           {E::ColorEnd, "</color>"},      {E::SizeEnd, "</size>"},
-                                           {E::ItalicEnd, "</i>"},         {E::BoldEnd, "</b>"}};
+  static constexpr EnumLabel<E> table[] = {
+      {E::ColorBegin, "<color=.*?>"}, {E::SizeBegin, "<size=.*?>"}, {E::ItalicBegin, "<i>"}, {E::BoldBegin, "<b>"},
+      {E::ColorEnd, "</color>"},      {E::SizeEnd, "</size>"},      {E::ItalicEnd, "</i>"},  {E::BoldEnd, "</b>"}};
 };
 
 template <>
 struct Library::Common::EnumLabels<cNumber::eRomanType> {
   using E = cNumber::eRomanType;
   static constexpr EnumLabel<E> table[] = {
-      {E::LimitOver, ""},  {E::Thousand, "M"}, {E::NineHundred, "CM"}, {E::FiveHundred, "D"}, {E::FourHundred, "CD"},
-      {E::OneHundred, "C"}, {E::Ninety, "XC"}, {E::Fifty, "L"},        {E::Forty, "XL"},      {E::Ten, "X"},
-      {E::Nine, "IX"},     {E::Five, "V"},     {E::Four, "IV"},        {E::One, "I"}};
+      {E::LimitOver, ""},   {E::Thousand, "M"}, {E::NineHundred, "CM"}, {E::FiveHundred, "D"}, {E::FourHundred, "CD"},
+      {E::OneHundred, "C"}, {E::Ninety, "XC"},  {E::Fifty, "L"},        {E::Forty, "XL"},      {E::Ten, "X"},
+      {E::Nine, "IX"},      {E::Five, "V"},     {E::Four, "IV"},        {E::One, "I"}};
 };

@@ -27,23 +27,40 @@ namespace {
 int TriggerOf(engine::EventType type) {
   using E = engine::EventType;
   switch (type) {
-    case E::PointerEnter: return 0;
-    case E::PointerExit: return 1;
-    case E::PointerDown: return 2;
-    case E::PointerUp: return 3;
-    case E::PointerClick: return 4;
-    case E::BeginDrag: return 5;
-    case E::EndDrag: return 6;
-    case E::Drag: return 7;
-    case E::Drop: return 8;
-    case E::Scroll: return 9;
-    case E::Move: return 10;
-    case E::Select: return 11;
-    case E::Deselect: return 12;
-    case E::UpdateSelected: return 13;
-    case E::Submit: return 14;
-    case E::Cancel: return 15;
-    default: return -1;
+    case E::PointerEnter:
+      return 0;
+    case E::PointerExit:
+      return 1;
+    case E::PointerDown:
+      return 2;
+    case E::PointerUp:
+      return 3;
+    case E::PointerClick:
+      return 4;
+    case E::BeginDrag:
+      return 5;
+    case E::EndDrag:
+      return 6;
+    case E::Drag:
+      return 7;
+    case E::Drop:
+      return 8;
+    case E::Scroll:
+      return 9;
+    case E::Move:
+      return 10;
+    case E::Select:
+      return 11;
+    case E::Deselect:
+      return 12;
+    case E::UpdateSelected:
+      return 13;
+    case E::Submit:
+      return 14;
+    case E::Cancel:
+      return 15;
+    default:
+      return -1;
   }
 }
 }  // namespace
@@ -70,7 +87,8 @@ void cPlayTween::Play(bool forward) {
     m_apTween = go->GetComponents<cTweener>();
   m_bHasList = true;
   if (m_apTween.empty()) {
-    if (m_eDisableWhenFinished != qbzDefine::eDisableCondition::DoNotDisable) cExtensions::SafeSetActivate(m_pTarget, false);
+    if (m_eDisableWhenFinished != qbzDefine::eDisableCondition::DoNotDisable)
+      cExtensions::SafeSetActivate(m_pTarget, false);
     return;
   }
   const Library::UI::cCallback listener(this, [self = engine::Ref<cPlayTween>(this)] {

@@ -27,7 +27,7 @@ class cPlayTween : public cBehaviourEx, public engine::IInterfaceEventsHandler {
   bool m_bIncludeChildren = false;
   Library::UI::cEvent m_pOnFinished;
   std::vector<engine::Ref<cTweener>> m_apTween;  // found by the last play; empty: none
-  bool m_bHasList = false;                        // m_apTween holds a play's list
+  bool m_bHasList = false;                       // m_apTween holds a play's list
   int m_nActive = 0;
 
   void Play(bool forward);

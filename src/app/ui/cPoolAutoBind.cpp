@@ -44,7 +44,8 @@ ZEFRA_TYPE(cGraphicPoolAutoBind, cPoolAutoBindBase) {
 }
 
 ZEFRA_TYPE(cAnimatorPoolAutoBind, cPoolAutoBindBase) {
-  type.Field("m_Animator", &cAnimatorPoolAutoBind::m_Animator).Operation("SetAnimator", &cAnimatorPoolAutoBind::SetAnimator);
+  type.Field("m_Animator", &cAnimatorPoolAutoBind::m_Animator)
+      .Operation("SetAnimator", &cAnimatorPoolAutoBind::SetAnimator);
 }
 
 ZEFRA_TYPE(cShaderMaterialPoolAutoBind, cPoolAutoBindBase) {
@@ -160,9 +161,14 @@ bool cGraphicPoolAutoBind::SetRawImage() {
 bool cGraphicPoolAutoBind::Apply() {
   bool loaded = false;
   switch (GetLoadObjectType()) {
-    case eLoadType::Sprite: loaded = SetImage(); break;
-    case eLoadType::Texture: loaded = SetRawImage(); break;
-    case eLoadType::Error: break;
+    case eLoadType::Sprite:
+      loaded = SetImage();
+      break;
+    case eLoadType::Texture:
+      loaded = SetRawImage();
+      break;
+    case eLoadType::Error:
+      break;
   }
   if (loaded) Restore();
   return loaded;

@@ -66,7 +66,9 @@ int cScrollRectFixed::Index() {
   return ((list->Index() % n) + n) % n;
 }
 
-float cScrollRectFixed::Velocity() { return Horizontal() ? engine::ScrollRect::Velocity().x : -engine::ScrollRect::Velocity().y; }
+float cScrollRectFixed::Velocity() {
+  return Horizontal() ? engine::ScrollRect::Velocity().x : -engine::ScrollRect::Velocity().y;
+}
 void cScrollRectFixed::SetVelocity(float v) {
   engine::ScrollRect::SetVelocity(Horizontal() ? engine::Vector2{v, 0} : engine::Vector2{0, -v});
 }
@@ -78,7 +80,8 @@ float cScrollRectFixed::AnchoredPosition() {
 }
 
 void cScrollRectFixed::SetAnchoredPosition(float value) {
-  if (auto* rect = ContentRect()) rect->SetAnchoredPosition(Horizontal() ? engine::Vector2{value, 0} : engine::Vector2{0, -value});
+  if (auto* rect = ContentRect())
+    rect->SetAnchoredPosition(Horizontal() ? engine::Vector2{value, 0} : engine::Vector2{0, -value});
 }
 
 void cScrollRectFixed::OnFirstFrame() {
@@ -160,14 +163,15 @@ void cScrollRectFixed::OnEndDrag(engine::PointerEventData& e) {
 
 void cScrollRectFixed::Animate(float from, float to) {
   engine::Tweens::Stop(sceneObject());
-  engine::Tweens::ValueTo(sceneObject(), engine::TweenParams{{"from", engine::Value(from)},
-                                                              {"to", engine::Value(to)},
-                                                              {"easetype", engine::EaseType::OutCirc},
-                                                              {"time", engine::Value(m_Smooth)},
-                                                              {"onupdate", engine::Value("Tween_ValueToUpdate")},
-                                                              {"oncomplete", engine::Value("Tween_ValueToFinished")},
-                                                              {"onupdatetarget", engine::Value(engine::Ref<engine::Object>(this))},
-                                                              {"oncompletetarget", engine::Value(engine::Ref<engine::Object>(this))}});
+  engine::Tweens::ValueTo(sceneObject(),
+                          engine::TweenParams{{"from", engine::Value(from)},
+                                              {"to", engine::Value(to)},
+                                              {"easetype", engine::EaseType::OutCirc},
+                                              {"time", engine::Value(m_Smooth)},
+                                              {"onupdate", engine::Value("Tween_ValueToUpdate")},
+                                              {"oncomplete", engine::Value("Tween_ValueToFinished")},
+                                              {"onupdatetarget", engine::Value(engine::Ref<engine::Object>(this))},
+                                              {"oncompletetarget", engine::Value(engine::Ref<engine::Object>(this))}});
 }
 
 // ---- Snap ----
@@ -337,7 +341,8 @@ void ScrollController::OnCreate() {
 }
 
 void ScrollController::OnFrame() {
-  if (state == ScrollState::EndDrag && scrollRect && scrollRect->Velocity() == engine::Vector2{0, 0}) state = ScrollState::Wait;
+  if (state == ScrollState::EndDrag && scrollRect && scrollRect->Velocity() == engine::Vector2{0, 0})
+    state = ScrollState::Wait;
 }
 
 void ScrollController::OnChangedScrollPosition(engine::Vector2) {

@@ -57,7 +57,9 @@ class cScrollRectFixed : public engine::ScrollRect, public engine::IPointerDownH
   void OnFrame() override;
 
  private:
-  bool Horizontal() { return InfinityScroll() && InfinityScroll()->Direction() == cInfiniteScroll::eDirection::Horizontal; }
+  bool Horizontal() {
+    return InfinityScroll() && InfinityScroll()->Direction() == cInfiniteScroll::eDirection::Horizontal;
+  }
   engine::RectTransform* ContentRect();
   void Page(eDirection d);
   void Animate(float from, float to);
@@ -84,7 +86,9 @@ class cScrollRectSnap : public engine::ScrollRect {
   Library::Common::Point Index() const { return m_Index; }
   engine::Vector2 SnapPosition() const;
   void UpdateIndex();
-  void AddIndexChangedCallBack(const void* key, IndexChanged::Listener l) { m_OnIndexChanged.AddListener(key, std::move(l)); }
+  void AddIndexChangedCallBack(const void* key, IndexChanged::Listener l) {
+    m_OnIndexChanged.AddListener(key, std::move(l));
+  }
   void RemoveIndexChangedCallBack(const void* key) { m_OnIndexChanged.RemoveListener(key); }
   void SetIndexChangedCallBack(const void* key, IndexChanged::Listener l) {
     ClearIndexChangedCallBack();

@@ -28,7 +28,9 @@ class cSpriteFont : public engine::Behaviour {
 
 class cSpriteChar : public engine::Behaviour {
   ZEFRA_OBJECT(cSpriteChar)
-  void SetChar(const std::string& atls_name, int idx, engine::Color color) { SetChar(atls_name, std::to_string(idx), color); }
+  void SetChar(const std::string& atls_name, int idx, engine::Color color) {
+    SetChar(atls_name, std::to_string(idx), color);
+  }
   // The image shows the atlas sprite atls_name + "_" + idx, or nothing when there is none.
   void SetChar(const std::string& atls_name, const std::string& idx, engine::Color color);
 };

@@ -2,11 +2,11 @@
 // Sits beside a text label: sets its content from any primitive value, compares it, and fades or
 // tints the text together with its outline and shadow effects. With a number label on the same
 // object, a text that reads as a whole number goes to the number label, which counts to it.
+#include <fmt/format.h>
+
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "app/frame/cBehaviourEx.h"
 #include "app/ui/cMeshEffects.h"
@@ -19,7 +19,7 @@ class cText : public cBehaviourEx {
   std::vector<engine::Ref<cGradient>> m_Gradient;
   std::vector<engine::Ref<cOutline>> m_Outline;
   std::vector<engine::Ref<engine::Shadow>> m_Shadow;  // every shadow-kind effect, cOutline included
-  std::vector<engine::Color> m_BasicColor;           // empty until the first frame
+  std::vector<engine::Color> m_BasicColor;            // empty until the first frame
   float m_Alpha = 1;
 
   engine::Ref<engine::Text> Data() const { return m_Text; }
@@ -47,9 +47,12 @@ class cText : public cBehaviourEx {
   // Default text forms: "True"/"False", a char as itself, numbers in their shortest form.
   template <class T>
   static std::string TextForm(T value) {
-    if constexpr (std::is_same_v<T, bool>) return value ? "True" : "False";
-    else if constexpr (std::is_same_v<T, char>) return std::string(1, value);
-    else return fmt::format("{}", value);
+    if constexpr (std::is_same_v<T, bool>)
+      return value ? "True" : "False";
+    else if constexpr (std::is_same_v<T, char>)
+      return std::string(1, value);
+    else
+      return fmt::format("{}", value);
   }
 
  protected:

@@ -36,10 +36,14 @@ ZEFRA_TYPE(cObjectActive, engine::Behaviour) { type.Operation("SetObjectActive",
 // ---- Long press ----
 cLongPress::cCallBackInfo* cLongPress::GetCallBackInfo(eCallBackType type) {
   switch (type) {
-    case eCallBackType::Start: return &m_OnStart;
-    case eCallBackType::Update: return &m_OnUpdate;
-    case eCallBackType::Complete: return &m_OnComplete;
-    case eCallBackType::Release: return &m_OnRelease;
+    case eCallBackType::Start:
+      return &m_OnStart;
+    case eCallBackType::Update:
+      return &m_OnUpdate;
+    case eCallBackType::Complete:
+      return &m_OnComplete;
+    case eCallBackType::Release:
+      return &m_OnRelease;
   }
   return nullptr;
 }

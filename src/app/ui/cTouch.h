@@ -133,4 +133,3 @@ struct engine::FieldTraits<cLongPress::cCallBackInfo> {
     FieldTraits<Library::UI::cEvent>::Copy(target.m_Event, source.m_Event, context);
   }
 };
-

@@ -49,11 +49,13 @@ ZEFRA_TYPE(cTweenColor, cTweener) {
   DescribeKind(type, "alpha");
 }
 ZEFRA_TYPE(cTweenFOV, cTweener) {
-  type.Field("m_fFrom", static_cast<float cTweenFOV::*>(&cTweenFOV::m_fFrom)).Field("m_fTo", static_cast<float cTweenFOV::*>(&cTweenFOV::m_fTo));
+  type.Field("m_fFrom", static_cast<float cTweenFOV::*>(&cTweenFOV::m_fFrom))
+      .Field("m_fTo", static_cast<float cTweenFOV::*>(&cTweenFOV::m_fTo));
   DescribeKind(type, "fov");
 }
 ZEFRA_TYPE(cTweenOrthoSize, cTweener) {
-  type.Field("m_fFrom", static_cast<float cTweenOrthoSize::*>(&cTweenOrthoSize::m_fFrom)).Field("m_fTo", static_cast<float cTweenOrthoSize::*>(&cTweenOrthoSize::m_fTo));
+  type.Field("m_fFrom", static_cast<float cTweenOrthoSize::*>(&cTweenOrthoSize::m_fFrom))
+      .Field("m_fTo", static_cast<float cTweenOrthoSize::*>(&cTweenOrthoSize::m_fTo));
   DescribeKind(type, "fov");
 }
 ZEFRA_TYPE(cTweenFilled, cTweener) {
@@ -63,11 +65,13 @@ ZEFRA_TYPE(cTweenFilled, cTweener) {
   DescribeKind(type, "width");
 }
 ZEFRA_TYPE(cTweenHeight, cTweener) {
-  type.Field("m_fFrom", static_cast<float cTweenHeight::*>(&cTweenHeight::m_fFrom)).Field("m_fTo", static_cast<float cTweenHeight::*>(&cTweenHeight::m_fTo));
+  type.Field("m_fFrom", static_cast<float cTweenHeight::*>(&cTweenHeight::m_fFrom))
+      .Field("m_fTo", static_cast<float cTweenHeight::*>(&cTweenHeight::m_fTo));
   DescribeKind(type);
 }
 ZEFRA_TYPE(cTweenWidth, cTweener) {
-  type.Field("m_fFrom", static_cast<float cTweenWidth::*>(&cTweenWidth::m_fFrom)).Field("m_fTo", static_cast<float cTweenWidth::*>(&cTweenWidth::m_fTo));
+  type.Field("m_fFrom", static_cast<float cTweenWidth::*>(&cTweenWidth::m_fFrom))
+      .Field("m_fTo", static_cast<float cTweenWidth::*>(&cTweenWidth::m_fTo));
   DescribeKind(type);
 }
 ZEFRA_TYPE(cTweenPosition, cTweener) {

@@ -140,9 +140,7 @@ class cTweenAnime : public cTweenKind<cTweenAnime, int> {
   // The index of the image's sprite in the list; 0 when it is not there.
   int Read() const;
   void Write(int index);
-  int Interpolate(float factor) {
-    return static_cast<int>(static_cast<float>(m_nTo - m_nFrom + 0.9999f) * factor);
-  }
+  int Interpolate(float factor) { return static_cast<int>(static_cast<float>(m_nTo - m_nFrom + 0.9999f) * factor); }
   engine::Value PresetFrom() { return engine::Value(m_nFrom); }
   engine::Value PresetTo() { return engine::Value(static_cast<float>(m_nTo) + 0.9999f); }
   void SetStartToCurrentValue() override { m_nFrom = 0; }
@@ -199,7 +197,7 @@ class cTweenColor : public cTweenKind<cTweenColor, engine::Color> {
 };
 
 // Shared by the two camera kinds: a float field of the object's camera.
-template <class Kind, float engine::Camera::*Field>
+template <class Kind, float engine::Camera::* Field>
 class cTweenCameraValue : public cTweenKind<Kind, float> {
  public:
   float m_fFrom = 45, m_fTo = 45;

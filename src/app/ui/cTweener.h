@@ -27,8 +27,8 @@ class cTweener : public cBehaviourEx {
   ZEFRA_OBJECT(cTweener)
   using eDirection = Library::Common::qbzDefine::eDirection;
 
-  int m_eEaseType = static_cast<int>(engine::EaseType::Linear);  // preset mode only
-  int m_eLoopType = 0;                                             // none 0, loop 1, ping-pong 2
+  int m_eEaseType = static_cast<int>(engine::EaseType::Linear);                   // preset mode only
+  int m_eLoopType = 0;                                                            // none 0, loop 1, ping-pong 2
   engine::AnimationCurve m_pAnimationCurve = engine::AnimationCurve::Linear01();  // empty: no mapping
   float m_fDelay = 0;
   float m_fDuration = 1;

@@ -53,8 +53,10 @@ struct Path {
   bool isIndex = false;
   std::string ToString() const {
     std::string s = parent ? parent->ToString() : std::string();
-    if (isIndex) s += "[" + std::to_string(index) + "]";
-    else if (!key.empty()) s += (s.empty() ? "" : ".") + std::string(key);
+    if (isIndex)
+      s += "[" + std::to_string(index) + "]";
+    else if (!key.empty())
+      s += (s.empty() ? "" : ".") + std::string(key);
     return s;
   }
 };

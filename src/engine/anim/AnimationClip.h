@@ -35,13 +35,12 @@
 
 namespace engine {
 
-
 struct AnimationCurveBinding {
-  std::string path;               // relative to the animator's object; empty for itself
+  std::string path;                // relative to the animator's object; empty for itself
   const TypeInfo* type = nullptr;  // the component type, or SceneObject's
-  std::string property;           // as written: "localPosition.x", "blendShape.Smile"
+  std::string property;            // as written: "localPosition.x", "blendShape.Smile"
   AnimationCurve curve;
-  SourceLocation where;            // for messages about binding it
+  SourceLocation where;  // for messages about binding it
 };
 
 struct AnimationEvent {

@@ -19,8 +19,7 @@ float AnimationCurve::Evaluate(float time) const {
   if (!(time > keys_.front().time)) return keys_.front().value;  // also NaN
   if (time >= keys_.back().time) return keys_.back().value;
   // The segment [a, b] with a.time <= time < b.time.
-  auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+  auto next = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& b = *next;
   const Keyframe& a = *(next - 1);
   const float span = b.time - a.time;
@@ -39,8 +38,8 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 int AnimationCurve::AddKey(Keyframe key) {
-  auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+  auto at =
+      std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
   if (at != keys_.end() && at->time == key.time) {
     *at = key;
   } else {
@@ -55,11 +54,11 @@ AnimationCurve AnimationCurve::Load(const DataNode& node) {
   Interpolation interpolation = Interpolation::Smooth;
   if (node.IsMap()) {
     for (const auto& entry : node.entries)
-      if (entry.key != "keys" && entry.key != "interpolation") entry.value.Fail("unknown curve key '" + entry.key + "'");
+      if (entry.key != "keys" && entry.key != "interpolation")
+        entry.value.Fail("unknown curve key '" + entry.key + "'");
     keysNode = &node.At("keys");
     if (const DataNode* mode = node.Find("interpolation"))
-      interpolation = static_cast<Interpolation>(
-          detail::LoadEnum(*mode, EnumNames<Interpolation>::names, 0, 2));
+      interpolation = static_cast<Interpolation>(detail::LoadEnum(*mode, EnumNames<Interpolation>::names, 0, 2));
   }
   if (!keysNode->IsSequence()) keysNode->Fail("expected a list of keys, each [time, value] or [time, value, in, out]");
   std::vector<Keyframe> keys;

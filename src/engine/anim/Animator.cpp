@@ -140,7 +140,8 @@ struct Animator::Impl {
           std::unique_ptr<StateMachineBehaviour> copy(
               static_cast<StateMachineBehaviour*>(prototype->Type().Create().release()));
           prototype->Type().ForEachField([&](const FieldInfo& f) {
-            f.copy(f.owner->Cast(copy.get()), f.owner->Cast(const_cast<StateMachineBehaviour*>(prototype.get())), identity);
+            f.copy(f.owner->Cast(copy.get()), f.owner->Cast(const_cast<StateMachineBehaviour*>(prototype.get())),
+                   identity);
           });
           layer.behaviours[s].push_back(std::move(copy));
         }
@@ -344,8 +345,10 @@ struct Animator::Impl {
         Value current = slot.field->get(self);
         const std::type_info& type = *slot.field->type;
         Value next;
-        if (type == typeid(int)) next = Value(static_cast<int>(std::lround(v)));
-        else if (type == typeid(bool)) next = Value(v > 0.5f);
+        if (type == typeid(int))
+          next = Value(static_cast<int>(std::lround(v)));
+        else if (type == typeid(bool))
+          next = Value(v > 0.5f);
         else if (current.Is<Vector2>()) {
           Vector2 x = current.As<Vector2>();
           (slot.component == 0 ? x.x : x.y) = v;
@@ -463,12 +466,16 @@ struct Animator::Impl {
       // Indexing again each time: a callback may replace the controller.
       for (std::size_t b = 0; b < layers[c.layer].behaviours[c.state].size(); ++b) {
         StateMachineBehaviour* behaviour = layers[c.layer].behaviours[c.state][b].get();
-        const char* hook = c.kind == CallbackKind::Enter ? "OnStateEnter"
-                           : c.kind == CallbackKind::Update ? "OnStateUpdate" : "OnStateExit";
+        const char* hook = c.kind == CallbackKind::Enter    ? "OnStateEnter"
+                           : c.kind == CallbackKind::Update ? "OnStateUpdate"
+                                                            : "OnStateExit";
         try {
-          if (c.kind == CallbackKind::Enter) behaviour->OnStateEnter(self, c.info, c.layer);
-          else if (c.kind == CallbackKind::Update) behaviour->OnStateUpdate(self, c.info, c.layer);
-          else behaviour->OnStateExit(self, c.info, c.layer);
+          if (c.kind == CallbackKind::Enter)
+            behaviour->OnStateEnter(self, c.info, c.layer);
+          else if (c.kind == CallbackKind::Update)
+            behaviour->OnStateUpdate(self, c.info, c.layer);
+          else
+            behaviour->OnStateExit(self, c.info, c.layer);
         } catch (const std::exception& e) {
           Log::Exception(self.Path() + " (" + std::string(behaviour->Type().Name()) + "." + hook + ")", e.what());
         } catch (...) {
@@ -554,7 +561,8 @@ struct Animator::Impl {
 
   void Consume(const AnimatorTransition& t) {
     for (const auto& c : t.conditions)
-      if (controller().parameters[c.parameter].type == AnimatorParameterType::Trigger) parameters[c.parameter].b = false;
+      if (controller().parameters[c.parameter].type == AnimatorParameterType::Trigger)
+        parameters[c.parameter].b = false;
   }
 
   void CheckTransitions(int l) {
@@ -603,7 +611,8 @@ struct Animator::Impl {
     BlendWeights(s, weights);
     for (std::size_t i = 0; i < s.blendChildren.size(); ++i)
       if (s.blendChildren[i].clip && weights[i] > 0)
-        clips.push_back({s.blendChildren[i].clip.get(), weight * weights[i], ClipTime(*s.blendChildren[i].clip, run.time)});
+        clips.push_back(
+            {s.blendChildren[i].clip.get(), weight * weights[i], ClipTime(*s.blendChildren[i].clip, run.time)});
   }
 
   void FireEvents(const AnimationClip& clip, const StateRun& run) {
@@ -633,7 +642,8 @@ struct Animator::Impl {
       const Layer& layer = layers[l];
       clips.clear();
       float toNext = 0;
-      if (layer.next.state >= 0) toNext = layer.duration > 0 ? std::clamp(layer.elapsed / layer.duration, 0.0f, 1.0f) : 1;
+      if (layer.next.state >= 0)
+        toNext = layer.duration > 0 ? std::clamp(layer.elapsed / layer.duration, 0.0f, 1.0f) : 1;
       CollectClips(static_cast<int>(l), layer.current, 1 - toNext);
       CollectClips(static_cast<int>(l), layer.next, toNext);
       touchedList.clear();
@@ -733,29 +743,33 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
 namespace {
 const char* KindName(AnimatorParameterType t) {
   switch (t) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
   }
   return "?";
 }
 }  // namespace
 
 // The parameter's value when it exists and is of the kind; else a warning and null.
-#define ZEFRA_ANIM_PARAMETER(KIND, NAME)                                                                     \
-  [&]() -> ParameterValue* {                                                                                 \
-    const int index = controller_ ? controller_->FindParameter(NAME) : -1;                                   \
-    if (index < 0) {                                                                                         \
-      Log::Warning("[ANIM] " + Path() + ": no parameter '" + std::string(NAME) + "'");                       \
-      return nullptr;                                                                                        \
-    }                                                                                                        \
-    if (controller_->parameters[index].type != (KIND)) {                                                     \
-      Log::Warning("[ANIM] " + Path() + ": parameter '" + std::string(NAME) + "' is a " +                    \
-                   KindName(controller_->parameters[index].type) + ", not a " + KindName(KIND));              \
-      return nullptr;                                                                                        \
-    }                                                                                                        \
-    return const_cast<ParameterValue*>(&impl_->parameters[index]);                                           \
+#define ZEFRA_ANIM_PARAMETER(KIND, NAME)                                                         \
+  [&]() -> ParameterValue* {                                                                     \
+    const int index = controller_ ? controller_->FindParameter(NAME) : -1;                       \
+    if (index < 0) {                                                                             \
+      Log::Warning("[ANIM] " + Path() + ": no parameter '" + std::string(NAME) + "'");           \
+      return nullptr;                                                                            \
+    }                                                                                            \
+    if (controller_->parameters[index].type != (KIND)) {                                         \
+      Log::Warning("[ANIM] " + Path() + ": parameter '" + std::string(NAME) + "' is a " +        \
+                   KindName(controller_->parameters[index].type) + ", not a " + KindName(KIND)); \
+      return nullptr;                                                                            \
+    }                                                                                            \
+    return const_cast<ParameterValue*>(&impl_->parameters[index]);                               \
   }()
 
 void Animator::SetTrigger(std::string_view name) {
@@ -888,8 +902,8 @@ void AnimatorSystem::Frame(FramePhase phase) {
     Animator* animator = a.get();
     if (!animator || !animator->IsActiveAndEnabled()) continue;
     if (animator->cullingMode == Animator::CullingMode::CullCompletely && !animator->visible_) continue;
-    const float dt = animator->updateMode == Animator::UpdateMode::UnscaledTime ? Time::UnscaledDeltaTime()
-                                                                                 : Time::DeltaTime();
+    const float dt =
+        animator->updateMode == Animator::UpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
     try {
       animator->Update(dt);
     } catch (const std::exception& e) {

@@ -242,7 +242,8 @@ struct Reader {
       State(layer.states[i], value);
     }
     for (std::size_t i = 0; i < states.entries.size(); ++i) {
-      const DataNode* transitions = states.entries[i].value.IsMap() ? states.entries[i].value.Find("transitions") : nullptr;
+      const DataNode* transitions =
+          states.entries[i].value.IsMap() ? states.entries[i].value.Find("transitions") : nullptr;
       if (!transitions || transitions->IsNull()) continue;
       if (!transitions->IsSequence()) transitions->Fail("expected a list of transitions");
       for (const DataNode& t : transitions->items) layer.states[i].transitions.push_back(Transition(t, layer));

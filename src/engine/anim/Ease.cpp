@@ -6,9 +6,9 @@ namespace engine {
 namespace {
 
 constexpr float kHalfPi = kPi / 2;
-constexpr float kBack = 1.70158f;          // overshoot of the back curves, about 10 %
+constexpr float kBack = 1.70158f;  // overshoot of the back curves, about 10 %
 constexpr float kBackInOut = kBack * 1.525f;
-constexpr float kElasticPeriod = 0.3f;     // of the unit progress
+constexpr float kElasticPeriod = 0.3f;  // of the unit progress
 constexpr float kElasticShift = kElasticPeriod / 4;
 
 // The bounce profile on 0..1 for a unit change: four parabolic hops of falling height.
@@ -40,7 +40,8 @@ float Ease::Linear(float start, float end, float t) { return start + (end - star
 
 float Ease::Spring(float start, float end, float t) {
   const float u = Mathf::Clamp01(t);
-  const float shaped = (u + std::sin(u * kPi * (0.2f + 2.5f * u * u * u)) * std::pow(1 - u, 2.2f)) * (1 + 1.2f * (1 - u));
+  const float shaped =
+      (u + std::sin(u * kPi * (0.2f + 2.5f * u * u * u)) * std::pow(1 - u, 2.2f)) * (1 + 1.2f * (1 - u));
   return start + (end - start) * shaped;
 }
 
@@ -97,9 +98,7 @@ float Ease::InSine(float start, float end, float t) {
   return start + c - c * std::cos(t * kHalfPi);
 }
 float Ease::OutSine(float start, float end, float t) { return start + (end - start) * std::sin(t * kHalfPi); }
-float Ease::InOutSine(float start, float end, float t) {
-  return start - (end - start) / 2 * (std::cos(kPi * t) - 1);
-}
+float Ease::InOutSine(float start, float end, float t) { return start - (end - start) / 2 * (std::cos(kPi * t) - 1); }
 
 // The exponential curves are pinned at both ends so that a tween lands exactly on its values.
 float Ease::InExpo(float start, float end, float t) {
@@ -121,9 +120,7 @@ float Ease::InOutExpo(float start, float end, float t) {
   return start + c / 2 * (2 - std::exp2(-10 * (s - 1)));
 }
 
-float Ease::InCirc(float start, float end, float t) {
-  return start - (end - start) * (std::sqrt(1 - t * t) - 1);
-}
+float Ease::InCirc(float start, float end, float t) { return start - (end - start) * (std::sqrt(1 - t * t) - 1); }
 float Ease::OutCirc(float start, float end, float t) {
   const float u = t - 1;
   return start + (end - start) * std::sqrt(1 - u * u);
@@ -177,12 +174,11 @@ float Ease::Punch(float start, float end, float t) {
 float Ease::Evaluate(EaseType type, float start, float end, float t) {
   using F = float (*)(float, float, float);
   static constexpr F kTable[kEaseTypeCount] = {
-      &Ease::InQuad,    &Ease::OutQuad,    &Ease::InOutQuad,    &Ease::InCubic,    &Ease::OutCubic,
-      &Ease::InOutCubic, &Ease::InQuart,   &Ease::OutQuart,     &Ease::InOutQuart, &Ease::InQuint,
-      &Ease::OutQuint,  &Ease::InOutQuint, &Ease::InSine,       &Ease::OutSine,    &Ease::InOutSine,
-      &Ease::InExpo,    &Ease::OutExpo,    &Ease::InOutExpo,    &Ease::InCirc,     &Ease::OutCirc,
-      &Ease::InOutCirc, &Ease::Linear,     &Ease::Spring,       &Ease::InBounce,   &Ease::OutBounce,
-      &Ease::InOutBounce, &Ease::InBack,   &Ease::OutBack,      &Ease::InOutBack,  &Ease::InElastic,
+      &Ease::InQuad,     &Ease::OutQuad,      &Ease::InOutQuad,  &Ease::InCubic, &Ease::OutCubic,  &Ease::InOutCubic,
+      &Ease::InQuart,    &Ease::OutQuart,     &Ease::InOutQuart, &Ease::InQuint, &Ease::OutQuint,  &Ease::InOutQuint,
+      &Ease::InSine,     &Ease::OutSine,      &Ease::InOutSine,  &Ease::InExpo,  &Ease::OutExpo,   &Ease::InOutExpo,
+      &Ease::InCirc,     &Ease::OutCirc,      &Ease::InOutCirc,  &Ease::Linear,  &Ease::Spring,    &Ease::InBounce,
+      &Ease::OutBounce,  &Ease::InOutBounce,  &Ease::InBack,     &Ease::OutBack, &Ease::InOutBack, &Ease::InElastic,
       &Ease::OutElastic, &Ease::InOutElastic, &Ease::Punch,
   };
   const int index = static_cast<int>(type);

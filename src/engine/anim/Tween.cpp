@@ -25,10 +25,25 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 constexpr std::string_view kKnownKeys[] = {
-    "from",          "to",          "color",          "includechildren",  "time",
-    "delay",         "easetype",    "looptype",       "ignoretimescale",  "name",
-    "onstart",       "onupdate",    "oncomplete",     "onstarttarget",    "onupdatetarget",
-    "oncompletetarget", "onstartparams", "onupdateparams", "oncompleteparams",
+    "from",
+    "to",
+    "color",
+    "includechildren",
+    "time",
+    "delay",
+    "easetype",
+    "looptype",
+    "ignoretimescale",
+    "name",
+    "onstart",
+    "onupdate",
+    "oncomplete",
+    "onstarttarget",
+    "onupdatetarget",
+    "oncompletetarget",
+    "onstartparams",
+    "onupdateparams",
+    "oncompleteparams",
 };
 
 // Channels of a tweenable value, or 0 when the kind cannot be tweened.
@@ -377,8 +392,8 @@ void Invoke(TweenCallback& cb, SceneObject& object, const Value& current) {
     for (const auto& c : so->Components())
       if (c->Type().FindOperation(cb.operation)) return;  // there, but not enabled now
     cb.broken = true;
-    Log::Error("Tween on " + object.Path() + ": no component of " + so->Path() + " has the operation '" +
-               cb.operation + "'");
+    Log::Error("Tween on " + object.Path() + ": no component of " + so->Path() + " has the operation '" + cb.operation +
+               "'");
     return;
   }
   try {

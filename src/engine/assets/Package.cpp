@@ -35,10 +35,14 @@ std::optional<Hash128> Hash128::FromHex(std::string_view hex) {
   for (std::size_t i = 0; i < 32; ++i) {
     char c = hex[i];
     std::uint32_t v;
-    if (c >= '0' && c <= '9') v = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') v = static_cast<std::uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') v = static_cast<std::uint32_t>(c - 'A' + 10);
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      v = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      v = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      v = static_cast<std::uint32_t>(c - 'A' + 10);
+    else
+      return std::nullopt;
     h.words[i / 8] = (h.words[i / 8] << 4) | v;
   }
   return h;
@@ -103,7 +107,7 @@ struct Package::Impl : internal::AssetOverlay {
     std::vector<std::shared_ptr<Asset>> subAssets;
   };
   std::map<std::pair<std::string, const TypeInfo*>, Loaded> loaded;  // by resource path and asked type
-  const FileBytes* prefetched = nullptr;   // files a worker read for the decode in progress
+  const FileBytes* prefetched = nullptr;                             // files a worker read for the decode in progress
 
   base::Result<std::vector<std::uint8_t>> ReadEntry(std::size_t index) {
     std::lock_guard lock(archiveMutex);
@@ -119,7 +123,8 @@ struct Package::Impl : internal::AssetOverlay {
     const std::string prefix = std::string(resourcePath) + ".";
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::string& n = entries[i].name;
-      if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0 && n.find('/', prefix.size()) == std::string::npos)
+      if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0 &&
+          n.find('/', prefix.size()) == std::string::npos)
         out.push_back(i);
     }
     return out;
@@ -224,14 +229,18 @@ Task OpenTask(std::shared_ptr<AssetRequest> request, std::vector<std::uint8_t> b
   std::unique_ptr<internal::ZipReader> archive;
   if (!path.empty()) {
     auto read = base::ReadFile(path);
-    if (read) bytes = std::move(*read);
-    else error = read.error();
+    if (read)
+      bytes = std::move(*read);
+    else
+      error = read.error();
   }
   request->SetProgress(0.3f);
   if (error.empty()) {
     auto opened = internal::ZipReader::Open(std::move(bytes), limits);
-    if (opened) archive = std::move(*opened);
-    else error = opened.error();
+    if (opened)
+      archive = std::move(*opened);
+    else
+      error = opened.error();
   }
   co_await ToMainThread{};
   if (!archive) {
@@ -274,7 +283,8 @@ std::shared_ptr<AssetRequest> Failed(std::string error) {
 Package::Package(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Package::~Package() = default;
 
-base::Result<std::shared_ptr<Package>> Package::FromBytes(std::vector<std::uint8_t> bytes, const PackageLimits& limits) {
+base::Result<std::shared_ptr<Package>> Package::FromBytes(std::vector<std::uint8_t> bytes,
+                                                          const PackageLimits& limits) {
   auto opened = internal::ZipReader::Open(std::move(bytes), limits);
   if (!opened) return base::Result<std::shared_ptr<Package>>::Fail(opened.error());
   return internal::MakePackageFromArchive(std::move(*opened), {});
@@ -324,11 +334,13 @@ std::shared_ptr<AssetRequest> Package::LoadAssetAsync(std::string_view resourceP
   return StartLoad(resourcePath, type, false);
 }
 
-std::shared_ptr<AssetRequest> Package::LoadAssetWithSubAssetsAsync(std::string_view resourcePath, const TypeInfo& type) {
+std::shared_ptr<AssetRequest> Package::LoadAssetWithSubAssetsAsync(std::string_view resourcePath,
+                                                                   const TypeInfo& type) {
   return StartLoad(resourcePath, type, true);
 }
 
-std::shared_ptr<AssetRequest> Package::StartLoad(std::string_view resourcePath, const TypeInfo& type, bool withSubAssets) {
+std::shared_ptr<AssetRequest> Package::StartLoad(std::string_view resourcePath, const TypeInfo& type,
+                                                 bool withSubAssets) {
   if (!name.empty()) impl_->label = "package \"" + name + "\"";
   if (!IsLoaded()) return Failed(impl_->label + " was unloaded");
   if (!internal::IsResourcePath(resourcePath) || resourcePath.find('#') != std::string_view::npos)

@@ -45,9 +45,9 @@ struct Hash128 {
 
 // What a package may hold before it counts as hostile; a package beyond any of them fails to open.
 struct PackageLimits {
-  std::uint64_t maxEntries = 20000;                // files and folders
-  std::uint64_t maxEntryBytes = 256ull << 20;      // inflated bytes of one file
-  std::uint64_t maxTotalBytes = 1024ull << 20;     // inflated bytes of all files together
+  std::uint64_t maxEntries = 20000;             // files and folders
+  std::uint64_t maxEntryBytes = 256ull << 20;   // inflated bytes of one file
+  std::uint64_t maxTotalBytes = 1024ull << 20;  // inflated bytes of all files together
 };
 
 // An asynchronous load (of a package, or of an asset out of one), awaited from a routine with

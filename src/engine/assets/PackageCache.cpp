@@ -27,8 +27,8 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 // The worker's half of a store: verify, then write. The package is made on the main thread.
 base::Result<std::unique_ptr<internal::ZipReader>> VerifyAndWrite(const std::string& folder, const std::string& path,
-                                                                 std::vector<std::uint8_t> bytes,
-                                                                 const PackageLimits& limits, bool keep) {
+                                                                  std::vector<std::uint8_t> bytes,
+                                                                  const PackageLimits& limits, bool keep) {
   using R = base::Result<std::unique_ptr<internal::ZipReader>>;
   std::vector<std::uint8_t> copy;
   if (keep) copy = bytes;
@@ -133,7 +133,9 @@ std::shared_ptr<AssetRequest> PackageCache::StoreAsync(std::string_view url, con
                                                        std::vector<std::uint8_t> bytes, PackageLimits limits) {
   auto request = std::make_shared<AssetRequest>();
   auto work = [folder = FolderOf(url), path = PathOf(url, hash), bytes = std::move(bytes), limits,
-               keep = !hash.IsZero()]() mutable { return VerifyAndWrite(folder, path, std::move(bytes), limits, keep); };
+               keep = !hash.IsZero()]() mutable {
+    return VerifyAndWrite(folder, path, std::move(bytes), limits, keep);
+  };
   Tasks::Start(CacheTask(request, std::string(url), std::move(work)), nullptr, "Package store");
   return request;
 }

@@ -79,7 +79,8 @@ base::Result<std::unique_ptr<ZipReader>> ZipReader::Open(std::vector<std::uint8_
     if (zip_stat_index(s.archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
       return R::Fail("damaged package: entry " + std::to_string(i) + " cannot be read");
     std::string name = st.name;
-    if (!IsPackageEntryName(name)) return R::Fail("refused package: the entry name \"" + name + "\" is not a relative resource path");
+    if (!IsPackageEntryName(name))
+      return R::Fail("refused package: the entry name \"" + name + "\" is not a relative resource path");
     if (!names.insert(name).second) return R::Fail("refused package: the entry \"" + name + "\" appears twice");
     if (name.back() == '/') continue;  // a folder
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
@@ -92,7 +93,8 @@ base::Result<std::unique_ptr<ZipReader>> ZipReader::Open(std::vector<std::uint8_
                      " bytes, more than " + std::to_string(limits.maxEntryBytes));
     total += st.size;
     if (total > limits.maxTotalBytes)
-      return R::Fail("refused package: its files inflate to more than " + std::to_string(limits.maxTotalBytes) + " bytes");
+      return R::Fail("refused package: its files inflate to more than " + std::to_string(limits.maxTotalBytes) +
+                     " bytes");
     reader->entries_.push_back({std::move(name), static_cast<std::uint64_t>(i), st.size});
   }
   reader->totalBytes_ = total;
@@ -123,7 +125,8 @@ base::Result<std::vector<std::uint8_t>> ZipReader::Read(const ZipEntry& entry, s
     if (n == 0) break;
     // The declared size was checked against the limits; more than it is a lie, and is not inflated.
     if (out.size() + static_cast<std::uint64_t>(n) > entry.size) {
-      failure = "refused package: \"" + entry.name + "\" inflates beyond its declared " + std::to_string(entry.size) + " bytes";
+      failure = "refused package: \"" + entry.name + "\" inflates beyond its declared " + std::to_string(entry.size) +
+                " bytes";
       break;
     }
     out.insert(out.end(), chunk.begin(), chunk.begin() + n);
@@ -132,7 +135,8 @@ base::Result<std::vector<std::uint8_t>> ZipReader::Read(const ZipEntry& entry, s
   zip_fclose(file);
   if (!failure.empty()) return R::Fail(failure);
   if (out.size() != entry.size)
-    return R::Fail("damaged package: \"" + entry.name + "\" is shorter than its declared " + std::to_string(entry.size) + " bytes");
+    return R::Fail("damaged package: \"" + entry.name + "\" is shorter than its declared " +
+                   std::to_string(entry.size) + " bytes");
   return out;
 }
 
@@ -183,7 +187,8 @@ base::Result<std::vector<std::uint8_t>> Package::Write(std::vector<PackageFile> 
       return fail("cannot add \"" + f.name + "\"");
     }
     auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 9) != 0 || zip_file_set_mtime(archive, i, kFixedTime, 0) != 0)
+    if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 9) != 0 ||
+        zip_file_set_mtime(archive, i, kFixedTime, 0) != 0)
       return fail("cannot set up \"" + f.name + "\"");
   }
   if (zip_close(archive) != 0) return fail("cannot finish the package");

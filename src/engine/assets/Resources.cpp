@@ -48,24 +48,27 @@ std::shared_ptr<TextAsset> MakeText(std::span<const std::uint8_t> bytes) {
 
 // The built-in loaders: plain text and templates.
 [[maybe_unused]] const bool registeredLoaders = [] {
-  Resources::RegisterLoader({&TextAsset::StaticType(),
-                             {".txt", ".csv", ".bytes", ".json"},
-                             [](std::string_view, std::span<const std::uint8_t> bytes,
-                                std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> { return MakeText(bytes); }});
   Resources::RegisterLoader(
-      {&Template::StaticType(),
-       {".yaml", ".yml"},
-       [](std::string_view resourcePath, std::span<const std::uint8_t> bytes,
-          std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
-         // Only a file whose top key is `object:` is a template; others (scenes, settings) are not.
-         std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-         auto data = std::make_shared<DataNode>(ParseYaml(text, std::string(resourcePath) + ".yaml"));
-         if (!data->IsMap() || !data->Find("object")) return nullptr;
-         if (!data->At("object").IsMap()) data->At("object").Fail("a template's object must be a map");
-         auto result = std::make_shared<Template>();
-         result->data = std::move(data);
-         return result;
-       }});
+      {&TextAsset::StaticType(),
+       {".txt", ".csv", ".bytes", ".json"},
+       [](std::string_view, std::span<const std::uint8_t> bytes,
+          std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> { return MakeText(bytes); }});
+  Resources::RegisterLoader({&Template::StaticType(),
+                             {".yaml", ".yml"},
+                             [](std::string_view resourcePath, std::span<const std::uint8_t> bytes,
+                                std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
+                               // Only a file whose top key is `object:` is a template; others (scenes, settings) are
+                               // not.
+                               std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                               auto data =
+                                   std::make_shared<DataNode>(ParseYaml(text, std::string(resourcePath) + ".yaml"));
+                               if (!data->IsMap() || !data->Find("object")) return nullptr;
+                               if (!data->At("object").IsMap())
+                                 data->At("object").Fail("a template's object must be a map");
+                               auto result = std::make_shared<Template>();
+                               result->data = std::move(data);
+                               return result;
+                             }});
   return true;
 }();
 

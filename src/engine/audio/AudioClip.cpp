@@ -23,8 +23,8 @@ constexpr int kMaxRate = 384000;
 std::vector<float> Resample(std::span<const float> in, int channels, long long inFrames, long long outFrames) {
   std::vector<float> out(static_cast<std::size_t>(outFrames * channels));
   const double step = static_cast<double>(inFrames) / static_cast<double>(outFrames);
-  const double scale = std::min(1.0, 1.0 / step);        // below 1 when the rate goes down
-  const double cutoff = 0.5 * scale * 0.95;              // cycles per input frame, under the lower Nyquist
+  const double scale = std::min(1.0, 1.0 / step);  // below 1 when the rate goes down
+  const double cutoff = 0.5 * scale * 0.95;        // cycles per input frame, under the lower Nyquist
   constexpr int kZeroCrossings = 16;
   const int halfWidth = static_cast<int>(std::ceil(kZeroCrossings / scale));
   constexpr double kPiD = 3.14159265358979323846;
@@ -113,8 +113,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> byte
     const std::size_t length = U32(chunk + 4);
     const std::size_t body = offset + 8;
     if (length > size - body) {
-      if (Tag(chunk, "data")) return Fail(error, "truncated: the data chunk claims " + std::to_string(length) +
-                                                     " bytes but the file holds " + std::to_string(size - body));
+      if (Tag(chunk, "data"))
+        return Fail(error, "truncated: the data chunk claims " + std::to_string(length) + " bytes but the file holds " +
+                               std::to_string(size - body));
       return Fail(error, "truncated: a chunk runs past the end of the file");
     }
     if (Tag(chunk, "fmt ")) {
@@ -180,9 +181,9 @@ namespace {
                                std::string error;
                                auto clip = AudioClip::FromWav(bytes, &error);
                                if (!clip)
-                                 throw DataError(SourceLocation{std::make_shared<const std::string>(
-                                                                    std::string(path) + ".wav")},
-                                                 "not a usable sound: " + error);
+                                 throw DataError(
+                                     SourceLocation{std::make_shared<const std::string>(std::string(path) + ".wav")},
+                                     "not a usable sound: " + error);
                                return clip;
                              }});
   return true;

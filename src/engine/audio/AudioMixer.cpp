@@ -41,8 +41,7 @@ void CheckKeys(const DataNode& map, std::initializer_list<std::string_view> know
 
 float ReadDecibels(const DataNode& node) {
   const double value = node.AsDouble();
-  if (!(value >= Decibels::kSilence && value <= Decibels::kMax))
-    node.Fail("a volume is between -80 and 20 decibels");
+  if (!(value >= Decibels::kSilence && value <= Decibels::kMax)) node.Fail("a volume is between -80 and 20 decibels");
   return static_cast<float>(value);
 }
 
@@ -86,7 +85,8 @@ std::shared_ptr<AudioMixer> AudioMixer::FromYaml(std::string_view text, const st
   auto addGroup = [&](auto& self, const DataNode& node, AudioMixerGroup* parent) -> void {
     CheckKeys(node, {"name", "volume", "children"});
     const std::string& name = node.At("name").AsString();
-    if (name.empty() || name.find('/') != std::string::npos) node.At("name").Fail("a group name is not empty and holds no '/'");
+    if (name.empty() || name.find('/') != std::string::npos)
+      node.At("name").Fail("a group name is not empty and holds no '/'");
     for (const auto& g : mixer->groups_)
       if (g.group->name == name) node.At("name").Fail("a second group named '" + name + "'");
     auto group = std::make_unique<AudioMixerGroup>();

@@ -119,7 +119,7 @@ class AudioMixer : public Asset {
     std::unique_ptr<AudioMixerGroup> group;
     float from = 0, to = 0, current = 0;  // snapshot blend, decibels
     bool overridden = false;
-    float parameter = 0;                   // decibels while overridden
+    float parameter = 0;  // decibels while overridden
   };
   struct Exposed {
     std::string name;

@@ -163,7 +163,8 @@ bool AudioSource::RenderVoice(Voice& voice, float* mix, int frames, float gain) 
   if (!inRange()) return false;
   for (int k = 0; i < frames; ++i, ++k) {
     if (mix) {
-      const float g = from == gain ? gain : from + (gain - from) * static_cast<float>(k + 1) / static_cast<float>(count);
+      const float g =
+          from == gain ? gain : from + (gain - from) * static_cast<float>(k + 1) / static_cast<float>(count);
       const long long i0 = static_cast<long long>(p);
       const double frac = p - static_cast<double>(i0);
       float left = samples[i0 * channels];
@@ -222,7 +223,8 @@ float AudioListener::Volume() {
 }
 
 void AudioListener::SetVolume(float volume) {
-  if (auto* system = AudioSystem::Current()) system->listenerVolume_ = std::isnan(volume) ? 0 : std::clamp(volume, 0.0f, 1.0f);
+  if (auto* system = AudioSystem::Current())
+    system->listenerVolume_ = std::isnan(volume) ? 0 : std::clamp(volume, 0.0f, 1.0f);
 }
 
 bool AudioListener::Pause() {

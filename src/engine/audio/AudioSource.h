@@ -70,10 +70,10 @@ class AudioSource : public Behaviour {
   friend class AudioSystem;
   struct Voice {
     std::shared_ptr<AudioClip> clip;
-    double position = 0;   // frames into the clip
-    long long delay = 0;   // output frames before it starts
-    float scale = 1;       // one-shot volume scale
-    float lastGain = -1;   // gain at the end of the last block; below 0: not yet rendered
+    double position = 0;  // frames into the clip
+    long long delay = 0;  // output frames before it starts
+    float scale = 1;      // one-shot volume scale
+    float lastGain = -1;  // gain at the end of the last block; below 0: not yet rendered
   };
   // Moves every voice on by `frames` output frames, adding their sound to `mix` (interleaved stereo,
   // when given). False once nothing is left to play.

@@ -18,7 +18,8 @@ ZEFRA_ENGINE_SYSTEM(AudioSystem);
 // acquire, so neither ever waits for the other.
 class AudioSystem::Ring {
  public:
-  explicit Ring(int frames) : buffer_(static_cast<std::size_t>(frames) * 2), mask_(static_cast<std::uint64_t>(frames) - 1) {}
+  explicit Ring(int frames)
+      : buffer_(static_cast<std::size_t>(frames) * 2), mask_(static_cast<std::uint64_t>(frames) - 1) {}
 
   std::uint64_t Capacity() const { return mask_ + 1; }
   // Frames written and not yet read (as the writer sees it).

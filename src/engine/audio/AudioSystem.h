@@ -27,11 +27,11 @@ class AudioListener;
 class AudioSystem : public EngineSystem {
  public:
   static constexpr int kRate = 48000;
-  static constexpr int kLeadFrames = 3200;        // 1/15 s of silence ahead of the first sound
+  static constexpr int kLeadFrames = 3200;                         // 1/15 s of silence ahead of the first sound
   static constexpr int kMaxFillFrames = kLeadFrames + kRate / 10;  // the most the ring holds ahead
-  static constexpr int kRingFrames = 1 << 15;     // 0.68 s
-  static constexpr float kLimit = 0.95f;          // -0.45 dBFS
-  static constexpr float kLimiterRelease = 0.08f; // seconds for the limiter's gain to recover
+  static constexpr int kRingFrames = 1 << 15;                      // 0.68 s
+  static constexpr float kLimit = 0.95f;                           // -0.45 dBFS
+  static constexpr float kLimiterRelease = 0.08f;                  // seconds for the limiter's gain to recover
 
   AudioSystem();
   ~AudioSystem() override;
@@ -67,8 +67,8 @@ class AudioSystem : public EngineSystem {
   SoundOutput* output_ = nullptr;
   std::unique_ptr<Ring> ring_;
   long long renderedFrames_ = 0;  // output frames covered since the runtime started
-  std::vector<float> mix_;         // one frame's mix, reused
-  float envelope_ = 0;             // limiter peak follower
+  std::vector<float> mix_;        // one frame's mix, reused
+  float envelope_ = 0;            // limiter peak follower
 };
 
 }  // namespace engine

@@ -1,10 +1,9 @@
 #include "engine/core/Application.h"
 
-#include <atomic>
-#include <cctype>
-
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
@@ -97,7 +96,7 @@ void Application::RunOnUiThread(std::function<void()> work) {
 }
 
 std::optional<std::string> Application::PlatformCall(std::string_view target, std::string_view method,
-                                                      const std::vector<std::string>& args) {
+                                                     const std::vector<std::string>& args) {
   Runtime::Impl* impl = CurrentImpl();
   if (!impl || !impl->platform.services) return std::nullopt;
   return impl->platform.services->PlatformCall(target, method, args);

@@ -48,7 +48,8 @@ struct AssetLoader {
 // extension (".anim.yaml"); the asset is named after its resource path.
 template <class T>
 AssetLoader TextFormatLoader(std::string extension) {
-  return {&T::StaticType(), {extension},
+  return {&T::StaticType(),
+          {extension},
           [extension](std::string_view path, std::span<const std::uint8_t> bytes,
                       std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
             auto asset = T::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

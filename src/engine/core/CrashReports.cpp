@@ -7,15 +7,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <typeinfo>
-#include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <typeinfo>
 
 #include "engine/core/DataStores.h"
 
@@ -135,7 +135,8 @@ char* PutNumber(char* out, long long value, int width) {
   char digits[24];
   int n = 0;
   bool negative = value < 0;
-  unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long v =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   do {
     digits[n++] = static_cast<char>('0' + v % 10);
     v /= 10;
@@ -210,12 +211,18 @@ void AppendReport(const char* text, std::size_t length) {
 
 const char* SignalText(int signal) {
   switch (signal) {
-    case SIGSEGV: return "Fatal signal SIGSEGV (segmentation fault)";
-    case SIGBUS: return "Fatal signal SIGBUS (bus error)";
-    case SIGILL: return "Fatal signal SIGILL (illegal instruction)";
-    case SIGFPE: return "Fatal signal SIGFPE (arithmetic fault)";
-    case SIGABRT: return "Fatal signal SIGABRT (abort)";
-    default: return "Fatal signal";
+    case SIGSEGV:
+      return "Fatal signal SIGSEGV (segmentation fault)";
+    case SIGBUS:
+      return "Fatal signal SIGBUS (bus error)";
+    case SIGILL:
+      return "Fatal signal SIGILL (illegal instruction)";
+    case SIGFPE:
+      return "Fatal signal SIGFPE (arithmetic fault)";
+    case SIGABRT:
+      return "Fatal signal SIGABRT (abort)";
+    default:
+      return "Fatal signal";
   }
 }
 

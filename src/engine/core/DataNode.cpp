@@ -48,10 +48,14 @@ namespace {
 
 std::string Shown(const DataNode& node) {
   switch (node.kind) {
-    case DataNode::Kind::Null: return "nothing";
-    case DataNode::Kind::Sequence: return "a list";
-    case DataNode::Kind::Map: return "a map";
-    case DataNode::Kind::Scalar: break;
+    case DataNode::Kind::Null:
+      return "nothing";
+    case DataNode::Kind::Sequence:
+      return "a list";
+    case DataNode::Kind::Map:
+      return "a map";
+    case DataNode::Kind::Scalar:
+      break;
   }
   return (node.quoted ? "text '" : "'") + node.scalar + "'";
 }
@@ -85,8 +89,9 @@ long long DataNode::AsInt() const {
     if (error == std::errc() && end == text.data() + text.size() && !text.empty()) {
       constexpr unsigned long long limit = 9223372036854775807ULL;
       if (magnitude > limit + (negative ? 1 : 0)) Fail("the number " + scalar + " is too large");
-      if (negative) return magnitude == limit + 1 ? static_cast<long long>(-9223372036854775807LL - 1)
-                                                  : -static_cast<long long>(magnitude);
+      if (negative)
+        return magnitude == limit + 1 ? static_cast<long long>(-9223372036854775807LL - 1)
+                                      : -static_cast<long long>(magnitude);
       return static_cast<long long>(magnitude);
     }
   }
@@ -134,8 +139,7 @@ namespace {
 
 constexpr int kMaxDepth = 200;  // deeper nesting is certainly a mistake, and would exhaust the stack
 
-DataNode Convert(const YAML::Node& in, const std::shared_ptr<const std::string>& file, int fallbackLine,
-                 int depth) {
+DataNode Convert(const YAML::Node& in, const std::shared_ptr<const std::string>& file, int fallbackLine, int depth) {
   DataNode out;
   out.where.file = file;
   const YAML::Mark mark = in.Mark();

@@ -29,9 +29,9 @@ class DataNode {
   struct Entry;
 
   Kind kind = Kind::Null;
-  std::string scalar;                                   // Scalar
-  std::vector<DataNode> items;                          // Sequence
-  std::vector<Entry> entries;                           // Map, in file order
+  std::string scalar;           // Scalar
+  std::vector<DataNode> items;  // Sequence
+  std::vector<Entry> entries;   // Map, in file order
   SourceLocation where;
   bool quoted = false;  // a scalar written in quotes is always a string
 

@@ -24,7 +24,8 @@ const std::string& NoText() {
 
 void Runtime::Impl::ApplyInput() {
   // Last frame's ended touches go; the rest stand still until an event moves them.
-  std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
@@ -42,7 +43,8 @@ void Runtime::Impl::ApplyInput() {
     bool deferRest = false;
     switch (e.type) {
       case InputEvent::Type::Pointer: {
-        auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.fingerId; });
+        auto it =
+            std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.fingerId; });
         if (e.phase == TouchPhase::Began) {
           if (it != touches.end()) {
             // The same finger again in one frame: its earlier phase must be seen first.
@@ -105,14 +107,22 @@ void Runtime::Impl::ApplyInput() {
         }
         break;
       }
-      case InputEvent::Type::Text: typedText += e.text; break;
+      case InputEvent::Type::Text:
+        typedText += e.text;
+        break;
       case InputEvent::Type::Composition:
         compositionText = e.text;
         compositionCaret = e.text.empty() ? 0 : e.caret;
         break;
-      case InputEvent::Type::Focus: runtime.SetFocused(e.focused); break;
-      case InputEvent::Type::Resize: runtime.SetScreen(e.width, e.height, dpi); break;
-      case InputEvent::Type::Quit: quitting = true; break;
+      case InputEvent::Type::Focus:
+        runtime.SetFocused(e.focused);
+        break;
+      case InputEvent::Type::Resize:
+        runtime.SetScreen(e.width, e.height, dpi);
+        break;
+      case InputEvent::Type::Quit:
+        quitting = true;
+        break;
     }
     if (deferRest) break;
   }
@@ -135,10 +145,12 @@ bool Input::GetKey(Key key) { return I() && I()->keys[static_cast<int>(key)].hel
 bool Input::GetKeyUp(Key key) { return I() && I()->keys[static_cast<int>(key)].up; }
 bool Input::GetPointerDown() { return TouchCount() > 0 && I()->touches[0].phase == TouchPhase::Began; }
 bool Input::GetPointer() {
-  return TouchCount() > 0 && I()->touches[0].phase != TouchPhase::Ended && I()->touches[0].phase != TouchPhase::Canceled;
+  return TouchCount() > 0 && I()->touches[0].phase != TouchPhase::Ended &&
+         I()->touches[0].phase != TouchPhase::Canceled;
 }
 bool Input::GetPointerUp() {
-  return TouchCount() > 0 && (I()->touches[0].phase == TouchPhase::Ended || I()->touches[0].phase == TouchPhase::Canceled);
+  return TouchCount() > 0 &&
+         (I()->touches[0].phase == TouchPhase::Ended || I()->touches[0].phase == TouchPhase::Canceled);
 }
 Vector2 Input::PointerPosition() { return TouchCount() > 0 ? I()->touches[0].position : Vector2{}; }
 const std::string& Input::TypedText() { return I() ? I()->typedText : NoText(); }

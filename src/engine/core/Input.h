@@ -10,9 +10,26 @@
 namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-enum class Key { Back, Home, Menu, Enter, Backspace, Delete, Left, Right, Home_, End, Tab, Up, Down,
-                 // Editing shortcuts (the host maps its own, Ctrl+C and so on), for the focused input field.
-                 Copy, Cut, Paste, SelectAll };
+enum class Key {
+  Back,
+  Home,
+  Menu,
+  Enter,
+  Backspace,
+  Delete,
+  Left,
+  Right,
+  Home_,
+  End,
+  Tab,
+  Up,
+  Down,
+  // Editing shortcuts (the host maps its own, Ctrl+C and so on), for the focused input field.
+  Copy,
+  Cut,
+  Paste,
+  SelectAll
+};
 
 struct Touch {
   int fingerId = 0;

@@ -21,8 +21,8 @@ void SetDetachedActive(SceneObject& object, bool active);
 // Puts built roots into the scene (under `parent` when given, keeping local values) and runs the life
 // cycle for the active ones: OnCreate of every behaviour once all are in place, then OnActivate, and
 // for a scene load OnSceneLoaded; OnFirstFrame follows before their first frame.
-std::vector<Ref<SceneObject>> Adopt(Scene& scene, std::vector<std::unique_ptr<SceneObject>> roots,
-                                    Transform* parent, bool sceneLoad);
+std::vector<Ref<SceneObject>> Adopt(Scene& scene, std::vector<std::unique_ptr<SceneObject>> roots, Transform* parent,
+                                    bool sceneLoad);
 
 // Calls OnOverlay on every active and enabled behaviour of the loaded scenes, in scene and hierarchy
 // order, catching exceptions as for any hook. Implemented by the runtime; the overlay system runs it

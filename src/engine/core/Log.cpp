@@ -30,10 +30,14 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "[INFO] ";
-    case LogLevel::Warning: return "[WARNING] ";
-    case LogLevel::Error: return "[ERROR] ";
-    case LogLevel::Exception: return "[EXCEPTION] ";
+    case LogLevel::Info:
+      return "[INFO] ";
+    case LogLevel::Warning:
+      return "[WARNING] ";
+    case LogLevel::Error:
+      return "[ERROR] ";
+    case LogLevel::Exception:
+      return "[EXCEPTION] ";
   }
   return "";
 }

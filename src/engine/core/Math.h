@@ -107,9 +107,7 @@ struct Rect {
   constexpr Vector2 center() const { return {x + width / 2, y + height / 2}; }
   constexpr Vector2 size() const { return {width, height}; }
   constexpr bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
-  constexpr bool Overlaps(const Rect& o) const {
-    return o.xMax() > x && o.x < xMax() && o.yMax() > y && o.y < yMax();
-  }
+  constexpr bool Overlaps(const Rect& o) const { return o.xMax() > x && o.x < xMax() && o.yMax() > y && o.y < yMax(); }
   static constexpr Rect MinMax(float x0, float y0, float x1, float y1) { return {x0, y0, x1 - x0, y1 - y0}; }
 };
 
@@ -120,8 +118,8 @@ struct Quaternion {
   Vector3 operator*(Vector3 v) const;  // rotates v
   Quaternion Inverse() const;
   Quaternion Normalized() const;
-  Vector3 EulerAngles() const;                 // degrees, each 0..360
-  static Quaternion Euler(Vector3 degrees);    // z, then x, then y
+  Vector3 EulerAngles() const;               // degrees, each 0..360
+  static Quaternion Euler(Vector3 degrees);  // z, then x, then y
   static Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
   static Quaternion AngleAxis(float degrees, Vector3 axis);
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
@@ -135,7 +133,7 @@ struct Quaternion {
 struct Matrix4x4 {
   float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   Matrix4x4 operator*(const Matrix4x4& o) const;
-  Vector3 MultiplyPoint(Vector3 p) const;   // with perspective divide
+  Vector3 MultiplyPoint(Vector3 p) const;  // with perspective divide
   Vector3 MultiplyPoint3x4(Vector3 p) const;
   Vector3 MultiplyVector(Vector3 v) const;
   Vector4 operator*(Vector4 v) const;

@@ -78,8 +78,11 @@ void LoadLocked(PrefStore& store) {
           if (good) store.values[key] = v;
           break;
         }
-        case 's': store.values[key] = internal::UnescapeField(text); break;
-        default: good = false;
+        case 's':
+          store.values[key] = internal::UnescapeField(text);
+          break;
+        default:
+          good = false;
       }
     }
     if (!good) Log::Warning("preferences line " + std::to_string(lineNumber) + " is unreadable and was skipped");

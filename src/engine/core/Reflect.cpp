@@ -205,7 +205,8 @@ Value GuessValue(const DataNode& node) {
     if (node.scalar == "true" || node.scalar == "false") return Value(node.AsBool());
     try {
       long long i = node.AsInt();
-      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return Value(static_cast<int>(i));
+      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max())
+        return Value(static_cast<int>(i));
     } catch (const DataError&) {
     }
     try {
@@ -225,8 +226,12 @@ Value GuessValue(const DataNode& node) {
 // Reads `node` as the argument kind an operation takes; sets it through `assign` (references later).
 void LoadArgument(const DataNode& node, ValueKind kind, LoadContext& context, std::function<void(Value)> assign) {
   switch (kind) {
-    case ValueKind::None: assign(GuessValue(node)); return;
-    case ValueKind::Bool: assign(Value(node.AsBool())); return;
+    case ValueKind::None:
+      assign(GuessValue(node));
+      return;
+    case ValueKind::Bool:
+      assign(Value(node.AsBool()));
+      return;
     case ValueKind::Int:
       assign(Value(static_cast<int>(
           detail::LoadInteger(node, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))));
@@ -255,7 +260,9 @@ void LoadArgument(const DataNode& node, ValueKind kind, LoadContext& context, st
       assign(Value(v));
       return;
     }
-    case ValueKind::Color: assign(Value(context.ParseColor(node))); return;
+    case ValueKind::Color:
+      assign(Value(context.ParseColor(node)));
+      return;
     case ValueKind::Rect: {
       Rect r;
       detail::LoadPlain(r, node, context);
@@ -271,7 +278,9 @@ void LoadArgument(const DataNode& node, ValueKind kind, LoadContext& context, st
     case ValueKind::Object:
       context.ResolveReference(node, Object::StaticType(), [assign](Object* o) { assign(Value(Ref<Object>(o))); });
       return;
-    case ValueKind::Asset: assign(Value(context.LoadAsset(node, Asset::StaticType()))); return;
+    case ValueKind::Asset:
+      assign(Value(context.LoadAsset(node, Asset::StaticType())));
+      return;
   }
 }
 
@@ -323,7 +332,8 @@ void FieldTraits<CallList>::Copy(CallList& target, const CallList& source, CopyC
     copy.target = Ref<Object>(context.Remap(e.target.get()));
     copy.operation = e.operation;
     copy.argument = e.argument;
-    if (auto* r = std::get_if<Ref<Object>>(&e.argument.storage())) copy.argument = Value(Ref<Object>(context.Remap(r->get())));
+    if (auto* r = std::get_if<Ref<Object>>(&e.argument.storage()))
+      copy.argument = Value(Ref<Object>(context.Remap(r->get())));
     target.entries.push_back(std::move(copy));
   }
 }

@@ -186,19 +186,32 @@ using ValueNumber = std::conditional_t<std::is_floating_point_v<M>, float, int>;
 // The Value kind an operation's argument converts from; None for Value itself (anything).
 template <class A>
 constexpr ValueKind KindOfValue() {
-  if constexpr (std::is_same_v<A, bool>) return ValueKind::Bool;
-  else if constexpr (std::is_same_v<A, int>) return ValueKind::Int;
-  else if constexpr (std::is_same_v<A, float>) return ValueKind::Float;
-  else if constexpr (std::is_same_v<A, std::string>) return ValueKind::String;
-  else if constexpr (std::is_same_v<A, Vector2>) return ValueKind::Vector2;
-  else if constexpr (std::is_same_v<A, Vector3>) return ValueKind::Vector3;
-  else if constexpr (std::is_same_v<A, Color>) return ValueKind::Color;
-  else if constexpr (std::is_same_v<A, Rect>) return ValueKind::Rect;
-  else if constexpr (std::is_same_v<A, Quaternion>) return ValueKind::Quaternion;
-  else if constexpr (IsRef<A>::value) return ValueKind::Object;
-  else if constexpr (IsSharedPtr<A>::value) return ValueKind::Asset;
-  else if constexpr (std::is_same_v<A, Value>) return ValueKind::None;
-  else static_assert(sizeof(A) == 0, "an operation's argument must be a type that a Value holds");
+  if constexpr (std::is_same_v<A, bool>)
+    return ValueKind::Bool;
+  else if constexpr (std::is_same_v<A, int>)
+    return ValueKind::Int;
+  else if constexpr (std::is_same_v<A, float>)
+    return ValueKind::Float;
+  else if constexpr (std::is_same_v<A, std::string>)
+    return ValueKind::String;
+  else if constexpr (std::is_same_v<A, Vector2>)
+    return ValueKind::Vector2;
+  else if constexpr (std::is_same_v<A, Vector3>)
+    return ValueKind::Vector3;
+  else if constexpr (std::is_same_v<A, Color>)
+    return ValueKind::Color;
+  else if constexpr (std::is_same_v<A, Rect>)
+    return ValueKind::Rect;
+  else if constexpr (std::is_same_v<A, Quaternion>)
+    return ValueKind::Quaternion;
+  else if constexpr (IsRef<A>::value)
+    return ValueKind::Object;
+  else if constexpr (IsSharedPtr<A>::value)
+    return ValueKind::Asset;
+  else if constexpr (std::is_same_v<A, Value>)
+    return ValueKind::None;
+  else
+    static_assert(sizeof(A) == 0, "an operation's argument must be a type that a Value holds");
 }
 }  // namespace detail
 
@@ -316,7 +329,7 @@ struct FieldTraits<T> {
     std::apply(
         [&](const auto&... m) {
           (FieldTraits<std::remove_cvref_t<decltype(target.*(m.pointer))>>::Copy(target.*(m.pointer),
-                                                                                  source.*(m.pointer), context),
+                                                                                 source.*(m.pointer), context),
            ...);
         },
         T::Members());
@@ -337,7 +350,7 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class M>
-  TypeBuilder& Field(std::string_view name, M T::*member) {
+  TypeBuilder& Field(std::string_view name, M T::* member) {
     FieldInfo f;
     f.name = std::string(name);
     f.type = &typeid(M);
@@ -497,17 +510,17 @@ bool CallByName(Object& object, std::string_view operation, const Value& argumen
 }  // namespace engine
 
 // In a class body: its type information. Members after it are public.
-#define ZEFRA_OBJECT(T)                                                      \
- public:                                                                     \
-  static const ::engine::TypeInfo& StaticType();                             \
+#define ZEFRA_OBJECT(T)                          \
+ public:                                         \
+  static const ::engine::TypeInfo& StaticType(); \
   const ::engine::TypeInfo& Type() const override { return StaticType(); }
 
 // In a source file, in the class's namespace: registers T (with base B, or void) and describes it.
-#define ZEFRA_TYPE(T, B)                                                                           \
-  static void ZefraDescribe_##T(::engine::TypeBuilder<T>& type);                                   \
-  const ::engine::TypeInfo& T::StaticType() {                                                      \
-    static const ::engine::TypeInfo& info = ::engine::RegisterType<T, B>(#T, &ZefraDescribe_##T);  \
-    return info;                                                                                   \
-  }                                                                                                \
-  [[maybe_unused]] static const bool zefraRegistered_##T = (T::StaticType(), true);                \
+#define ZEFRA_TYPE(T, B)                                                                          \
+  static void ZefraDescribe_##T(::engine::TypeBuilder<T>& type);                                  \
+  const ::engine::TypeInfo& T::StaticType() {                                                     \
+    static const ::engine::TypeInfo& info = ::engine::RegisterType<T, B>(#T, &ZefraDescribe_##T); \
+    return info;                                                                                  \
+  }                                                                                               \
+  [[maybe_unused]] static const bool zefraRegistered_##T = (T::StaticType(), true);               \
   static void ZefraDescribe_##T([[maybe_unused]] ::engine::TypeBuilder<T>& type)

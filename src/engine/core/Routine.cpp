@@ -124,13 +124,16 @@ bool Runtime::Impl::Ready(detail::RoutineFrame& f, bool physicsPhase) {
   if (frameCount <= f.stampFrame) return false;
   switch (p.wait) {
     case Wait::None:
-    case Wait::Frame: return true;
+    case Wait::Frame:
+      return true;
     case Wait::Seconds:
       p.seconds -= p.realtime ? unscaledDeltaTime : deltaTime;
       return p.seconds <= 1e-5f;
-    case Wait::Until: return !p.until || p.until();
+    case Wait::Until:
+      return !p.until || p.until();
     case Wait::Physics:
-    case Wait::Child: return false;
+    case Wait::Child:
+      return false;
   }
   return false;
 }

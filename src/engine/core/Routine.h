@@ -50,8 +50,8 @@ class Routine {
     float seconds = 0;  // remaining, for Wait::Seconds
     bool realtime = false;
     std::function<bool()> until;
-    Handle child;            // for Wait::Child: the routine being awaited
-    Handle parent;           // resumed when this one ends
+    Handle child;   // for Wait::Child: the routine being awaited
+    Handle parent;  // resumed when this one ends
     std::exception_ptr error;
     bool done = false;
 

@@ -8,9 +8,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/CrashReports.h"
-#include "engine/core/Prefs.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/RuntimeImpl.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
@@ -28,7 +28,6 @@ std::vector<Runtime::SystemFactory>& Factories() {
 constexpr double kFixedStep = 0.02;
 constexpr int kMaxPhysicsSteps = 10;  // at most 0.2 s of physics a frame; the rest is dropped
 constexpr float kMinSeconds = 1e-5f;
-
 
 template <class F>
 void WalkTree(SceneObject& o, F&& f) {
@@ -206,12 +205,14 @@ void ForEveryBehaviour(Runtime::Impl& impl, F&& f) {
 
 void Runtime::SetPaused(bool paused) {
   impl_->paused = paused;
-  ForEveryBehaviour(*impl_, [&](Behaviour* b) { impl_->Guard(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); }); });
+  ForEveryBehaviour(
+      *impl_, [&](Behaviour* b) { impl_->Guard(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); }); });
 }
 
 void Runtime::SetFocused(bool focused) {
   impl_->focused = focused;
-  ForEveryBehaviour(*impl_, [&](Behaviour* b) { impl_->Guard(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(focused); }); });
+  ForEveryBehaviour(
+      *impl_, [&](Behaviour* b) { impl_->Guard(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(focused); }); });
 }
 
 void Runtime::InitGraphics(void* (*getProcAddress)(const char*)) {
@@ -401,8 +402,8 @@ void Behaviour::CallLater(std::string_view operation, float seconds, float repea
                Path() + ")");
     return;
   }
-  DelayedCall call{Ref<Behaviour>(this), std::string(operation), std::max(0.0f, seconds), std::max(0.0f, repeatSeconds),
-                   impl->frameCount, false};
+  DelayedCall call{Ref<Behaviour>(this),          std::string(operation), std::max(0.0f, seconds),
+                   std::max(0.0f, repeatSeconds), impl->frameCount,       false};
   (impl->runningCalls ? impl->newCalls : impl->calls).push_back(std::move(call));
 }
 
@@ -445,7 +446,8 @@ void Runtime::Impl::RunCalls() {
       c.cancelled = true;
     std::string operation = c.operation;  // `calls` is not resized while running, but keep the name safe
     Guard(target, operation.c_str(), [&] {
-      if (!CallByName(*target, operation)) Log::Error("CallLater: no operation '" + operation + "' on " + target->Path());
+      if (!CallByName(*target, operation))
+        Log::Error("CallLater: no operation '" + operation + "' on " + target->Path());
     });
   }
   runningCalls = false;
@@ -826,22 +828,40 @@ T Read(F&& f, T fallback) {
 }
 }  // namespace
 
-float Time::DeltaTime() { return Read([](auto& i) { return i.deltaTime; }, 0.0f); }
-float Time::UnscaledDeltaTime() { return Read([](auto& i) { return i.unscaledDeltaTime; }, 0.0f); }
+float Time::DeltaTime() {
+  return Read([](auto& i) { return i.deltaTime; }, 0.0f);
+}
+float Time::UnscaledDeltaTime() {
+  return Read([](auto& i) { return i.unscaledDeltaTime; }, 0.0f);
+}
 float Time::FixedDeltaTime() { return static_cast<float>(kFixedStep); }
-double Time::TimeSinceStart() { return Read([](auto& i) { return i.time; }, 0.0); }
-double Time::RealtimeSinceStart() { return Read([](auto& i) { return i.realtime; }, 0.0); }
-double Time::TimeSinceSceneLoad() { return Read([](auto& i) { return i.time - i.sceneLoadTime; }, 0.0); }
-long long Time::FrameCount() { return Read([](auto& i) { return i.frameCount; }, 0LL); }
-float Time::TimeScale() { return Read([](auto& i) { return i.timeScale; }, 1.0f); }
+double Time::TimeSinceStart() {
+  return Read([](auto& i) { return i.time; }, 0.0);
+}
+double Time::RealtimeSinceStart() {
+  return Read([](auto& i) { return i.realtime; }, 0.0);
+}
+double Time::TimeSinceSceneLoad() {
+  return Read([](auto& i) { return i.time - i.sceneLoadTime; }, 0.0);
+}
+long long Time::FrameCount() {
+  return Read([](auto& i) { return i.frameCount; }, 0LL);
+}
+float Time::TimeScale() {
+  return Read([](auto& i) { return i.timeScale; }, 1.0f);
+}
 void Time::SetTimeScale(float scale) {
   if (auto* i = CurrentImpl()) i->timeScale = std::max(0.0f, std::isfinite(scale) ? scale : 1.0f);
 }
-int Time::TargetFrameRate() { return Read([](auto& i) { return i.targetFrameRate; }, 30); }
+int Time::TargetFrameRate() {
+  return Read([](auto& i) { return i.targetFrameRate; }, 30);
+}
 void Time::SetTargetFrameRate(int fps) {
   if (auto* i = CurrentImpl()) i->targetFrameRate = fps <= 0 ? -1 : fps;
 }
-int Time::VSyncCount() { return Read([](auto& i) { return i.vSyncCount; }, 1); }
+int Time::VSyncCount() {
+  return Read([](auto& i) { return i.vSyncCount; }, 1);
+}
 void Time::SetVSyncCount(int count) {
   if (auto* i = CurrentImpl()) i->vSyncCount = std::max(0, count);
 }

@@ -25,11 +25,11 @@ class Renderer;
 
 // Where an engine system's per-frame work sits in the frame.
 enum class FramePhase {
-  Input,         // after input is applied: event system, net completions
-  AfterFrame,    // after OnFrame and routines: animators, tweens
-  Layout,        // after OnLateFrame: rect layout, canvases
-  BeforeDraw,    // visibility, draw lists
-  EndOfFrame,    // after destruction
+  Input,       // after input is applied: event system, net completions
+  AfterFrame,  // after OnFrame and routines: animators, tweens
+  Layout,      // after OnLateFrame: rect layout, canvases
+  BeforeDraw,  // visibility, draw lists
+  EndOfFrame,  // after destruction
 };
 
 // A part of the engine that takes part in every frame (UI, animation, sound, network, rendering).
@@ -74,8 +74,8 @@ class Runtime {
 
   void PushInput(const InputEvent& event);
   void SetScreen(int width, int height, float dpi);
-  void SetPaused(bool paused);   // OnApplicationPause to every behaviour
-  void SetFocused(bool focused); // OnApplicationFocus
+  void SetPaused(bool paused);    // OnApplicationPause to every behaviour
+  void SetFocused(bool focused);  // OnApplicationFocus
 
   // Drawing. InitGraphics once with the host's GL loader, then Draw with a current context.
   void InitGraphics(void* (*getProcAddress)(const char*));
@@ -108,7 +108,8 @@ class Runtime {
 
 }  // namespace engine
 
-#define ZEFRA_ENGINE_SYSTEM(T)                                                            \
-  [[maybe_unused]] static const bool zefraSystem_##T = (::engine::Runtime::RegisterSystem( \
-      []() -> std::unique_ptr<::engine::EngineSystem> { return std::make_unique<T>(); }),  \
-      true)
+#define ZEFRA_ENGINE_SYSTEM(T)                                                                 \
+  [[maybe_unused]] static const bool zefraSystem_##T =                                         \
+      (::engine::Runtime::RegisterSystem(                                                      \
+           []() -> std::unique_ptr<::engine::EngineSystem> { return std::make_unique<T>(); }), \
+       true)

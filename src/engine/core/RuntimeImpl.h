@@ -40,18 +40,18 @@ struct TaskControl {
   std::string ownerPath;  // for the log, taken on the main thread at start
   std::coroutine_handle<Task::promise_type> handle;
   std::shared_ptr<ObjectLife> ownerLife;
-  bool everRan = false;  // touched only by whoever resumes it
+  bool everRan = false;                                   // touched only by whoever resumes it
   enum class Hop { None, Main, Worker } hop = Hop::None;  // set by a marker, read by whoever resumed
 };
 
 }  // namespace detail
 
 struct Behaviour::State {
-  bool created = false;            // OnCreate ran (or was attempted)
-  bool activated = false;          // OnActivate ran and OnDeactivate has not since
+  bool created = false;    // OnCreate ran (or was attempted)
+  bool activated = false;  // OnActivate ran and OnDeactivate has not since
   bool firstFrameDone = false;
   bool firstFrameQueued = false;
-  int activeIndex = -1;            // in Runtime::Impl::active
+  int activeIndex = -1;  // in Runtime::Impl::active
   std::vector<std::shared_ptr<detail::RoutineFrame>> routines;
 };
 
@@ -95,7 +95,7 @@ struct Runtime::Impl {
   struct PendingLoad {
     std::string name;
     LoadSceneMode mode;
-    std::shared_ptr<const DataNode> data;                 // read at once for a load at once
+    std::shared_ptr<const DataNode> data;                  // read at once for a load at once
     std::vector<std::unique_ptr<SceneObject>> builtRoots;  // or built by a background load
     bool built = false;
   };
@@ -117,7 +117,7 @@ struct Runtime::Impl {
   // ---- Behaviours in the frame ------------------------------------------------------------------
   std::vector<Behaviour*> active;  // active and enabled, in activation order; null holes
   int activeHoles = 0;
-  std::vector<Behaviour*> frameList;   // snapshot of `active` for one pass; reused
+  std::vector<Behaviour*> frameList;  // snapshot of `active` for one pass; reused
   // Waiting for OnFirstFrame. Checked handles: a behaviour that is destroyed and freed before its
   // first frame comes (its scene replaced in the same frame, say) stays in the list until then.
   std::vector<Ref<Behaviour>> firstFrame;

@@ -19,7 +19,7 @@ namespace {
 // Where paths resolve: a scene ("/" is above its root objects) or a template's copy ("/" is the
 // template's root object, and no path leaves it).
 struct Scope {
-  SceneObject* root = nullptr;                       // the template's root; null for the scene
+  SceneObject* root = nullptr;                            // the template's root; null for the scene
   const std::vector<SceneObject*>* sceneRoots = nullptr;  // for the scene
   bool including = false;  // the template is included in other data (not built on its own)
 };
@@ -27,7 +27,7 @@ struct Scope {
 // One entry of an include's `overrides:`: fields of a component ("path#Type") or the object's own
 // keys ("path"), written in the including file and resolved in its scope.
 struct Override {
-  std::vector<std::string> path;  // from the included root; empty for the root itself
+  std::vector<std::string> path;   // from the included root; empty for the root itself
   const TypeInfo* type = nullptr;  // null: the object's name, layer, tag, active
   const DataNode* fields = nullptr;
   std::string key;
@@ -99,7 +99,8 @@ class Builder : public LoadContext {
 
   // ---- LoadContext ----
 
-  void ResolveReference(const DataNode& node, const TypeInfo& wanted, std::function<void(engine::Object*)> assign) override {
+  void ResolveReference(const DataNode& node, const TypeInfo& wanted,
+                        std::function<void(engine::Object*)> assign) override {
     pending_.push_back({&node, &wanted, std::move(assign), owner_, scope_});
   }
 
@@ -128,7 +129,8 @@ class Builder : public LoadContext {
     std::string name = DataName(node);
     if (!rootOf || !rootOf->including)
       for (auto& frame : frames) frame.where.push_back(name);
-    if (const DataNode* include = node.Find("template")) return Include(node, *include, scope, std::move(frames), rootOf);
+    if (const DataNode* include = node.Find("template"))
+      return Include(node, *include, scope, std::move(frames), rootOf);
     if (node.Find("overrides")) node.At("overrides").Fail("overrides belong to an object with a template");
 
     auto object = NewDetachedObject(name);
@@ -213,8 +215,10 @@ class Builder : public LoadContext {
     std::string_view key = entry.key;
     auto hash = key.find('#');
     for (auto& segment : SplitPath(key.substr(0, hash)))
-      if (segment == "..") entry.value.Fail("an override's path stays inside its template");
-      else if (segment != ".") o.path.push_back(segment);
+      if (segment == "..")
+        entry.value.Fail("an override's path stays inside its template");
+      else if (segment != ".")
+        o.path.push_back(segment);
     if (hash != std::string_view::npos) {
       std::string typeName(key.substr(hash + 1));
       o.type = TypeInfo::Find(typeName);
@@ -279,8 +283,10 @@ class Builder : public LoadContext {
         o.appliedTo = &object;
         for (const auto& e : o.fields->entries) {
           auto same = std::find_if(assignments.begin(), assignments.end(), [&](auto& a) { return a.key == e.key; });
-          if (same != assignments.end()) *same = {e.key, &e.value, o.scope};
-          else assignments.push_back({e.key, &e.value, o.scope});
+          if (same != assignments.end())
+            *same = {e.key, &e.value, o.scope};
+          else
+            assignments.push_back({e.key, &e.value, o.scope});
         }
       }
 
@@ -345,7 +351,8 @@ class Builder : public LoadContext {
       if (!result) node.Fail("no " + std::string(p.wanted->Name()) + " on " + PathOf(*object));
     }
     if (!result->Type().IsA(*p.wanted))
-      node.Fail(node.scalar + " is a " + std::string(result->Type().Name()) + ", not a " + std::string(p.wanted->Name()));
+      node.Fail(node.scalar + " is a " + std::string(result->Type().Name()) + ", not a " +
+                std::string(p.wanted->Name()));
     return result;
   }
 
@@ -413,7 +420,8 @@ class Builder : public LoadContext {
     if (node.IsScalar()) {
       Color c;
       if (!node.scalar.empty() && node.scalar[0] == '#') {
-        if (!Color::FromHex(node.scalar.c_str(), c)) node.Fail("bad colour '" + node.scalar + "' (#RRGGBB or #RRGGBBAA)");
+        if (!Color::FromHex(node.scalar.c_str(), c))
+          node.Fail("bad colour '" + node.scalar + "' (#RRGGBB or #RRGGBBAA)");
         return c;
       }
       if (names) {
@@ -436,7 +444,8 @@ class Builder : public LoadContext {
     if (!node.quoted && std::isdigit(static_cast<unsigned char>(node.scalar[0])))
       return static_cast<int>(detail::LoadInteger(node, 0, 31));
     const DataNode* layers = Settings("Settings/Layers", layers_);
-    if (const DataNode* number = layers->Find(node.scalar)) return static_cast<int>(detail::LoadInteger(*number, 0, 31));
+    if (const DataNode* number = layers->Find(node.scalar))
+      return static_cast<int>(detail::LoadInteger(*number, 0, 31));
     node.Fail("unknown layer '" + node.scalar + "' (a name from Settings/Layers or a number 0 to 31)");
   }
 

@@ -147,8 +147,8 @@ Ref<Component> SceneObject::GetComponentInParent(const TypeInfo& type) const {
 bool SceneObject::SendCall(std::string_view operation, const Value& argument) {
   std::vector<Ref<Behaviour>> targets;
   for (auto& c : components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->IsAlive() && b->Enabled() &&
-                                                       b->Type().FindOperation(operation))
+    if (auto* b = dynamic_cast<Behaviour*>(c.get());
+        b && b->IsAlive() && b->Enabled() && b->Type().FindOperation(operation))
       targets.emplace_back(b);
   Runtime::Impl* impl = CurrentImpl();
   for (auto& target : targets) {
@@ -300,8 +300,7 @@ Component* Runtime::Impl::AddDetached(SceneObject& object, const TypeInfo& type)
     object.components_[0] = std::move(owned);
     previous->MarkDead();
     previous->owner_ = nullptr;
-    if (Runtime::Impl* impl = CurrentImpl())
-      impl->graveyard.push_back(std::move(previous));
+    if (Runtime::Impl* impl = CurrentImpl()) impl->graveyard.push_back(std::move(previous));
     fresh->MarkChanged();
     fresh->OnHierarchyChanged();
     return fresh;
@@ -328,7 +327,7 @@ void Runtime::Impl::AttachChild(SceneObject& parent, std::unique_ptr<SceneObject
 void Runtime::Impl::SetDetachedActive(SceneObject& object, bool active) { object.activeSelf_ = active; }
 
 std::vector<Ref<SceneObject>> Runtime::Impl::Adopt(Scene& scene, std::vector<std::unique_ptr<SceneObject>> roots,
-                                                  Transform* parent, bool sceneLoad) {
+                                                   Transform* parent, bool sceneLoad) {
   Runtime::Impl& impl = *this;
   std::vector<Ref<SceneObject>> out;
   std::vector<SceneObject*> placed;
@@ -364,7 +363,8 @@ std::vector<Ref<SceneObject>> Runtime::Impl::Adopt(Scene& scene, std::vector<std
   for (Behaviour* b : behaviours) impl.SyncActive(b);
   if (sceneLoad)
     for (Behaviour* b : behaviours)
-      if (b->IsAlive() && b->state_ && b->state_->activated) impl.Guard(b, "OnSceneLoaded", [b] { b->OnSceneLoaded(); });
+      if (b->IsAlive() && b->state_ && b->state_->activated)
+        impl.Guard(b, "OnSceneLoaded", [b] { b->OnSceneLoaded(); });
   return out;
 }
 

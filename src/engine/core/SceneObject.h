@@ -63,7 +63,8 @@ class SceneObject final : public Object {
   template <class T>
   std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<Ref<T>> out;
-    for (auto& c : GetComponentsInChildren(T::StaticType(), includeInactive)) out.emplace_back(static_cast<T*>(c.get()));
+    for (auto& c : GetComponentsInChildren(T::StaticType(), includeInactive))
+      out.emplace_back(static_cast<T*>(c.get()));
     return out;
   }
   std::vector<Ref<Component>> GetComponentsInChildren(const TypeInfo& type, bool includeInactive) const;

@@ -39,10 +39,11 @@ Routine WaitFor(std::shared_ptr<detail::TaskControl> control) {
     TaskState s = control->state.load(std::memory_order_acquire);
     return s == TaskState::Init || s == TaskState::Running;
   };
-  if (running()) co_await Until{[control] {
-    TaskState s = control->state.load(std::memory_order_acquire);
-    return s != TaskState::Init && s != TaskState::Running;
-  }};
+  if (running())
+    co_await Until{[control] {
+      TaskState s = control->state.load(std::memory_order_acquire);
+      return s != TaskState::Init && s != TaskState::Running;
+    }};
 }
 }  // namespace
 
@@ -205,7 +206,8 @@ void Runtime::Impl::ResumeTask(const std::shared_ptr<detail::TaskControl>& c) {
     final = TaskState::Cancelled;
   }
   if (final == TaskState::Error)
-    Log::Exception(c->ownerPath.empty() ? "task " + c->name : c->ownerPath + " (task " + c->name + ")", c->errorMessage);
+    Log::Exception(c->ownerPath.empty() ? "task " + c->name : c->ownerPath + " (task " + c->name + ")",
+                   c->errorMessage);
   auto h = c->handle;
   c->handle = {};
   h.destroy();

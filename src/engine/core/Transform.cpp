@@ -162,9 +162,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    divide(worldScale.z, parentScale.z)});
   }
   bool parentActive = parent ? parent->sceneObject().ActiveInHierarchy() : true;
-  if (Runtime::Impl* impl = CurrentImpl(); impl && !Runtime::Impl::Dying(self)) impl->RefreshHierarchy(self, parentActive);
+  if (Runtime::Impl* impl = CurrentImpl(); impl && !Runtime::Impl::Dying(self))
+    impl->RefreshHierarchy(self, parentActive);
 }
-
 
 int Transform::SiblingIndex() const {
   if (parent_) {

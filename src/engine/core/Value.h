@@ -31,8 +31,8 @@ enum class ValueKind { None, Bool, Int, Float, String, Vector2, Vector3, Color, 
 
 class Value {
  public:
-  using Storage = std::variant<std::monostate, bool, int, float, std::string, Vector2, Vector3, Color, Rect,
-                               Quaternion, Ref<Object>, std::shared_ptr<Asset>>;
+  using Storage = std::variant<std::monostate, bool, int, float, std::string, Vector2, Vector3, Color, Rect, Quaternion,
+                               Ref<Object>, std::shared_ptr<Asset>>;
   Value() = default;
   Value(bool v) : storage_(v) {}
   Value(int v) : storage_(v) {}

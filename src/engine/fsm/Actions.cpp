@@ -72,7 +72,8 @@ void CallOperation::OnLoaded(const DataNode& node) {
   if (component.IsConstant() && !component.Get().empty()) {
     const TypeInfo* type = TypeInfo::Find(component.Get());
     const DataNode* typeNode = node.Find("component");
-    if (!type || !type->IsA(Component::StaticType())) typeNode->Fail("unknown component type '" + component.Get() + "'");
+    if (!type || !type->IsA(Component::StaticType()))
+      typeNode->Fail("unknown component type '" + component.Get() + "'");
     if (!type->FindOperation(op)) opNode->Fail(component.Get() + " has no operation '" + op + "'");
     return;
   }
@@ -89,7 +90,8 @@ void CallOperation::Call() {
   const Value arg = argument.Get();
   const std::string typeName = component.Get();
   if (typeName.empty()) {
-    if (!object->SendCall(op, arg)) LogWarning("nothing enabled on " + object->Path() + " has the operation '" + op + "'");
+    if (!object->SendCall(op, arg))
+      LogWarning("nothing enabled on " + object->Path() + " has the operation '" + op + "'");
     return;
   }
   auto c = object->GetComponent(typeName);
@@ -180,8 +182,9 @@ void SetVariable::OnLoaded(const DataNode& node) {
   }
   if (FsmVariable* target = variable.Variable(); target && !value.IsVariable() && !target->Accepts(value.Get())) {
     const DataNode* v = node.Find("value");
-    (v ? *v : node).Fail("the value does not suit the " + std::string(KindName(target->Kind())) + " variable '" +
-                         target->Name() + "'");
+    (v ? *v : node)
+        .Fail("the value does not suit the " + std::string(KindName(target->Kind())) + " variable '" + target->Name() +
+              "'");
   }
 }
 

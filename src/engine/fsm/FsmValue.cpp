@@ -58,21 +58,30 @@ void LoadAs(const DataNode& node, LoadContext& context, const std::function<void
 void LoadFsmConstant(FsmVariableKind kind, const DataNode& node, LoadContext& context,
                      std::function<void(Value)> assign) {
   switch (kind) {
-    case FsmVariableKind::Bool: return LoadAs<bool>(node, context, assign);
-    case FsmVariableKind::Int: return LoadAs<int>(node, context, assign);
-    case FsmVariableKind::Float: return LoadAs<float>(node, context, assign);
-    case FsmVariableKind::String: return LoadAs<std::string>(node, context, assign);
-    case FsmVariableKind::Color: return LoadAs<Color>(node, context, assign);
-    case FsmVariableKind::Vector2: return LoadAs<Vector2>(node, context, assign);
-    case FsmVariableKind::Vector3: return LoadAs<Vector3>(node, context, assign);
-    case FsmVariableKind::Rect: return LoadAs<Rect>(node, context, assign);
-    case FsmVariableKind::Quaternion: return LoadAs<Quaternion>(node, context, assign);
+    case FsmVariableKind::Bool:
+      return LoadAs<bool>(node, context, assign);
+    case FsmVariableKind::Int:
+      return LoadAs<int>(node, context, assign);
+    case FsmVariableKind::Float:
+      return LoadAs<float>(node, context, assign);
+    case FsmVariableKind::String:
+      return LoadAs<std::string>(node, context, assign);
+    case FsmVariableKind::Color:
+      return LoadAs<Color>(node, context, assign);
+    case FsmVariableKind::Vector2:
+      return LoadAs<Vector2>(node, context, assign);
+    case FsmVariableKind::Vector3:
+      return LoadAs<Vector3>(node, context, assign);
+    case FsmVariableKind::Rect:
+      return LoadAs<Rect>(node, context, assign);
+    case FsmVariableKind::Quaternion:
+      return LoadAs<Quaternion>(node, context, assign);
     case FsmVariableKind::SceneObject:
     case FsmVariableKind::Object: {
       // An object constant is a reference: a path, with "#Type" for a component.
       const bool component = node.IsScalar() && node.scalar.find('#') != std::string::npos;
-      const TypeInfo& wanted = component && kind == FsmVariableKind::Object ? Component::StaticType()
-                                                                            : SceneObject::StaticType();
+      const TypeInfo& wanted =
+          component && kind == FsmVariableKind::Object ? Component::StaticType() : SceneObject::StaticType();
       context.ResolveReference(node, wanted, [assign](Object* o) { assign(Value(Ref<Object>(o))); });
       return;
     }
@@ -124,10 +133,14 @@ void FieldTraits<FsmAny>::Load(FsmAny& field, const DataNode& node, LoadContext&
   }
   if (node.IsSequence()) {
     const auto f = node.AsFloats();
-    if (f.size() == 2) field.constant_ = Value(Vector2{f[0], f[1]});
-    else if (f.size() == 3) field.constant_ = Value(Vector3{f[0], f[1], f[2]});
-    else if (f.size() == 4) field.constant_ = Value(Color{f[0], f[1], f[2], f[3]});
-    else node.Fail("a list value has 2, 3 or 4 numbers; write {rect: [...]} and the like for other kinds");
+    if (f.size() == 2)
+      field.constant_ = Value(Vector2{f[0], f[1]});
+    else if (f.size() == 3)
+      field.constant_ = Value(Vector3{f[0], f[1], f[2]});
+    else if (f.size() == 4)
+      field.constant_ = Value(Color{f[0], f[1], f[2], f[3]});
+    else
+      node.Fail("a list value has 2, 3 or 4 numbers; write {rect: [...]} and the like for other kinds");
     return;
   }
   FsmVariableKind kind{};
@@ -164,8 +177,7 @@ void FieldTraits<FsmOwnerDefault>::Load(FsmOwnerDefault& field, const DataNode& 
   FieldTraits<FsmObject>::Load(field.object, node, context);
 }
 
-void FieldTraits<FsmOwnerDefault>::Copy(FsmOwnerDefault& target, const FsmOwnerDefault& source,
-                                        CopyContext& context) {
+void FieldTraits<FsmOwnerDefault>::Copy(FsmOwnerDefault& target, const FsmOwnerDefault& source, CopyContext& context) {
   target.mode = source.mode;
   FieldTraits<FsmObject>::Copy(target.object, source.object, context);
 }
@@ -192,12 +204,18 @@ void FieldTraits<FsmEventTarget>::Load(FsmEventTarget& field, const DataNode& no
   if (!node.IsMap()) node.Fail("an event target is `self` or a map with `object:` (see docs/scene-data.md)");
   bool all = false, children = false;
   for (const auto& [key, value] : node.entries) {
-    if (key == "object") FieldTraits<FsmOwnerDefault>::Load(field.object, value, context);
-    else if (key == "fsmName") FieldTraits<FsmString>::Load(field.fsmName, value, context);
-    else if (key == "all") all = value.AsBool();
-    else if (key == "children") children = value.AsBool();
-    else if (key == "excludeSelf") field.excludeSelf = value.AsBool();
-    else value.Fail("unknown event target key '" + key + "'");
+    if (key == "object")
+      FieldTraits<FsmOwnerDefault>::Load(field.object, value, context);
+    else if (key == "fsmName")
+      FieldTraits<FsmString>::Load(field.fsmName, value, context);
+    else if (key == "all")
+      all = value.AsBool();
+    else if (key == "children")
+      children = value.AsBool();
+    else if (key == "excludeSelf")
+      field.excludeSelf = value.AsBool();
+    else
+      value.Fail("unknown event target key '" + key + "'");
   }
   field.kind = children ? FsmEventTarget::Kind::Children
                : all    ? FsmEventTarget::Kind::AllOnObject

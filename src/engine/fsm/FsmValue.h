@@ -68,19 +68,58 @@ class FsmBindable {
 namespace detail {
 template <class T>
 struct FsmKindOf;
-template <> struct FsmKindOf<bool> { static constexpr auto kind = FsmVariableKind::Bool; };
-template <> struct FsmKindOf<int> { static constexpr auto kind = FsmVariableKind::Int; };
-template <> struct FsmKindOf<float> { static constexpr auto kind = FsmVariableKind::Float; };
-template <> struct FsmKindOf<std::string> { static constexpr auto kind = FsmVariableKind::String; };
-template <> struct FsmKindOf<Color> { static constexpr auto kind = FsmVariableKind::Color; };
-template <> struct FsmKindOf<Vector2> { static constexpr auto kind = FsmVariableKind::Vector2; };
-template <> struct FsmKindOf<Vector3> { static constexpr auto kind = FsmVariableKind::Vector3; };
-template <> struct FsmKindOf<Rect> { static constexpr auto kind = FsmVariableKind::Rect; };
-template <> struct FsmKindOf<Quaternion> { static constexpr auto kind = FsmVariableKind::Quaternion; };
-template <> struct FsmKindOf<Ref<SceneObject>> { static constexpr auto kind = FsmVariableKind::SceneObject; };
-template <> struct FsmKindOf<std::shared_ptr<Material>> { static constexpr auto kind = FsmVariableKind::Material; };
-template <> struct FsmKindOf<std::shared_ptr<Texture>> { static constexpr auto kind = FsmVariableKind::Texture; };
-template <> struct FsmKindOf<Ref<Object>> { static constexpr auto kind = FsmVariableKind::Object; };
+template <>
+struct FsmKindOf<bool> {
+  static constexpr auto kind = FsmVariableKind::Bool;
+};
+template <>
+struct FsmKindOf<int> {
+  static constexpr auto kind = FsmVariableKind::Int;
+};
+template <>
+struct FsmKindOf<float> {
+  static constexpr auto kind = FsmVariableKind::Float;
+};
+template <>
+struct FsmKindOf<std::string> {
+  static constexpr auto kind = FsmVariableKind::String;
+};
+template <>
+struct FsmKindOf<Color> {
+  static constexpr auto kind = FsmVariableKind::Color;
+};
+template <>
+struct FsmKindOf<Vector2> {
+  static constexpr auto kind = FsmVariableKind::Vector2;
+};
+template <>
+struct FsmKindOf<Vector3> {
+  static constexpr auto kind = FsmVariableKind::Vector3;
+};
+template <>
+struct FsmKindOf<Rect> {
+  static constexpr auto kind = FsmVariableKind::Rect;
+};
+template <>
+struct FsmKindOf<Quaternion> {
+  static constexpr auto kind = FsmVariableKind::Quaternion;
+};
+template <>
+struct FsmKindOf<Ref<SceneObject>> {
+  static constexpr auto kind = FsmVariableKind::SceneObject;
+};
+template <>
+struct FsmKindOf<std::shared_ptr<Material>> {
+  static constexpr auto kind = FsmVariableKind::Material;
+};
+template <>
+struct FsmKindOf<std::shared_ptr<Texture>> {
+  static constexpr auto kind = FsmVariableKind::Texture;
+};
+template <>
+struct FsmKindOf<Ref<Object>> {
+  static constexpr auto kind = FsmVariableKind::Object;
+};
 }  // namespace detail
 
 // A constant of type T or a binding to a variable of the matching kind.
@@ -124,16 +163,17 @@ class FsmValue final : public FsmBindable {
   bool AcceptsKind(FsmVariableKind kind) const override {
     if (kind == kKind) return true;
     // Materials and textures are engine objects too.
-    return kKind == FsmVariableKind::Object &&
-           (kind == FsmVariableKind::SceneObject || kind == FsmVariableKind::Material ||
-            kind == FsmVariableKind::Texture);
+    return kKind == FsmVariableKind::Object && (kind == FsmVariableKind::SceneObject ||
+                                                kind == FsmVariableKind::Material || kind == FsmVariableKind::Texture);
   }
   std::string_view KindText() const override { return KindName(kKind); }
 
  private:
   static T Default() {
-    if constexpr (std::is_same_v<T, Color>) return Color::White();
-    else return T{};
+    if constexpr (std::is_same_v<T, Color>)
+      return Color::White();
+    else
+      return T{};
   }
   template <class U, class E>
   friend struct FieldTraits;

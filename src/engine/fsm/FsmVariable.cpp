@@ -15,12 +15,18 @@ namespace engine {
 
 namespace {
 constexpr std::pair<FsmVariableKind, std::string_view> kKindNames[] = {
-    {FsmVariableKind::Bool, "bool"},         {FsmVariableKind::Int, "int"},
-    {FsmVariableKind::Float, "float"},       {FsmVariableKind::String, "string"},
-    {FsmVariableKind::Color, "color"},       {FsmVariableKind::Vector2, "vector2"},
-    {FsmVariableKind::Vector3, "vector3"},   {FsmVariableKind::Rect, "rect"},
-    {FsmVariableKind::Quaternion, "quaternion"}, {FsmVariableKind::SceneObject, "sceneObject"},
-    {FsmVariableKind::Material, "material"}, {FsmVariableKind::Texture, "texture"},
+    {FsmVariableKind::Bool, "bool"},
+    {FsmVariableKind::Int, "int"},
+    {FsmVariableKind::Float, "float"},
+    {FsmVariableKind::String, "string"},
+    {FsmVariableKind::Color, "color"},
+    {FsmVariableKind::Vector2, "vector2"},
+    {FsmVariableKind::Vector3, "vector3"},
+    {FsmVariableKind::Rect, "rect"},
+    {FsmVariableKind::Quaternion, "quaternion"},
+    {FsmVariableKind::SceneObject, "sceneObject"},
+    {FsmVariableKind::Material, "material"},
+    {FsmVariableKind::Texture, "texture"},
     {FsmVariableKind::Object, "object"},
 };
 }  // namespace
@@ -42,16 +48,26 @@ bool ParseKindName(std::string_view text, FsmVariableKind& out) {
 
 Value FsmVariable::DefaultOf(FsmVariableKind kind) {
   switch (kind) {
-    case FsmVariableKind::Bool: return Value(false);
-    case FsmVariableKind::Int: return Value(0);
-    case FsmVariableKind::Float: return Value(0.0f);
-    case FsmVariableKind::String: return Value(std::string());
-    case FsmVariableKind::Color: return Value(Color::White());
-    case FsmVariableKind::Vector2: return Value(Vector2{});
-    case FsmVariableKind::Vector3: return Value(Vector3{});
-    case FsmVariableKind::Rect: return Value(Rect{});
-    case FsmVariableKind::Quaternion: return Value(Quaternion::Identity());
-    default: return Value();  // object kinds: null
+    case FsmVariableKind::Bool:
+      return Value(false);
+    case FsmVariableKind::Int:
+      return Value(0);
+    case FsmVariableKind::Float:
+      return Value(0.0f);
+    case FsmVariableKind::String:
+      return Value(std::string());
+    case FsmVariableKind::Color:
+      return Value(Color::White());
+    case FsmVariableKind::Vector2:
+      return Value(Vector2{});
+    case FsmVariableKind::Vector3:
+      return Value(Vector3{});
+    case FsmVariableKind::Rect:
+      return Value(Rect{});
+    case FsmVariableKind::Quaternion:
+      return Value(Quaternion::Identity());
+    default:
+      return Value();  // object kinds: null
   }
 }
 
@@ -60,28 +76,35 @@ FsmVariable::FsmVariable(std::string name, FsmVariableKind kind)
 
 bool FsmVariable::Accepts(const Value& v) const {
   switch (kind_) {
-    case FsmVariableKind::Bool: return v.Is<bool>();
+    case FsmVariableKind::Bool:
+      return v.Is<bool>();
     case FsmVariableKind::Int:
-    case FsmVariableKind::Float: return v.Is<int>() || v.Is<float>();
-    case FsmVariableKind::String: return v.Is<std::string>();
-    case FsmVariableKind::Color: return v.Is<Color>();
-    case FsmVariableKind::Vector2: return v.Is<Vector2>();
-    case FsmVariableKind::Vector3: return v.Is<Vector3>();
-    case FsmVariableKind::Rect: return v.Is<Rect>();
-    case FsmVariableKind::Quaternion: return v.Is<Quaternion>();
+    case FsmVariableKind::Float:
+      return v.Is<int>() || v.Is<float>();
+    case FsmVariableKind::String:
+      return v.Is<std::string>();
+    case FsmVariableKind::Color:
+      return v.Is<Color>();
+    case FsmVariableKind::Vector2:
+      return v.Is<Vector2>();
+    case FsmVariableKind::Vector3:
+      return v.Is<Vector3>();
+    case FsmVariableKind::Rect:
+      return v.Is<Rect>();
+    case FsmVariableKind::Quaternion:
+      return v.Is<Quaternion>();
     case FsmVariableKind::SceneObject:
       if (v.IsNone()) return true;
       if (!v.Is<Ref<Object>>()) return false;
       return !v.As<Ref<Object>>() || v.As<Ref<SceneObject>>();
     case FsmVariableKind::Material:
       if (v.IsNone()) return true;
-      return v.Is<std::shared_ptr<Asset>>() &&
-             (!v.As<std::shared_ptr<Asset>>() || v.As<std::shared_ptr<Material>>());
+      return v.Is<std::shared_ptr<Asset>>() && (!v.As<std::shared_ptr<Asset>>() || v.As<std::shared_ptr<Material>>());
     case FsmVariableKind::Texture:
       if (v.IsNone()) return true;
-      return v.Is<std::shared_ptr<Asset>>() &&
-             (!v.As<std::shared_ptr<Asset>>() || v.As<std::shared_ptr<Texture>>());
-    case FsmVariableKind::Object: return v.IsNone() || v.Is<Ref<Object>>() || v.Is<std::shared_ptr<Asset>>();
+      return v.Is<std::shared_ptr<Asset>>() && (!v.As<std::shared_ptr<Asset>>() || v.As<std::shared_ptr<Texture>>());
+    case FsmVariableKind::Object:
+      return v.IsNone() || v.Is<Ref<Object>>() || v.Is<std::shared_ptr<Asset>>();
   }
   return false;
 }
@@ -89,9 +112,15 @@ bool FsmVariable::Accepts(const Value& v) const {
 bool FsmVariable::Set(const Value& v) {
   if (detached_ || !Accepts(v)) return false;
   switch (kind_) {
-    case FsmVariableKind::Int: value_ = Value(v.As<int>()); break;
-    case FsmVariableKind::Float: value_ = Value(v.As<float>()); break;
-    default: value_ = v; break;
+    case FsmVariableKind::Int:
+      value_ = Value(v.As<int>());
+      break;
+    case FsmVariableKind::Float:
+      value_ = Value(v.As<float>());
+      break;
+    default:
+      value_ = v;
+      break;
   }
   return true;
 }
@@ -154,8 +183,7 @@ void FsmVariables::Load(const DataNode& node, LoadContext& context) {
     if (decl.IsScalar()) {
       if (!ParseKindName(decl.scalar, kind)) decl.Fail("unknown variable kind '" + decl.scalar + "'");
     } else if (decl.IsMap() && decl.entries.size() == 1) {
-      if (!ParseKindName(decl.entries[0].key, kind))
-        decl.Fail("unknown variable kind '" + decl.entries[0].key + "'");
+      if (!ParseKindName(decl.entries[0].key, kind)) decl.Fail("unknown variable kind '" + decl.entries[0].key + "'");
       valueNode = &decl.entries[0].value;
     } else {
       decl.Fail("a variable is declared as `kind` or `{kind: value}`");

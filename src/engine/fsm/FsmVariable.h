@@ -19,7 +19,15 @@ class LoadContext;
 class CopyContext;
 
 enum class FsmVariableKind {
-  Bool, Int, Float, String, Color, Vector2, Vector3, Rect, Quaternion,
+  Bool,
+  Int,
+  Float,
+  String,
+  Color,
+  Vector2,
+  Vector3,
+  Rect,
+  Quaternion,
   SceneObject,  // a Ref to a scene object
   Material,     // a material asset
   Texture,      // a texture asset

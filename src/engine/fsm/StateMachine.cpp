@@ -117,14 +117,19 @@ void FsmGraph::Load(const DataNode& node, LoadContext& context) {
   const DataNode* statesNode = nullptr;
   const DataNode* globalNode = nullptr;
   for (const auto& [key, value] : node.entries) {
-    if (key == "start") startNode = &value;
-    else if (key == "variables") variables.Load(value, context);
+    if (key == "start")
+      startNode = &value;
+    else if (key == "variables")
+      variables.Load(value, context);
     else if (key == "events") {
       if (!value.IsNull() && !value.IsSequence()) value.Fail("events are a list of names");
       for (const auto& e : value.items) events.push_back(e.AsString());
-    } else if (key == "globalTransitions") globalNode = &value;
-    else if (key == "states") statesNode = &value;
-    else value.Fail("unknown graph key '" + key + "'");
+    } else if (key == "globalTransitions")
+      globalNode = &value;
+    else if (key == "states")
+      statesNode = &value;
+    else
+      value.Fail("unknown graph key '" + key + "'");
   }
 
   auto addEvent = [&](const std::string& e) {
@@ -215,7 +220,8 @@ void FsmGraph::CopyFrom(const FsmGraph& source_, CopyContext& context) {
       if (!copy) continue;
       copy->Reset();
       for (const TypeInfo* t = &type; t; t = t->Base())
-        for (const auto& f : t->OwnFields()) f.copy(t->Cast(copy.get()), t->Cast(const_cast<Action*>(a.get())), context);
+        for (const auto& f : t->OwnFields())
+          f.copy(t->Cast(copy.get()), t->Cast(const_cast<Action*>(a.get())), context);
       state->actions.push_back(std::move(copy));
     }
     states.push_back(std::move(state));
@@ -279,9 +285,12 @@ void ActionLine(Action& action, StateMachine* machine, LogLevel level, std::stri
   std::string line = "[FSM] ";
   if (machine) line += machine->Describe() + " " + (action.HasMachine() ? action.State().name : std::string()) + ": ";
   line += std::string(action.Type().Name()) + ": " + std::string(text);
-  if (level == LogLevel::Warning) Log::Warning(line);
-  else if (level == LogLevel::Error) Log::Error(line);
-  else Log::Info(line);
+  if (level == LogLevel::Warning)
+    Log::Warning(line);
+  else if (level == LogLevel::Error)
+    Log::Error(line);
+  else
+    Log::Info(line);
   if (machine) machine->AddLog(level, &action, text);
 }
 }  // namespace
@@ -440,8 +449,8 @@ void StateMachine::Enter(FsmState& state) {
   for (auto& a : state.actions) {
     a->entered_ = true;
     CallStep(*a, &Action::OnEnter);
-    if (active_ != &state) return;          // stopped inside the step
-    if (queue_.size() > pending) return;    // an event: the rest of the state is not entered
+    if (active_ != &state) return;        // stopped inside the step
+    if (queue_.size() > pending) return;  // an event: the rest of the state is not entered
   }
   if (!finishedSent_ && std::all_of(state.actions.begin(), state.actions.end(), [](auto& a) { return a->finished_; })) {
     finishedSent_ = true;
@@ -532,7 +541,8 @@ std::vector<std::string> StateMachine::CheckActions() const {
   std::vector<std::string> out;
   for (const auto& s : graph.states)
     for (const auto& a : s->actions)
-      if (auto message = a->ErrorCheck()) out.push_back(s->name + ": " + std::string(a->Type().Name()) + ": " + *message);
+      if (auto message = a->ErrorCheck())
+        out.push_back(s->name + ": " + std::string(a->Type().Name()) + ": " + *message);
   return out;
 }
 
@@ -686,17 +696,17 @@ FsmVariables& FsmSystem::Globals() {
 FsmSystem::FsmSystem() {
   // Graph files are YAML; registered once per process, after every static initialiser has run.
   static const bool registered = [] {
-    Resources::RegisterLoader(AssetLoader{
-        &FsmGraphAsset::StaticType(),
-        {".yaml"},
-        [](std::string_view resourcePath, std::span<const std::uint8_t> bytes,
-           std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
-          auto asset = std::make_shared<FsmGraphAsset>();
-          asset->name = std::string(resourcePath);
-          const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-          asset->root = std::make_shared<DataNode>(ParseYaml(text, std::string(resourcePath) + ".yaml"));
-          return asset;
-        }});
+    Resources::RegisterLoader(
+        AssetLoader{&FsmGraphAsset::StaticType(),
+                    {".yaml"},
+                    [](std::string_view resourcePath, std::span<const std::uint8_t> bytes,
+                       std::vector<std::shared_ptr<Asset>>&) -> std::shared_ptr<Asset> {
+                      auto asset = std::make_shared<FsmGraphAsset>();
+                      asset->name = std::string(resourcePath);
+                      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                      asset->root = std::make_shared<DataNode>(ParseYaml(text, std::string(resourcePath) + ".yaml"));
+                      return asset;
+                    }});
     return true;
   }();
   (void)registered;

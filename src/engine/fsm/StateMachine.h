@@ -63,12 +63,12 @@ class FsmGraph {
   FsmGraph(FsmGraph&&) = default;
   FsmGraph& operator=(FsmGraph&&) = default;
 
-  std::string start;                       // the start state's name
+  std::string start;  // the start state's name
   std::vector<std::unique_ptr<FsmState>> states;
   std::vector<FsmTransition> globalTransitions;
   FsmVariables variables;
-  std::vector<std::string> events;         // every event the graph knows: declared and in transitions
-  std::string source;                      // resource path of the graph asset; empty when inline
+  std::vector<std::string> events;             // every event the graph knows: declared and in transitions
+  std::string source;                          // resource path of the graph asset; empty when inline
   std::shared_ptr<const FsmGraphAsset> asset;  // kept while the graph's data may still be read
 
   FsmState* FindState(std::string_view name) const;

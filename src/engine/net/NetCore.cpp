@@ -38,9 +38,9 @@ struct Transfer {
   NetCore* core = nullptr;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
-  FILE* file = nullptr;    // the temporary file of a download
+  FILE* file = nullptr;  // the temporary file of a download
   std::string tempPath;
-  bool bodyToFile = false; // the current reply is a 2xx of a download
+  bool bodyToFile = false;  // the current reply is a 2xx of a download
   std::string writeError;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -69,7 +69,8 @@ struct Transfer {
     result.code = 0;
     // "HTTP/1.1 200 OK": the code is the second word.
     auto space = statusLine.find(' ');
-    if (space != std::string_view::npos) result.code = std::strtol(std::string(statusLine.substr(space + 1)).c_str(), nullptr, 10);
+    if (space != std::string_view::npos)
+      result.code = std::strtol(std::string(statusLine.substr(space + 1)).c_str(), nullptr, 10);
     bodyToFile = file && result.code >= 200 && result.code < 300;
     if (file) {
       std::fflush(file);
@@ -335,7 +336,8 @@ void NetCore::FinishTransfer(Transfer& t, int curlCode) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   if (status) result.code = status;
   char* effective = nullptr;
-  if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) result.finalUrl = effective;
+  if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    result.finalUrl = effective;
 
   std::string error;
   if (code != CURLE_OK) {

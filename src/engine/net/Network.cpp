@@ -125,7 +125,8 @@ Reachability Network::FromTables(const std::vector<std::string>& interfacesUp, s
   while (std::getline(v6, line)) {
     std::istringstream fields(line);
     std::string destination, prefix, source, sourcePrefix, nextHop, metric, references, use, flags, name;
-    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> references >> use >> flags >> name))
+    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> references >> use >>
+          flags >> name))
       continue;
     unsigned long bits = Hex(flags);
     // Link-local and multicast routes exist on any link that is up, network or not.

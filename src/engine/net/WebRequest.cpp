@@ -125,8 +125,12 @@ void WebRequest::Abort() {
 
 bool WebRequest::IsSent() const { return state_->sent; }
 bool WebRequest::IsDone() const { return state_->done; }
-bool WebRequest::IsNetworkError() const { return state_->done && state_->result.kind == WebRequestResult::Kind::NetworkError; }
-bool WebRequest::IsHttpError() const { return state_->done && state_->result.kind == WebRequestResult::Kind::HttpError; }
+bool WebRequest::IsNetworkError() const {
+  return state_->done && state_->result.kind == WebRequestResult::Kind::NetworkError;
+}
+bool WebRequest::IsHttpError() const {
+  return state_->done && state_->result.kind == WebRequestResult::Kind::HttpError;
+}
 const std::string& WebRequest::Error() const { return state_->result.error; }
 long WebRequest::ResponseCode() const { return state_->result.code; }
 const std::vector<WebRequest::Header>& WebRequest::ResponseHeaders() const {
@@ -148,7 +152,8 @@ std::string WebRequest::Text() const {
 }
 
 std::string WebRequest::FinalUrl() const {
-  return state_->done && !state_->result.finalUrl.empty() ? state_->result.finalUrl : (state_->sent ? state_->url : url);
+  return state_->done && !state_->result.finalUrl.empty() ? state_->result.finalUrl
+                                                          : (state_->sent ? state_->url : url);
 }
 
 std::uint64_t WebRequest::UploadedBytes() const { return state_->uploaded; }

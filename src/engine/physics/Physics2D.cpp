@@ -159,8 +159,14 @@ bool Penetration(Shape a, Shape b, Vector2& normal, float& depth) {
     const Vector2 d = nearest - c.center;
     if (d.Length() > kEpsilon) axes.push_back(d.Normalized());
   };
-  if (a.circle) addCircleAxis(a, b); else addEdges(a);
-  if (b.circle) addCircleAxis(b, a); else addEdges(b);
+  if (a.circle)
+    addCircleAxis(a, b);
+  else
+    addEdges(a);
+  if (b.circle)
+    addCircleAxis(b, a);
+  else
+    addEdges(b);
   depth = std::numeric_limits<float>::infinity();
   for (Vector2 axis : axes) {
     float aLo, aHi, bLo, bHi;
@@ -455,11 +461,16 @@ void PhysicsSystem2D::Deliver(Hook hook, const Ref<Collider2D>& self, const Ref<
     for (const auto& r : receivers) {
       Behaviour* b = r.get();
       if (!b || !b->IsActiveAndEnabled()) continue;
-      const char* name = hook == Hook::Enter ? "OnContactEnter" : hook == Hook::Stay ? "OnContactStay" : "OnContactExit";
+      const char* name = hook == Hook::Enter  ? "OnContactEnter"
+                         : hook == Hook::Stay ? "OnContactStay"
+                                              : "OnContactExit";
       try {
-        if (hook == Hook::Enter) b->OnContactEnter(contact);
-        else if (hook == Hook::Stay) b->OnContactStay(contact);
-        else b->OnContactExit(contact);
+        if (hook == Hook::Enter)
+          b->OnContactEnter(contact);
+        else if (hook == Hook::Stay)
+          b->OnContactStay(contact);
+        else
+          b->OnContactExit(contact);
       } catch (const std::exception& e) {
         Log::Exception(b->Path() + " (" + std::string(b->Type().Name()) + "." + name + ")", e.what());
       } catch (...) {
@@ -548,8 +559,8 @@ void PhysicsSystem2D::PhysicsStep() {
       if (!a->IsTouching(*b)) continue;
       const bool trigger = a->isTrigger || b->isTrigger;
       if (!trigger) Separate(*a, *b);
-      auto it = std::find_if(pairs_.begin(), pairs_.end(),
-                             [&](const Pair& p) { return p.a.Raw() == a && p.b.Raw() == b; });
+      auto it =
+          std::find_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) { return p.a.Raw() == a && p.b.Raw() == b; });
       if (it == pairs_.end()) {
         pairs_.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), trigger, true});
         events.push_back({Hook::Enter, pairs_.back()});

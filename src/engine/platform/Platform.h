@@ -15,8 +15,8 @@ namespace engine {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual double MonotonicSeconds() = 0;       // any thread
-  virtual std::int64_t UnixMilliseconds() = 0; // wall clock, UTC; any thread
+  virtual double MonotonicSeconds() = 0;        // any thread
+  virtual std::int64_t UnixMilliseconds() = 0;  // wall clock, UTC; any thread
 };
 
 // A rendered glyph: 8-bit coverage, rows from the top.

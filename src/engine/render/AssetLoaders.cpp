@@ -93,8 +93,7 @@ Color ReadColor(const DataNode& node, const std::optional<DataNode>& palette) {
 
 std::shared_ptr<Asset> LoadMaterial(std::string_view resourcePath, std::span<const std::uint8_t> bytes) {
   const std::string file = std::string(resourcePath) + ".mat.yaml";
-  const DataNode data =
-      ParseYaml(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+  const DataNode data = ParseYaml(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
   CheckKeys(data, {"shader", "renderQueue", "colors", "floats", "textures"});
   auto material = std::make_shared<Material>();
   material->name = std::string(LastComponent(resourcePath));
@@ -135,15 +134,21 @@ std::shared_ptr<Asset> LoadMaterial(std::string_view resourcePath, std::span<con
 void SpriteSheet::ApplyTextureSettings(const DataNode& sheet, Texture& texture) {
   if (const DataNode* filter = sheet.Find("filter")) {
     const std::string& f = filter->AsString();
-    if (f == "Point") texture.filter = FilterMode::Point;
-    else if (f == "Bilinear") texture.filter = FilterMode::Bilinear;
-    else filter->Fail("expected Point or Bilinear");
+    if (f == "Point")
+      texture.filter = FilterMode::Point;
+    else if (f == "Bilinear")
+      texture.filter = FilterMode::Bilinear;
+    else
+      filter->Fail("expected Point or Bilinear");
   }
   if (const DataNode* wrap = sheet.Find("wrap")) {
     const std::string& w = wrap->AsString();
-    if (w == "Clamp") texture.wrap = WrapMode::Clamp;
-    else if (w == "Repeat") texture.wrap = WrapMode::Repeat;
-    else wrap->Fail("expected Clamp or Repeat");
+    if (w == "Clamp")
+      texture.wrap = WrapMode::Clamp;
+    else if (w == "Repeat")
+      texture.wrap = WrapMode::Repeat;
+    else
+      wrap->Fail("expected Clamp or Repeat");
   }
   if (const DataNode* mipmaps = sheet.Find("mipmaps")) texture.mipmaps = mipmaps->AsBool();
 }
@@ -189,28 +194,27 @@ namespace {
 [[maybe_unused]] const bool registered = [] {
   // As a texture (and as any asset, which is how "path#name" is looked up) the picture carries its
   // sprites: the named ones of an atlas, else the whole picture's.
-  Resources::RegisterLoader(
-      {&Texture::StaticType(),
-       {".png"},
-       [](std::string_view path, std::span<const std::uint8_t> bytes,
-          std::vector<std::shared_ptr<Asset>>& subAssets) -> std::shared_ptr<Asset> {
-         auto texture = DecodePicture(path, bytes);
-         if (!texture) return nullptr;
-         auto sheet = ReadSheet(path);
-         auto whole = SpriteSheet::Build(texture, sheet ? &*sheet : nullptr, texture->name, subAssets);
-         if (subAssets.empty()) subAssets.push_back(std::move(whole));
-         return texture;
-       }});
-  Resources::RegisterLoader(
-      {&Sprite::StaticType(),
-       {".png"},
-       [](std::string_view path, std::span<const std::uint8_t> bytes,
-          std::vector<std::shared_ptr<Asset>>& subAssets) -> std::shared_ptr<Asset> {
-         auto texture = DecodePicture(path, bytes);
-         if (!texture) return nullptr;
-         auto sheet = ReadSheet(path);
-         return SpriteSheet::Build(texture, sheet ? &*sheet : nullptr, texture->name, subAssets);
-       }});
+  Resources::RegisterLoader({&Texture::StaticType(),
+                             {".png"},
+                             [](std::string_view path, std::span<const std::uint8_t> bytes,
+                                std::vector<std::shared_ptr<Asset>>& subAssets) -> std::shared_ptr<Asset> {
+                               auto texture = DecodePicture(path, bytes);
+                               if (!texture) return nullptr;
+                               auto sheet = ReadSheet(path);
+                               auto whole =
+                                   SpriteSheet::Build(texture, sheet ? &*sheet : nullptr, texture->name, subAssets);
+                               if (subAssets.empty()) subAssets.push_back(std::move(whole));
+                               return texture;
+                             }});
+  Resources::RegisterLoader({&Sprite::StaticType(),
+                             {".png"},
+                             [](std::string_view path, std::span<const std::uint8_t> bytes,
+                                std::vector<std::shared_ptr<Asset>>& subAssets) -> std::shared_ptr<Asset> {
+                               auto texture = DecodePicture(path, bytes);
+                               if (!texture) return nullptr;
+                               auto sheet = ReadSheet(path);
+                               return SpriteSheet::Build(texture, sheet ? &*sheet : nullptr, texture->name, subAssets);
+                             }});
   Resources::RegisterLoader({&Material::StaticType(),
                              {".mat.yaml"},
                              [](std::string_view path, std::span<const std::uint8_t> bytes,

@@ -32,7 +32,7 @@ class Camera : public Behaviour {
 
   ClearFlags clearFlags = ClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0};
-  int cullingMask = -1;      // bit n: objects on layer n are seen
+  int cullingMask = -1;  // bit n: objects on layer n are seen
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height in world units
   float fieldOfView = 60;      // vertical, degrees
@@ -81,8 +81,7 @@ class Camera : public Behaviour {
 
 template <>
 struct EnumNames<Camera::ClearFlags> {
-  static constexpr EnumName list[] = {
-      {"Skybox", 0}, {"SolidColor", 1}, {"Depth", 2}, {"Nothing", 3}};
+  static constexpr EnumName list[] = {{"Skybox", 0}, {"SolidColor", 1}, {"Depth", 2}, {"Nothing", 3}};
   static constexpr std::span<const EnumName> names{list};
 };
 

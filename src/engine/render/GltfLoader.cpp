@@ -7,12 +7,12 @@
 // and the sense of the winding together, so triangles keep their order and their front.
 // Morph target names come from mesh.extras.targetNames; bones from the node's skin.
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
-#include <mutex>
-#include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,8 +51,8 @@ struct LoadFailure : std::runtime_error {
 };
 
 // Pictures inside the file: PNG through our decoder; anything else is refused.
-bool LoadImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
-               const unsigned char* bytes, int size, void*) {
+bool LoadImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int, const unsigned char* bytes,
+               int size, void*) {
   auto t = Texture::FromPng(bytes, static_cast<std::size_t>(std::max(0, size)));
   if (!t) {
     if (err) *err += "an embedded picture is not a PNG; ";
@@ -77,7 +77,8 @@ bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&
 
 // Reads an accessor's elements as floats, `width` components each (normalised integers to 0..1).
 std::vector<float> ReadFloats(const tinygltf::Model& model, int index, int width) {
-  if (index < 0 || index >= static_cast<int>(model.accessors.size())) throw LoadFailure("an accessor index is out of range");
+  if (index < 0 || index >= static_cast<int>(model.accessors.size()))
+    throw LoadFailure("an accessor index is out of range");
   const auto& a = model.accessors[static_cast<std::size_t>(index)];
   if (a.sparse.isSparse) throw LoadFailure("sparse accessors are not supported");
   const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
@@ -90,17 +91,23 @@ std::vector<float> ReadFloats(const tinygltf::Model& model, int index, int width
   if (componentSize <= 0) throw LoadFailure("an accessor has an unknown component type");
   const std::size_t stride = view.byteStride ? view.byteStride : static_cast<std::size_t>(componentSize * components);
   const std::size_t start = view.byteOffset + a.byteOffset;
-  if (a.count > 0 && start + stride * (a.count - 1) + static_cast<std::size_t>(componentSize * components) > buffer.data.size())
+  if (a.count > 0 &&
+      start + stride * (a.count - 1) + static_cast<std::size_t>(componentSize * components) > buffer.data.size())
     throw LoadFailure("an accessor reaches past its buffer");
-  if (view.byteOffset + view.byteLength > buffer.data.size()) throw LoadFailure("a buffer view reaches past its buffer");
+  if (view.byteOffset + view.byteLength > buffer.data.size())
+    throw LoadFailure("a buffer view reaches past its buffer");
   for (std::size_t i = 0; i < a.count; ++i) {
     const unsigned char* p = buffer.data.data() + start + stride * i;
     for (int c = 0; c < width; ++c) {
       const unsigned char* q = p + c * componentSize;
       float v = 0;
       switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, q, 4); break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = a.normalized ? *q / 255.0f : *q; break;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+          std::memcpy(&v, q, 4);
+          break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+          v = a.normalized ? *q / 255.0f : *q;
+          break;
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
           const auto s = static_cast<std::int8_t>(*q);
           v = a.normalized ? std::max(s / 127.0f, -1.0f) : s;
@@ -124,7 +131,8 @@ std::vector<float> ReadFloats(const tinygltf::Model& model, int index, int width
           v = static_cast<float>(s);
           break;
         }
-        default: throw LoadFailure("an accessor has an unknown component type");
+        default:
+          throw LoadFailure("an accessor has an unknown component type");
       }
       out[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)] = v;
     }
@@ -277,7 +285,8 @@ struct Builder {
       if (gm.extras.IsObject() && gm.extras.Has("targetNames") && gm.extras.Get("targetNames").IsArray()) {
         const auto& names = gm.extras.Get("targetNames");
         for (std::size_t k = 0; k < names.ArrayLen(); ++k)
-          targetNames.push_back(names.Get(static_cast<int>(k)).IsString() ? names.Get(static_cast<int>(k)).Get<std::string>() : "");
+          targetNames.push_back(
+              names.Get(static_cast<int>(k)).IsString() ? names.Get(static_cast<int>(k)).Get<std::string>() : "");
       }
       std::vector<std::string> primitiveMaterials;
       for (const auto& prim : gm.primitives) {
@@ -298,7 +307,8 @@ struct Builder {
         };
         if (auto normals = attribute("NORMAL", 3); !normals.empty()) {
           pad(mesh->normals, Vector3::Up());
-          for (std::size_t i = 0; i < n; ++i) mesh->normals.push_back({-normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]});
+          for (std::size_t i = 0; i < n; ++i)
+            mesh->normals.push_back({-normals[i * 3], normals[i * 3 + 1], normals[i * 3 + 2]});
         }
         if (auto uv = attribute("TEXCOORD_0", 2); !uv.empty()) {
           pad(mesh->uv, Vector2{});
@@ -335,7 +345,8 @@ struct Builder {
         for (std::size_t t = 0; t < prim.targets.size(); ++t) {
           if (mesh->blendShapes.size() <= t) {
             BlendShape shape;
-            shape.name = t < targetNames.size() && !targetNames[t].empty() ? targetNames[t] : "Shape" + std::to_string(t);
+            shape.name =
+                t < targetNames.size() && !targetNames[t].empty() ? targetNames[t] : "Shape" + std::to_string(t);
             mesh->blendShapes.push_back(std::move(shape));
           }
           BlendShape& shape = mesh->blendShapes[t];
@@ -353,7 +364,8 @@ struct Builder {
         }
         SubMesh sub;
         sub.topology = prim.mode == TINYGLTF_MODE_LINE ? MeshTopology::Lines : MeshTopology::Triangles;
-        if (prim.indices >= 0) sub.indices = ReadIndices(model, prim.indices);
+        if (prim.indices >= 0)
+          sub.indices = ReadIndices(model, prim.indices);
         else
           for (std::uint32_t i = 0; i < n; ++i) sub.indices.push_back(i);
         for (auto& i : sub.indices) {
@@ -389,23 +401,25 @@ struct Builder {
     nodePaths.assign(model.nodes.size(), "");
     parents.assign(model.nodes.size(), -1);
     std::vector<int> visiting;
-    std::function<void(const std::vector<int>&, const std::string&, int)> walk = [&](const std::vector<int>& list,
-                                                                                   const std::string& prefix, int parent) {
-      std::set<std::string> used;
-      for (int index : list) {
-        if (index < 0 || index >= static_cast<int>(model.nodes.size())) throw LoadFailure("a node index is out of range");
-        if (!nodeNames[static_cast<std::size_t>(index)].empty() || std::find(visiting.begin(), visiting.end(), index) != visiting.end())
-          throw LoadFailure("a node appears twice in the hierarchy");
-        const auto& node = model.nodes[static_cast<std::size_t>(index)];
-        const std::string name = Unique(node.name, used, "Node" + std::to_string(index));
-        nodeNames[static_cast<std::size_t>(index)] = name;
-        nodePaths[static_cast<std::size_t>(index)] = prefix + "/" + name;
-        parents[static_cast<std::size_t>(index)] = parent;
-        visiting.push_back(index);
-        walk(node.children, prefix + "/" + name, index);
-        visiting.pop_back();
-      }
-    };
+    std::function<void(const std::vector<int>&, const std::string&, int)> walk =
+        [&](const std::vector<int>& list, const std::string& prefix, int parent) {
+          std::set<std::string> used;
+          for (int index : list) {
+            if (index < 0 || index >= static_cast<int>(model.nodes.size()))
+              throw LoadFailure("a node index is out of range");
+            if (!nodeNames[static_cast<std::size_t>(index)].empty() ||
+                std::find(visiting.begin(), visiting.end(), index) != visiting.end())
+              throw LoadFailure("a node appears twice in the hierarchy");
+            const auto& node = model.nodes[static_cast<std::size_t>(index)];
+            const std::string name = Unique(node.name, used, "Node" + std::to_string(index));
+            nodeNames[static_cast<std::size_t>(index)] = name;
+            nodePaths[static_cast<std::size_t>(index)] = prefix + "/" + name;
+            parents[static_cast<std::size_t>(index)] = parent;
+            visiting.push_back(index);
+            walk(node.children, prefix + "/" + name, index);
+            visiting.pop_back();
+          }
+        };
     walk(roots, "", -1);
   }
 
@@ -415,15 +429,18 @@ struct Builder {
     if (node.matrix.size() == 16) {
       Matrix4x4 m;
       for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) m.m[c][row] = static_cast<float>(node.matrix[static_cast<std::size_t>(c * 4 + row)]);
+        for (int row = 0; row < 4; ++row)
+          m.m[c][row] = static_cast<float>(node.matrix[static_cast<std::size_t>(c * 4 + row)]);
       m = Mirror(m);
       t = {m.m[3][0], m.m[3][1], m.m[3][2]};
-      const Vector3 cx{m.m[0][0], m.m[0][1], m.m[0][2]}, cy{m.m[1][0], m.m[1][1], m.m[1][2]}, cz{m.m[2][0], m.m[2][1], m.m[2][2]};
+      const Vector3 cx{m.m[0][0], m.m[0][1], m.m[0][2]}, cy{m.m[1][0], m.m[1][1], m.m[1][2]},
+          cz{m.m[2][0], m.m[2][1], m.m[2][2]};
       s = {cx.Length(), cy.Length(), cz.Length()};
       r = Quaternion::LookRotation(s.z > 0 ? cz / s.z : Vector3::Forward(), s.y > 0 ? cy / s.y : Vector3::Up());
     } else {
       if (node.translation.size() == 3)
-        t = {-static_cast<float>(node.translation[0]), static_cast<float>(node.translation[1]), static_cast<float>(node.translation[2])};
+        t = {-static_cast<float>(node.translation[0]), static_cast<float>(node.translation[1]),
+             static_cast<float>(node.translation[2])};
       if (node.rotation.size() == 4)
         r = Quaternion{static_cast<float>(node.rotation[0]), -static_cast<float>(node.rotation[1]),
                        -static_cast<float>(node.rotation[2]), static_cast<float>(node.rotation[3])}
@@ -449,7 +466,8 @@ struct Builder {
       const auto mi = static_cast<std::size_t>(node.mesh);
       const auto& mesh = *std::static_pointer_cast<Mesh>(FindMesh(meshNames[mi]));
       DataNode materials = List();
-      for (const auto& m : meshMaterials[mi]) materials.items.push_back(m.empty() ? DataNode{} : Quoted(path + "#" + m));
+      for (const auto& m : meshMaterials[mi])
+        materials.items.push_back(m.empty() ? DataNode{} : Quoted(path + "#" + m));
       const bool skinned = node.skin >= 0 && node.skin < static_cast<int>(model.skins.size());
       if (skinned || !mesh.blendShapes.empty()) {
         DataNode r = Map();
@@ -465,7 +483,8 @@ struct Builder {
             bones.items.push_back(Quoted(nodePaths[static_cast<std::size_t>(j)]));
           }
           r.Set("bones", bones);
-          if (skin.skeleton >= 0 && skin.skeleton < static_cast<int>(nodePaths.size()) && !nodePaths[static_cast<std::size_t>(skin.skeleton)].empty())
+          if (skin.skeleton >= 0 && skin.skeleton < static_cast<int>(nodePaths.size()) &&
+              !nodePaths[static_cast<std::size_t>(skin.skeleton)].empty())
             r.Set("rootBone", Quoted(nodePaths[static_cast<std::size_t>(skin.skeleton)]));
         }
         components.items.push_back(std::move(r));
@@ -528,9 +547,10 @@ std::shared_ptr<Asset> LoadModel(std::string_view resourcePath, std::span<const 
   std::string err, warn;
   const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
   if (bytes.size() > 0x7fffffffu) throw DataError(where, "the model file is too large");
-  const bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()))
-                         : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<unsigned>(bytes.size()), "");
+  const bool ok =
+      binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()))
+             : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                          static_cast<unsigned>(bytes.size()), "");
   if (!ok) throw DataError(where, "not a readable glTF model: " + (err.empty() ? warn : err));
   try {
     Builder b{model, path, subAssets, {}, {}, {}, {}, {}, {}};
@@ -547,7 +567,8 @@ std::shared_ptr<Asset> LoadModel(std::string_view resourcePath, std::span<const 
     else
       for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         bool child = false;
-        for (const auto& n : model.nodes) child = child || std::find(n.children.begin(), n.children.end(), static_cast<int>(i)) != n.children.end();
+        for (const auto& n : model.nodes)
+          child = child || std::find(n.children.begin(), n.children.end(), static_cast<int>(i)) != n.children.end();
         if (!child) roots.push_back(static_cast<int>(i));
       }
     b.Names(roots);
@@ -603,7 +624,8 @@ std::shared_ptr<Asset> LoadModelOnce(std::string_view resourcePath, std::span<co
   const std::uint64_t hash = Hash(bytes);
   {
     std::lock_guard lock(mutex);
-    if (auto it = decoded.find(resourcePath); it != decoded.end() && it->second.size == bytes.size() && it->second.hash == hash) {
+    if (auto it = decoded.find(resourcePath);
+        it != decoded.end() && it->second.size == bytes.size() && it->second.hash == hash) {
       auto main = it->second.main.lock();
       std::vector<std::shared_ptr<Asset>> subs;
       bool all = main != nullptr;

@@ -2,9 +2,7 @@
 
 namespace engine {
 
-ZEFRA_TYPE(Material, Asset) {
-  type.Field("shader", &Material::shader).Field("renderQueue", &Material::renderQueue);
-}
+ZEFRA_TYPE(Material, Asset) { type.Field("shader", &Material::shader).Field("renderQueue", &Material::renderQueue); }
 
 Color Material::GetColor(std::string_view name) const {
   auto it = colors.find(name);

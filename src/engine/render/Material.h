@@ -17,10 +17,10 @@ class Material : public Asset {
   ZEFRA_OBJECT(Material)
   // "UI/Default", "Toon/Lit", "Sprites/Default", "Unlit/Texture", "Particles/Additive".
   std::string shader = "UI/Default";
-  std::map<std::string, Color, std::less<>> colors;                     // "_Color"
-  std::map<std::string, float, std::less<>> floats;                     // "_Outline"
+  std::map<std::string, Color, std::less<>> colors;                       // "_Color"
+  std::map<std::string, float, std::less<>> floats;                       // "_Outline"
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;  // "_MainTex"
-  int renderQueue = -1;  // -1: the shader's own
+  int renderQueue = -1;                                                   // -1: the shader's own
 
   Color GetColor(std::string_view name) const;  // white when absent
   void SetColor(std::string_view name, Color c);

@@ -73,10 +73,9 @@ ZEFRA_TYPE(SkinnedMeshRenderer, RendererComponent) {
           })
       .Operation("SetBlendShapeWeight",
                  [](SkinnedMeshRenderer& r, std::string text) { return r.SetBlendShapeWeightText(text); })
-      .Operation("SetBlendShapeWeightAt",
-                 [](SkinnedMeshRenderer& r, Vector2 v) {
-                   r.SetBlendShapeWeight(static_cast<int>(std::lround(v.x)), v.y);
-                 })
+      .Operation(
+          "SetBlendShapeWeightAt",
+          [](SkinnedMeshRenderer& r, Vector2 v) { r.SetBlendShapeWeight(static_cast<int>(std::lround(v.x)), v.y); })
       .Operation("GetBlendShapeIndex",
                  [](SkinnedMeshRenderer& r, std::string shapeName) { return r.GetBlendShapeIndex(shapeName); })
       .Operation("GetBlendShapeWeight",
@@ -109,8 +108,10 @@ void RendererComponent::OnDeactivate() {
 const std::vector<RendererComponent*>& RendererComponent::All() { return Registry(); }
 
 void RendererComponent::SetSharedMaterial(std::shared_ptr<Material> material) {
-  if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(material));
-  else sharedMaterials[0] = std::move(material);
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(std::move(material));
+  else
+    sharedMaterials[0] = std::move(material);
   instanced_ = false;
 }
 
@@ -153,9 +154,8 @@ void RendererComponent::AddMeshItems(const Mesh& mesh, const Matrix4x4& model, R
                                      std::uint64_t deformVersion) const {
   for (std::size_t i = 0; i < mesh.subMeshes.size(); ++i) {
     // Sub-meshes past the material list take the last material, as artists expect.
-    const Material* material = sharedMaterials.empty()
-                                   ? nullptr
-                                   : sharedMaterials[std::min(i, sharedMaterials.size() - 1)].get();
+    const Material* material =
+        sharedMaterials.empty() ? nullptr : sharedMaterials[std::min(i, sharedMaterials.size() - 1)].get();
     MeshItem item;
     item.mesh = &mesh;
     item.positions = positions;
@@ -171,8 +171,9 @@ void RendererComponent::AddMeshItems(const Mesh& mesh, const Matrix4x4& model, R
       const ShaderSource* toon = Shaders::Find("Toon/Lit");
       const auto width = material->floats.find("_OutlineWidth");
       const float w = width != material->floats.end() ? width->second
-                      : toon && toon->floatDefaults.contains("_OutlineWidth") ? toon->floatDefaults.find("_OutlineWidth")->second
-                                                                              : 0.0f;
+                      : toon && toon->floatDefaults.contains("_OutlineWidth")
+                          ? toon->floatDefaults.find("_OutlineWidth")->second
+                          : 0.0f;
       if (w > 0) {
         item.outline = true;
         out.meshes.push_back(item);
@@ -304,8 +305,10 @@ void SkinnedMeshRenderer::Deform() {
   }
   const std::size_t n = mesh.vertices.size();
   positions_.assign(mesh.vertices.begin(), mesh.vertices.end());
-  if (mesh.normals.size() == n) normals_.assign(mesh.normals.begin(), mesh.normals.end());
-  else normals_.assign(n, Vector3::Up());
+  if (mesh.normals.size() == n)
+    normals_.assign(mesh.normals.begin(), mesh.normals.end());
+  else
+    normals_.assign(n, Vector3::Up());
   // Only the active shapes, and of each only the vertices it moves.
   if (morphed && (sparseMeshVersion_ != mesh.Version() || sparseShapes_.size() != mesh.blendShapes.size()))
     BuildSparseShapes();
@@ -373,8 +376,10 @@ void SkinnedMeshRenderer::PrepareFrame() {
 void SkinnedMeshRenderer::Collect(const CameraView&, RenderQueueItems& out) {
   if (!mesh_) return;
   Deform();
-  if (positions_.empty()) AddMeshItems(*mesh_, transform().LocalToWorld(), out);
-  else AddMeshItems(*mesh_, transform().LocalToWorld(), out, &positions_, &normals_, deformVersion_);
+  if (positions_.empty())
+    AddMeshItems(*mesh_, transform().LocalToWorld(), out);
+  else
+    AddMeshItems(*mesh_, transform().LocalToWorld(), out, &positions_, &normals_, deformVersion_);
 }
 
 // ---- BlobShadow ---------------------------------------------------------------------------------

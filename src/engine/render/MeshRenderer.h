@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/BlendShapeTarget.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Material.h"
-#include "engine/render/BlendShapeTarget.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -169,10 +169,10 @@ class SkinnedMeshRenderer : public RendererComponent, public BlendShapeTarget {
 // (world), centred below the object's position, fading as the object rises.
 class BlobShadow : public RendererComponent {
   ZEFRA_OBJECT(BlobShadow)
-  float radius = 0.3f;     // world units, at the floor
-  float opacity = 0.35f;   // at the centre
-  float floorHeight = 0;   // world y of the floor
-  float fadeHeight = 2;    // the shadow has gone when the object is this far above the floor
+  float radius = 0.3f;                 // world units, at the floor
+  float opacity = 0.35f;               // at the centre
+  float floorHeight = 0;               // world y of the floor
+  float fadeHeight = 2;                // the shadow has gone when the object is this far above the floor
   Color color{0.25f, 0.18f, 0.2f, 1};  // warm dark
 
   Bounds WorldBounds() const override;

@@ -28,8 +28,9 @@ struct VisibilityHooks : Behaviour {
     try {
       (b.*hook)();
     } catch (const std::exception& e) {
-      Log::Exception(b.Path() + " (" + std::string(b.Type().Name()) + (visible ? ".OnBecameVisible)" : ".OnBecameInvisible)"),
-                     e.what());
+      Log::Exception(
+          b.Path() + " (" + std::string(b.Type().Name()) + (visible ? ".OnBecameVisible)" : ".OnBecameInvisible)"),
+          e.what());
     } catch (...) {
       Log::Exception(b.Path(), "an exception that is not a std::exception");
     }
@@ -158,10 +159,9 @@ void RenderScene::DrawCamera(Renderer& renderer, const CameraView& view) {
     auto& order = s.order;
     order.resize(queue.items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) {
-                       return queue.itemOrders[a] != queue.itemOrders[b] ? queue.itemOrders[a] < queue.itemOrders[b] : a < b;
-                     });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return queue.itemOrders[a] != queue.itemOrders[b] ? queue.itemOrders[a] < queue.itemOrders[b] : a < b;
+    });
     auto& items = s.items;
     items.clear();
     for (std::size_t i : order) items.push_back(queue.items[i]);

@@ -23,7 +23,9 @@ void FindSources(std::vector<DrawSource*>& out) {
 
 ZEFRA_ENGINE_SYSTEM(RenderSystem);
 
-RenderSystem* RenderSystem::Current() { return Runtime::Exists() ? Runtime::Current().System<RenderSystem>() : nullptr; }
+RenderSystem* RenderSystem::Current() {
+  return Runtime::Exists() ? Runtime::Current().System<RenderSystem>() : nullptr;
+}
 
 void RenderSystem::RegisterSource(SourceLookup lookup) { Lookups().push_back(lookup); }
 
@@ -75,8 +77,8 @@ void RenderSystem::Draw(Renderer& renderer) {
     view.viewProjection = view.projection * view.view;
     for (DrawSource* s : sources) s->DrawCamera(renderer, view);
     for (const DrawLayer& layer : layers_) {
-      const bool mine = (layer.space == DrawLayer::Space::Camera && layer.camera == camera) ||
-                        layer.space == DrawLayer::Space::World;
+      const bool mine =
+          (layer.space == DrawLayer::Space::Camera && layer.camera == camera) || layer.space == DrawLayer::Space::World;
       if (mine && camera->Sees(layer.layer)) renderer.DrawItems(layer.items, view.viewProjection);
     }
     for (DrawSource* s : sources) s->AfterCamera(renderer, view);

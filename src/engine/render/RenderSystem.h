@@ -1,8 +1,9 @@
 #pragma once
 // The engine system that draws a frame, between the runtime's BeginFrame and EndFrame, in this
 // order: every enabled camera by depth (cleared by its flags, its scene content, then its camera
-// canvases and the world canvases on layers it sees), then every overlay canvas in screen pixels. What is drawn comes from draw sources: the interface system gives its canvases as layers,
-// the 3D system draws its renderers per camera. A source registers once with ZEFRA_DRAW_SOURCE.
+// canvases and the world canvases on layers it sees), then every overlay canvas in screen pixels. What is drawn comes
+// from draw sources: the interface system gives its canvases as layers, the 3D system draws its renderers per camera. A
+// source registers once with ZEFRA_DRAW_SOURCE.
 #include <memory>
 #include <span>
 #include <vector>
@@ -29,11 +30,11 @@ struct DrawLayer {
     Camera,   // drawn with `camera` after its scene content
     World,    // drawn with every camera that sees `layer`
   } space = Space::Overlay;
-  const Camera* camera = nullptr;  // Camera space
-  int layer = 0;                   // object layer; Camera and World layers are culled by it
-  int sortingOrder = 0;            // lower draws first
-  float distance = 0;              // Camera space: plane distance; among equal orders the farther first
-  std::span<const DrawItem> items; // valid until the frame is drawn
+  const Camera* camera = nullptr;   // Camera space
+  int layer = 0;                    // object layer; Camera and World layers are culled by it
+  int sortingOrder = 0;             // lower draws first
+  float distance = 0;               // Camera space: plane distance; among equal orders the farther first
+  std::span<const DrawItem> items;  // valid until the frame is drawn
 };
 
 class DrawSource {
@@ -80,9 +81,8 @@ class RenderSystem : public EngineSystem {
 
 // At namespace scope in a source file: T, an engine system that also derives DrawSource, gives the
 // render system what it draws.
-#define ZEFRA_DRAW_SOURCE(T)                                                       \
-  [[maybe_unused]] static const bool zefraDrawSource_##T =                         \
-      (::engine::RenderSystem::RegisterSource([](::engine::Runtime& runtime) {     \
-         return static_cast<::engine::DrawSource*>(runtime.System<T>());           \
-       }),                                                                         \
+#define ZEFRA_DRAW_SOURCE(T)                                                                                    \
+  [[maybe_unused]] static const bool zefraDrawSource_##T =                                                      \
+      (::engine::RenderSystem::RegisterSource(                                                                  \
+           [](::engine::Runtime& runtime) { return static_cast<::engine::DrawSource*>(runtime.System<T>()); }), \
        true)

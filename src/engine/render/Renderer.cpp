@@ -19,11 +19,11 @@ namespace engine {
 namespace gl {
 
 bool Api::Load(void* (*getProcAddress)(const char*), std::string& missing) {
-#define ZEFRA_GL_LOAD(ret, name, params)                                        \
-  name = reinterpret_cast<decltype(name)>(getProcAddress("gl" #name));          \
-  if (name == nullptr) {                                                        \
-    missing = "gl" #name;                                                       \
-    return false;                                                               \
+#define ZEFRA_GL_LOAD(ret, name, params)                               \
+  name = reinterpret_cast<decltype(name)>(getProcAddress("gl" #name)); \
+  if (name == nullptr) {                                               \
+    missing = "gl" #name;                                              \
+    return false;                                                      \
   }
   ZEFRA_GL_FUNCTIONS(ZEFRA_GL_LOAD)
 #undef ZEFRA_GL_LOAD
@@ -293,7 +293,7 @@ struct Renderer::Impl {
     const bool mip = t.mipmaps;
     const GLint mag = t.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     const GLint min = t.filter == FilterMode::Point ? (mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST)
-                                                   : (mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+                                                    : (mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     const GLint wrap = t.wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
@@ -504,7 +504,8 @@ struct Renderer::Impl {
     }
     if (meshChanged || deformChanged) {
       const std::vector<Vector3>& positions = item.positions ? *item.positions : mesh.vertices;
-      const std::vector<Vector3>* normals = item.normals ? item.normals : (mesh.normals.empty() ? nullptr : &mesh.normals);
+      const std::vector<Vector3>* normals =
+          item.normals ? item.normals : (mesh.normals.empty() ? nullptr : &mesh.normals);
       meshScratch.resize(positions.size());
       for (std::size_t i = 0; i < positions.size(); ++i) {
         GpuMeshVertex& v = meshScratch[i];
@@ -574,8 +575,8 @@ struct Renderer::Impl {
   // without a material or without the property.
   void SetMainTextureTransform(Program& program, const Material* material) {
     if (program.mainTexST < 0) return;
-    const Color st = material && material->colors.contains("_MainTex_ST") ? material->GetColor("_MainTex_ST")
-                                                                          : Color{1, 1, 0, 0};
+    const Color st =
+        material && material->colors.contains("_MainTex_ST") ? material->GetColor("_MainTex_ST") : Color{1, 1, 0, 0};
     const float v[4] = {st.r, st.g, st.b, st.a};
     gl.Uniform4fv(program.mainTexST, 1, v);
   }
@@ -599,11 +600,13 @@ struct Renderer::Impl {
       const GpuRange& range = geometry->ranges[static_cast<std::size_t>(item.subMesh)];
       if (range.count == 0) continue;
       const Material* material = item.material;
-      Program* program =
-          MeshProgramFor(item.outline ? std::string("Hidden/Outline") : material ? material->shader : std::string("Unlit/Texture"));
+      Program* program = MeshProgramFor(item.outline ? std::string("Hidden/Outline")
+                                        : material   ? material->shader
+                                                     : std::string("Unlit/Texture"));
       if (program == nullptr) continue;
       gl.UseProgram(program->id);
-      const Color materialColor = material && material->colors.contains("_Color") ? material->GetColor("_Color") : Color::White();
+      const Color materialColor =
+          material && material->colors.contains("_Color") ? material->GetColor("_Color") : Color::White();
       BlendMode blend = item.outline ? BlendMode::Opaque : program->blend;
       bool depthWrite = blend == BlendMode::Opaque;
       // A see-through colour, or a material of the transparent queue (a glTF "BLEND" material,
@@ -629,7 +632,8 @@ struct Renderer::Impl {
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) normalMatrix.m[c][r] = inverse.m[r][c];
       if (program->model >= 0) gl.UniformMatrix4fv(program->model, 1, GL_FALSE, &item.model.m[0][0]);
-      if (program->viewProjection >= 0) gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+      if (program->viewProjection >= 0)
+        gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
       if (program->normalMatrix >= 0) gl.UniformMatrix4fv(program->normalMatrix, 1, GL_FALSE, &normalMatrix.m[0][0]);
       auto set4 = [this](GLint l, float a, float b, float c, float d) {
         if (l < 0) return;
@@ -671,8 +675,9 @@ struct Renderer::Impl {
       BindTexture(material ? material->GetTexture("_MainTex").get() : nullptr);
       if (program->mainTex >= 0) gl.Uniform1i(program->mainTex, 0);
       gl.BindVertexArray(geometry->vertexArray);
-      gl.DrawElements(range.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(range.count),
-                      GL_UNSIGNED_INT, reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
+      gl.DrawElements(range.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES,
+                      static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                      reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
       ++drawCalls;
     }
     gl.BindVertexArray(0);
@@ -895,7 +900,8 @@ void main() {
     } else {
       gl.Disable(GL_DEPTH_TEST);
     }
-    if (program->viewProjection >= 0) gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+    if (program->viewProjection >= 0)
+      gl.UniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
     if (program->coverage >= 0) gl.Uniform1f(program->coverage, s.coverage ? 1.0f : 0.0f);
     if (program->alphaClip >= 0)
       gl.Uniform1f(program->alphaClip, s.stencilOp == DrawItem::StencilOp::None ? 0.0f : 0.01f);

@@ -190,8 +190,8 @@ Registry& TheRegistry() {
     toon.colorDefaults = {{"_ShadeColor", {0.86f, 0.68f, 0.66f, 1}},
                           {"_RimColor", {1, 1, 1, 0}},
                           {"_OutlineColor", {0.16f, 0.12f, 0.17f, 1}}};
-    toon.floatDefaults = {{"_ShadeThreshold", 0.5f}, {"_ShadeSoftness", 0.04f}, {"_RimPower", 3.0f},
-                          {"_OutlineWidth", 0.004f}};
+    toon.floatDefaults = {
+        {"_ShadeThreshold", 0.5f}, {"_ShadeSoftness", 0.04f}, {"_RimPower", 3.0f}, {"_OutlineWidth", 0.004f}};
     // The outline pass of toon meshes; drawn by the renderer, not named by materials.
     ShaderSource& outline = add("Hidden/Outline", kInterfaceFragment, BlendMode::Alpha, 2000);
     outline.meshVertex = kOutlineVertex;

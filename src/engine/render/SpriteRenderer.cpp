@@ -236,8 +236,10 @@ Bounds ParticleSystem::WorldBounds() const {
   const float half = std::max(startSize, startSize * endSize) * 0.5f;
   for (const Particle& p : particles_) {
     const Vector3 w = simulationSpace == Space::World ? p.position : toWorld.MultiplyPoint3x4(p.position);
-    if (first) b.SetMinMax(w, w);
-    else b.Encapsulate(w);
+    if (first)
+      b.SetMinMax(w, w);
+    else
+      b.Encapsulate(w);
     first = false;
   }
   b.extents += Vector3{half, half, half};

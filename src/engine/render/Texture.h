@@ -43,8 +43,8 @@ class Texture : public Asset {
 class Sprite : public Asset {
   ZEFRA_OBJECT(Sprite)
   std::shared_ptr<Texture> texture;
-  Rect rect;          // pixels in the texture, from its bottom left
-  Vector4 border;     // 9-slice border in pixels: left, bottom, right, top
+  Rect rect;       // pixels in the texture, from its bottom left
+  Vector4 border;  // 9-slice border in pixels: left, bottom, right, top
   Vector2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100;
 

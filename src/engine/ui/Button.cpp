@@ -2,9 +2,7 @@
 
 namespace engine {
 
-ZEFRA_TYPE(Button, Selectable) {
-  type.Field("onClick", &Button::onClick).Operation("Press", &Button::Press);
-}
+ZEFRA_TYPE(Button, Selectable) { type.Field("onClick", &Button::onClick).Operation("Press", &Button::Press); }
 
 void Button::Press() {
   if (!IsActiveAndEnabled() || !IsInteractable()) return;

@@ -5,9 +5,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -126,9 +126,8 @@ void Canvas::PlaceRootTransform(RectTransform& rect) const {
   Vector3 position, scale;
   Quaternion rotation = Quaternion::Identity();
   if (renderMode == RenderMode::Camera && CameraView(view)) {
-    float visibleHeight = view.orthographic
-                              ? 2 * view.orthographicSize
-                              : 2 * planeDistance * std::tan(view.fieldOfView * 0.5f * kDegToRad);
+    float visibleHeight = view.orthographic ? 2 * view.orthographicSize
+                                            : 2 * planeDistance * std::tan(view.fieldOfView * 0.5f * kDegToRad);
     float k = visibleHeight * scaleFactor_ / std::max(1, Screen::Height());
     position = view.position + view.rotation * Vector3{0, 0, planeDistance};
     rotation = view.rotation;
@@ -150,7 +149,8 @@ bool Canvas::ScreenToCanvas(Vector2 screen, Vector3& world) const {
     return true;
   }
   Rect px = view.pixelRect;
-  if (px.width <= 0 || px.height <= 0) px = {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  if (px.width <= 0 || px.height <= 0)
+    px = {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   float nx = (screen.x - px.x) / px.width * 2 - 1, ny = (screen.y - px.y) / px.height * 2 - 1;
   Matrix4x4 inverse = view.viewProjection.Inverse();
   Vector3 nearPoint = inverse.MultiplyPoint({nx, ny, -1}), farPoint = inverse.MultiplyPoint({nx, ny, 1});
@@ -174,7 +174,8 @@ bool Canvas::WorldToScreen(Vector3 world, Vector2& screen) const {
   Vector4 clip = view.viewProjection * Vector4{world.x, world.y, world.z, 1};
   if (clip.w <= 1e-6f) return false;
   Rect px = view.pixelRect;
-  if (px.width <= 0 || px.height <= 0) px = {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  if (px.width <= 0 || px.height <= 0)
+    px = {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   screen = {px.x + (clip.x / clip.w * 0.5f + 0.5f) * px.width, px.y + (clip.y / clip.w * 0.5f + 0.5f) * px.height};
   return true;
 }

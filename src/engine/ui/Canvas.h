@@ -19,10 +19,10 @@ struct CanvasCameraView {
   Vector3 position;
   Quaternion rotation;
   bool orthographic = false;
-  float fieldOfView = 60;     // vertical, degrees
+  float fieldOfView = 60;      // vertical, degrees
   float orthographicSize = 5;  // half the visible height in world units
-  float depth = 0;            // drawing order of cameras
-  Rect pixelRect;             // screen pixels the camera draws into
+  float depth = 0;             // drawing order of cameras
+  Rect pixelRect;              // screen pixels the camera draws into
 };
 
 class Canvas : public Behaviour {
@@ -73,7 +73,7 @@ class Canvas : public Behaviour {
   std::vector<Graphic*> itemGraphics_;  // parallel to items_: whose mesh each item draws
   bool graphicsDirty_ = true;
   bool itemsDirty_ = true;
-  std::uint64_t placedVersion_ = 0;    // camera canvases: view last placed for
+  std::uint64_t placedVersion_ = 0;  // camera canvases: view last placed for
   CanvasCameraView lastView_;
   // Rect masks the clips came from, checked handles: a mask's object may be destroyed under a canvas
   // that lives on.

@@ -116,10 +116,14 @@ void EventSystem::ProcessKeys() {
   if (!selected) return;
   AxisEventData move;
   move.selectedObject = selected_;
-  if (Input::GetKeyDown(Key::Left)) move.moveDir = MoveDirection::Left, move.moveVector = {-1, 0};
-  else if (Input::GetKeyDown(Key::Right)) move.moveDir = MoveDirection::Right, move.moveVector = {1, 0};
-  else if (Input::GetKeyDown(Key::Up)) move.moveDir = MoveDirection::Up, move.moveVector = {0, 1};
-  else if (Input::GetKeyDown(Key::Down)) move.moveDir = MoveDirection::Down, move.moveVector = {0, -1};
+  if (Input::GetKeyDown(Key::Left))
+    move.moveDir = MoveDirection::Left, move.moveVector = {-1, 0};
+  else if (Input::GetKeyDown(Key::Right))
+    move.moveDir = MoveDirection::Right, move.moveVector = {1, 0};
+  else if (Input::GetKeyDown(Key::Up))
+    move.moveDir = MoveDirection::Up, move.moveVector = {0, 1};
+  else if (Input::GetKeyDown(Key::Down))
+    move.moveDir = MoveDirection::Down, move.moveVector = {0, -1};
   bool used = false;
   if (move.moveDir != MoveDirection::None) {
     ExecuteEvents::Execute(selected, EventType::Move, move);
@@ -199,7 +203,8 @@ void EventSystem::Press(PointerEventData& data) {
   data.pointerPress = Ref<SceneObject>(pressed);
   data.rawPointerPress = Ref<SceneObject>(hit);
   data.pointerDrag = Ref<SceneObject>(ExecuteEvents::GetEventHandler(hit, EventType::Drag));
-  if (SceneObject* drag = data.pointerDrag.get()) ExecuteEvents::Execute(drag, EventType::InitializePotentialDrag, data);
+  if (SceneObject* drag = data.pointerDrag.get())
+    ExecuteEvents::Execute(drag, EventType::InitializePotentialDrag, data);
 }
 
 void EventSystem::ProcessDrag(PointerEventData& data) {

@@ -13,12 +13,12 @@ bool Dispatch(Component& component, EventType type, EventData& data, bool call) 
   auto* handler = dynamic_cast<IEventHandler*>(&component);
   if (!handler || !handler->HandlesEvent(type)) return false;
   auto pointer = [&]() -> PointerEventData& { return static_cast<PointerEventData&>(data); };
-#define ZEFRA_CASE_(Type, Interface, Method, Arg)           \
-  case EventType::Type:                                     \
-    if (auto* h = dynamic_cast<Interface*>(&component)) {   \
-      if (call) h->Method(Arg);                             \
-      return true;                                          \
-    }                                                       \
+#define ZEFRA_CASE_(Type, Interface, Method, Arg)         \
+  case EventType::Type:                                   \
+    if (auto* h = dynamic_cast<Interface*>(&component)) { \
+      if (call) h->Method(Arg);                           \
+      return true;                                        \
+    }                                                     \
     return false;
   switch (type) {
     ZEFRA_CASE_(PointerEnter, IPointerEnterHandler, OnPointerEnter, pointer())
@@ -95,23 +95,40 @@ SceneObject* ExecuteEvents::ExecuteHierarchy(SceneObject* start, EventType type,
 
 std::string_view ExecuteEvents::Name(EventType type) {
   switch (type) {
-    case EventType::PointerEnter: return "PointerEnter";
-    case EventType::PointerExit: return "PointerExit";
-    case EventType::PointerDown: return "PointerDown";
-    case EventType::PointerUp: return "PointerUp";
-    case EventType::PointerClick: return "PointerClick";
-    case EventType::InitializePotentialDrag: return "InitializePotentialDrag";
-    case EventType::BeginDrag: return "BeginDrag";
-    case EventType::Drag: return "Drag";
-    case EventType::EndDrag: return "EndDrag";
-    case EventType::Drop: return "Drop";
-    case EventType::Scroll: return "Scroll";
-    case EventType::UpdateSelected: return "UpdateSelected";
-    case EventType::Select: return "Select";
-    case EventType::Deselect: return "Deselect";
-    case EventType::Move: return "Move";
-    case EventType::Submit: return "Submit";
-    case EventType::Cancel: return "Cancel";
+    case EventType::PointerEnter:
+      return "PointerEnter";
+    case EventType::PointerExit:
+      return "PointerExit";
+    case EventType::PointerDown:
+      return "PointerDown";
+    case EventType::PointerUp:
+      return "PointerUp";
+    case EventType::PointerClick:
+      return "PointerClick";
+    case EventType::InitializePotentialDrag:
+      return "InitializePotentialDrag";
+    case EventType::BeginDrag:
+      return "BeginDrag";
+    case EventType::Drag:
+      return "Drag";
+    case EventType::EndDrag:
+      return "EndDrag";
+    case EventType::Drop:
+      return "Drop";
+    case EventType::Scroll:
+      return "Scroll";
+    case EventType::UpdateSelected:
+      return "UpdateSelected";
+    case EventType::Select:
+      return "Select";
+    case EventType::Deselect:
+      return "Deselect";
+    case EventType::Move:
+      return "Move";
+    case EventType::Submit:
+      return "Submit";
+    case EventType::Cancel:
+      return "Cancel";
   }
   return "?";
 }

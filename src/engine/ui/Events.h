@@ -28,10 +28,10 @@ class BaseRaycaster;
 struct RaycastResult {
   Ref<SceneObject> gameObject;
   Ref<BaseRaycaster> module;
-  float distance = 0;     // from the event camera; 0 for overlay canvases
-  int sortingOrder = 0;   // canvas order: higher is in front
-  int depth = 0;          // drawing order inside a canvas: higher is in front
-  int index = 0;          // position in the raycast's list
+  float distance = 0;    // from the event camera; 0 for overlay canvases
+  int sortingOrder = 0;  // canvas order: higher is in front
+  int depth = 0;         // drawing order inside a canvas: higher is in front
+  int index = 0;         // position in the raycast's list
   Vector2 screenPosition;
   Vector3 worldPosition;
   Vector3 worldNormal;
@@ -58,7 +58,7 @@ class PointerEventData : public EventData {
   Vector2 pressPosition;  // where it went down
   Vector2 scrollDelta;
   int clickCount = 0;
-  double clickTime = 0;   // realtime of the last click
+  double clickTime = 0;  // realtime of the last click
   bool eligibleForClick = false;
   bool dragging = false;
   bool useDragThreshold = true;  // a handler of InitializePotentialDrag may clear it
@@ -67,7 +67,7 @@ class PointerEventData : public EventData {
   Ref<SceneObject> pointerPress;     // the object that took the press (down or click handler)
   Ref<SceneObject> rawPointerPress;  // the object hit at the press, handler or not
   Ref<SceneObject> lastPress;
-  Ref<SceneObject> pointerDrag;      // the object that takes the drag; a begin-drag handler may change it
+  Ref<SceneObject> pointerDrag;  // the object that takes the drag; a begin-drag handler may change it
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
   std::vector<Ref<SceneObject>> hovered;  // objects entered, from the hit upwards
@@ -104,11 +104,12 @@ enum class EventType {
 // Names for scene data (event trigger entries).
 template <>
 struct EnumNames<EventType> {
-  static constexpr EnumName list[] = {
-      {"PointerEnter", 0}, {"PointerExit", 1}, {"PointerDown", 2}, {"PointerUp", 3}, {"PointerClick", 4},
-      {"InitializePotentialDrag", 5}, {"BeginDrag", 6}, {"Drag", 7}, {"EndDrag", 8}, {"Drop", 9},
-      {"Scroll", 10}, {"UpdateSelected", 11}, {"Select", 12}, {"Deselect", 13}, {"Move", 14},
-      {"Submit", 15}, {"Cancel", 16}};
+  static constexpr EnumName list[] = {{"PointerEnter", 0}, {"PointerExit", 1},  {"PointerDown", 2},
+                                      {"PointerUp", 3},    {"PointerClick", 4}, {"InitializePotentialDrag", 5},
+                                      {"BeginDrag", 6},    {"Drag", 7},         {"EndDrag", 8},
+                                      {"Drop", 9},         {"Scroll", 10},      {"UpdateSelected", 11},
+                                      {"Select", 12},      {"Deselect", 13},    {"Move", 14},
+                                      {"Submit", 15},      {"Cancel", 16}};
   static constexpr std::span<const EnumName> names{list};
 };
 
@@ -120,10 +121,10 @@ class IEventHandler {
   virtual bool HandlesEvent(EventType) const { return true; }
 };
 
-#define ZEFRA_UI_HANDLER_(Name, Method, Data)        \
-  class Name : public virtual IEventHandler {        \
-   public:                                           \
-    virtual void Method(Data& eventData) = 0;        \
+#define ZEFRA_UI_HANDLER_(Name, Method, Data) \
+  class Name : public virtual IEventHandler { \
+   public:                                    \
+    virtual void Method(Data& eventData) = 0; \
   }
 ZEFRA_UI_HANDLER_(IPointerEnterHandler, OnPointerEnter, PointerEventData);
 ZEFRA_UI_HANDLER_(IPointerExitHandler, OnPointerExit, PointerEventData);

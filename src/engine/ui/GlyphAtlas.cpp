@@ -62,8 +62,8 @@ void GlyphAtlas::Grow() {
   auto grown = Texture::Create(size, size, Color{1, 1, 1, 0});
   grown->filter = FilterMode::Bilinear;
   for (int y = 0; y < old; ++y)
-    std::memcpy(&grown->pixels[static_cast<std::size_t>(y) * size * 4], &texture_->pixels[static_cast<std::size_t>(y) * old * 4],
-                static_cast<std::size_t>(old) * 4);
+    std::memcpy(&grown->pixels[static_cast<std::size_t>(y) * size * 4],
+                &texture_->pixels[static_cast<std::size_t>(y) * old * 4], static_cast<std::size_t>(old) * 4);
   texture_ = grown;
   pending_ = true;
   ++generation_;  // same pixels, new coordinates

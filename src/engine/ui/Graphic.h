@@ -14,13 +14,23 @@ namespace engine {
 class Canvas;
 
 // Where content sits in its rectangle (texts, layout groups' children).
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 template <>
 struct EnumNames<TextAnchor> {
-  static constexpr EnumName list[] = {{"UpperLeft", 0},   {"UpperCenter", 1},  {"UpperRight", 2},
-                                      {"MiddleLeft", 3},  {"MiddleCenter", 4}, {"MiddleRight", 5},
-                                      {"LowerLeft", 6},   {"LowerCenter", 7},  {"LowerRight", 8}};
+  static constexpr EnumName list[] = {{"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2},
+                                      {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
+                                      {"LowerLeft", 6},  {"LowerCenter", 7},  {"LowerRight", 8}};
   static constexpr std::span<const EnumName> names{list};
 };
 

@@ -56,8 +56,8 @@ struct Span {
 
 // Splits an axis into border, middle and border spans; the middle either stretched or repeated in
 // tiles of `tile` units (the last one cut, with its coordinates cut to match).
-void AxisSpans(float lo, float hi, float borderLo, float borderHi, float uvLo, float uvInLo, float uvInHi,
-               float uvHi, bool tiled, float tile, std::vector<Span>& out) {
+void AxisSpans(float lo, float hi, float borderLo, float borderHi, float uvLo, float uvInLo, float uvInHi, float uvHi,
+               bool tiled, float tile, std::vector<Span>& out) {
   float size = hi - lo;
   if (borderLo + borderHi > size && borderLo + borderHi > 0) {
     float k = size / (borderLo + borderHi);
@@ -201,9 +201,15 @@ void Image::Filled(VertexList& out, Rect r, Rect uv) const {
     float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     bool fromFar = fillOrigin == 1;
     if (fillMethod == FillMethod::Horizontal) {
-      if (fromFar) x0 = 1 - amount; else x1 = amount;
+      if (fromFar)
+        x0 = 1 - amount;
+      else
+        x1 = amount;
     } else {
-      if (fromFar) y0 = 1 - amount; else y1 = amount;
+      if (fromFar)
+        y0 = 1 - amount;
+      else
+        y1 = amount;
     }
     auto px = [&](float t) { return r.x + r.width * t; };
     auto py = [&](float t) { return r.y + r.height * t; };

@@ -65,7 +65,8 @@ int Snap(const std::u16string& s, int i) {
 
 int UnitsForCodePoints(const std::u16string& s, int codePoints) {
   int i = 0;
-  for (int n = 0; n < codePoints && i < static_cast<int>(s.size()); ++n) i += IsHigh(s[i]) && i + 1 < static_cast<int>(s.size()) ? 2 : 1;
+  for (int n = 0; n < codePoints && i < static_cast<int>(s.size()); ++n)
+    i += IsHigh(s[i]) && i + 1 < static_cast<int>(s.size()) ? 2 : 1;
   return i;
 }
 
@@ -122,7 +123,8 @@ std::u16string InputField::Filter(const std::u16string& typed) const {
     switch (contentType) {
       case ContentType::Standard:
       case ContentType::Password:
-        keep = c != u'\r' && (c != u'\n' || lineType == LineType::MultiLineNewline) && (c >= 0x20 || c == u'\n' || c == u'\t');
+        keep = c != u'\r' && (c != u'\n' || lineType == LineType::MultiLineNewline) &&
+               (c >= 0x20 || c == u'\n' || c == u'\t');
         break;
       case ContentType::IntegerNumber:
         keep = IsDigit(c) || (c == u'-' && atStart && !has(u'-'));
@@ -137,8 +139,11 @@ std::u16string InputField::Filter(const std::u16string& typed) const {
         // Letters of any script, spaces between words and apostrophes; a Latin word starts upper case.
         bool letter = IsAsciiLetter(c) || c >= 0x80;
         char16_t prev = !out.empty() ? out.back() : !before.empty() ? before.back() : u' ';
-        keep = (letter && c != 0x3000 ? true : (c == u' ' || c == 0x3000 || c == u'\'') && prev != u' ' && prev != 0x3000 && !atStart);
-        if (keep && c >= 'a' && c <= 'z' && (prev == u' ' || prev == 0x3000 || atStart)) c = static_cast<char16_t>(c - 'a' + 'A');
+        keep = (letter && c != 0x3000
+                    ? true
+                    : (c == u' ' || c == 0x3000 || c == u'\'') && prev != u' ' && prev != 0x3000 && !atStart);
+        if (keep && c >= 'a' && c <= 'z' && (prev == u' ' || prev == 0x3000 || atStart))
+          c = static_cast<char16_t>(c - 'a' + 'A');
         break;
       }
       case ContentType::EmailAddress: {
@@ -200,7 +205,8 @@ void InputField::Apply(bool notify) {
 void InputField::UpdateLabel() {
   if (Text* label = textComponent.get()) {
     std::string shown = text_;
-    if (contentType == ContentType::Password) shown.assign(static_cast<std::size_t>(CodePointsBefore(text16_, Utf16Length())), asteriskChar);
+    if (contentType == ContentType::Password)
+      shown.assign(static_cast<std::size_t>(CodePointsBefore(text16_, Utf16Length())), asteriskChar);
     if (label->text != shown) label->SetText(shown);
     label->supportRichText = false;
     if (label->Composition() != composition_ || !composition_.empty())
@@ -323,7 +329,8 @@ void InputField::UpdateCaretRect() {
     canvas->WorldToScreen(bottom, a);
     canvas->WorldToScreen(top, b);
   }
-  Input::SetCaretRect(Rect::MinMax(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.x, b.x) + 1, std::fmax(a.y, b.y)));
+  Input::SetCaretRect(
+      Rect::MinMax(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.x, b.x) + 1, std::fmax(a.y, b.y)));
 }
 
 void InputField::OnUpdateSelected(EventData& eventData) {
@@ -335,7 +342,8 @@ void InputField::OnUpdateSelected(EventData& eventData) {
   std::string pre = Input::CompositionText();
   if (!confirmedComposition_.empty()) {
     // Enter confirmed this pre-edit already; the host's copy of it is stale until it changes.
-    if (pre == confirmedComposition_ || (!typed.empty() && ToUtf16(typed) == ToUtf16(confirmedComposition_))) pre.clear();
+    if (pre == confirmedComposition_ || (!typed.empty() && ToUtf16(typed) == ToUtf16(confirmedComposition_)))
+      pre.clear();
     if (Input::CompositionText() != confirmedComposition_) confirmedComposition_.clear();
   }
   bool confirmedNow = false;
@@ -388,8 +396,11 @@ void InputField::OnUpdateSelected(EventData& eventData) {
       caret_ = anchor_ = Snap(text16_, to);
       blinkStart_ = Time::RealtimeSinceStart();
     };
-    if (Input::GetKeyDown(Key::Left)) move(HasSelection() ? std::min(anchor_, caret_) : caret_ - (caret_ >= 2 && IsLow(text16_[caret_ - 1]) ? 2 : 1));
-    if (Input::GetKeyDown(Key::Right)) move(HasSelection() ? std::max(anchor_, caret_) : caret_ + (caret_ < Utf16Length() && IsHigh(text16_[caret_]) ? 2 : 1));
+    if (Input::GetKeyDown(Key::Left))
+      move(HasSelection() ? std::min(anchor_, caret_) : caret_ - (caret_ >= 2 && IsLow(text16_[caret_ - 1]) ? 2 : 1));
+    if (Input::GetKeyDown(Key::Right))
+      move(HasSelection() ? std::max(anchor_, caret_)
+                          : caret_ + (caret_ < Utf16Length() && IsHigh(text16_[caret_]) ? 2 : 1));
     if (Input::GetKeyDown(Key::Home_)) move(0);
     if (Input::GetKeyDown(Key::End)) move(Utf16Length());
   }

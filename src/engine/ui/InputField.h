@@ -25,12 +25,12 @@ class InputField : public Selectable,
   enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password };
   enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
-  Ref<Text> textComponent;  // shows the text (a child label)
+  Ref<Text> textComponent;   // shows the text (a child label)
   Ref<Graphic> placeholder;  // shown while the text is empty and no pre-edit shows
   int characterLimit = 0;    // UTF-16 units; 0: no limit
   ContentType contentType = ContentType::Standard;
   LineType lineType = LineType::SingleLine;
-  char asteriskChar = '*';   // shown for each character of a password
+  char asteriskChar = '*';       // shown for each character of a password
   float caretBlinkRate = 0.85f;  // blinks a second; 0: steady
   float caretWidth = 2;          // canvas units
   Color caretColor{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
@@ -113,9 +113,8 @@ class InputFieldCaret : public Graphic {
 
 template <>
 struct EnumNames<InputField::ContentType> {
-  static constexpr EnumName list[] = {{"Standard", 0},     {"IntegerNumber", 1}, {"DecimalNumber", 2},
-                                      {"Alphanumeric", 3}, {"Name", 4},          {"EmailAddress", 5},
-                                      {"Password", 6}};
+  static constexpr EnumName list[] = {{"Standard", 0}, {"IntegerNumber", 1}, {"DecimalNumber", 2}, {"Alphanumeric", 3},
+                                      {"Name", 4},     {"EmailAddress", 5},  {"Password", 6}};
   static constexpr std::span<const EnumName> names{list};
 };
 template <>

@@ -293,9 +293,9 @@ void GridLayoutGroup::SetLayout(int axis, const std::vector<RectTransform*>& chi
     cellsX = CeilDiv(n, cellsY);
   } else {
     cellsX = std::max(1, static_cast<int>(std::floor((size.x - padding.Horizontal() + spacing.x + 0.001f) /
-                                                      std::max(1e-3f, cellSize.x + spacing.x))));
+                                                     std::max(1e-3f, cellSize.x + spacing.x))));
     cellsY = std::max(1, static_cast<int>(std::floor((size.y - padding.Vertical() + spacing.y + 0.001f) /
-                                                      std::max(1e-3f, cellSize.y + spacing.y))));
+                                                     std::max(1e-3f, cellSize.y + spacing.y))));
   }
   int cornerX = static_cast<int>(startCorner) % 2, cornerY = static_cast<int>(startCorner) / 2;
   int perMain, actualX, actualY;
@@ -350,7 +350,8 @@ int LayoutSystem::Run() {
       if (!rect->sceneObject().ActiveInHierarchy()) {
         // A child that has just gone inactive leaves a gap in its parent's group: lay that out again.
         auto* parent = dynamic_cast<RectTransform*>(rect->Parent());
-        if (!parent || !parent->sceneObject().ActiveInHierarchy() || !Enabled<LayoutGroup>(parent->sceneObject())) continue;
+        if (!parent || !parent->sceneObject().ActiveInHierarchy() || !Enabled<LayoutGroup>(parent->sceneObject()))
+          continue;
         rect = parent;
       }
       RectTransform* root = IsController(rect->sceneObject()) ? rect : nullptr;
@@ -426,7 +427,8 @@ void LayoutSystem::Apply(RectTransform& node, int axis) {
         if (r.height != r.width / ratio) node.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, r.width / ratio);
         break;
       case AspectRatioFitter::AspectMode::HeightControlsWidth:
-        if (r.width != r.height * ratio) node.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, r.height * ratio);
+        if (r.width != r.height * ratio)
+          node.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, r.height * ratio);
         break;
       case AspectRatioFitter::AspectMode::FitInParent:
       case AspectRatioFitter::AspectMode::EnvelopeParent: {

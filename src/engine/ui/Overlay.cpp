@@ -201,7 +201,8 @@ bool OverlayPainter::Toggle(Rect r, bool value, std::string_view text, float fon
   float box = std::fmin(s.height, fontSize * 1.2f);
   Rect boxRect{s.x, s.center().y - box / 2, box, box};
   Quad(boxRect, uv, kWidget * backgroundColor);
-  if (value) Quad({boxRect.x + box * 0.2f, boxRect.y + box * 0.2f, box * 0.6f, box * 0.6f}, uv, kAccent * backgroundColor);
+  if (value)
+    Quad({boxRect.x + box * 0.2f, boxRect.y + box * 0.2f, box * 0.6f, box * 0.6f}, uv, kAccent * backgroundColor);
   Text({s.x + box * 1.3f, s.y, s.width - box * 1.3f, s.height}, text,
        {.color = Color::White(), .fontSize = fontSize, .alignment = TextAnchor::MiddleLeft});
   return value;
@@ -231,7 +232,8 @@ OverlaySystem::OverlaySystem() = default;
 OverlaySystem::~OverlaySystem() = default;
 
 GlyphAtlas& OverlaySystem::Atlas() {
-  if (!atlas_) atlas_ = std::make_unique<GlyphAtlas>(Runtime::Exists() ? Runtime::Current().platform().glyphs : nullptr);
+  if (!atlas_)
+    atlas_ = std::make_unique<GlyphAtlas>(Runtime::Exists() ? Runtime::Current().platform().glyphs : nullptr);
   return *atlas_;
 }
 
@@ -241,8 +243,8 @@ bool OverlaySystem::Owns(int fingerId) const {
 
 bool OverlaySystem::TakeTouch(const Touch& touch) {
   if (touch.phase == TouchPhase::Began) {
-    bool onWidget = std::any_of(interactive_.begin(), interactive_.end(),
-                                [&](const Rect& r) { return Inside(r, touch.position); });
+    bool onWidget =
+        std::any_of(interactive_.begin(), interactive_.end(), [&](const Rect& r) { return Inside(r, touch.position); });
     if (!onWidget) return false;
     if (!Owns(touch.fingerId)) owned_.push_back(touch.fingerId);
     auto& f = fingers_[touch.fingerId];

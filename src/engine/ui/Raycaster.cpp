@@ -128,8 +128,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
   Vector3 world;
   if (!canvas->ScreenToCanvas(eventData.position, world)) return;
   Canvas* root = canvas->RootCanvas();
-  int sortingOrder = canvas->IsRootCanvas() || canvas->overrideSorting || !root ? canvas->sortingOrder
-                                                                              : root->sortingOrder;
+  int sortingOrder =
+      canvas->IsRootCanvas() || canvas->overrideSorting || !root ? canvas->sortingOrder : root->sortingOrder;
   Walk walk{eventData, results, this, EventCamera(), world};
   walk.Visit(transform(), sortingOrder, true);
 }

@@ -77,9 +77,7 @@ void RectTransform::SetSizeDelta(Vector2 v) {
   Recalculate();
 }
 
-Vector2 RectTransform::OffsetMin() const {
-  return AnchoredPosition() - Vector2::Scale(sizeDelta_, pivot_);
-}
+Vector2 RectTransform::OffsetMin() const { return AnchoredPosition() - Vector2::Scale(sizeDelta_, pivot_); }
 
 Vector2 RectTransform::OffsetMax() const {
   return AnchoredPosition() + Vector2::Scale(sizeDelta_, Vector2{1 - pivot_.x, 1 - pivot_.y});
@@ -177,8 +175,8 @@ void RectTransform::Recalculate() {
     Vector2 size{(anchorMax_.x - anchorMin_.x) * parent.width + sizeDelta_.x,
                  (anchorMax_.y - anchorMin_.y) * parent.height + sizeDelta_.y};
     rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
-    Vector2 position = hasParent ? ReferencePoint(parent, anchorMin_, anchorMax_, pivot_) + anchoredPosition_
-                                 : anchoredPosition_;
+    Vector2 position =
+        hasParent ? ReferencePoint(parent, anchorMin_, anchorMax_, pivot_) + anchoredPosition_ : anchoredPosition_;
     Vector3 local = LocalPosition();
     if (local.x != position.x || local.y != position.y) SetLocalPosition({position.x, position.y, local.z});
     lastWritten_ = position;

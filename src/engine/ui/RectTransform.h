@@ -58,7 +58,7 @@ class RectTransform : public Transform {
   Vector2 sizeDelta_{100, 100};
   Rect rect_;
   std::uint64_t rectVersion_ = 0;
-  Vector2 lastWritten_;  // the local x, y that the last placement wrote
+  Vector2 lastWritten_;          // the local x, y that the last placement wrote
   Ref<Transform> placedParent_;  // the parent at the last placement, told when this one leaves
   bool placed_ = false;
   bool placing_ = false;

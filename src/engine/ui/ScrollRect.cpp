@@ -212,7 +212,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
     Vector2 moved = eventData.position - eventData.pressPosition;
     bool alongOther = horizontal ? std::fabs(moved.y) > std::fabs(moved.x) : std::fabs(moved.x) > std::fabs(moved.y);
     Transform* parent = transform().Parent();
-    SceneObject* above = parent ? ExecuteEvents::GetEventHandler(&parent->sceneObject(), EventType::BeginDrag) : nullptr;
+    SceneObject* above =
+        parent ? ExecuteEvents::GetEventHandler(&parent->sceneObject(), EventType::BeginDrag) : nullptr;
     if (alongOther && above) {
       ExecuteEvents::Execute(above, EventType::InitializePotentialDrag, eventData);
       ExecuteEvents::Execute(above, EventType::BeginDrag, eventData);

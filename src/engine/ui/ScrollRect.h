@@ -27,10 +27,10 @@ class ScrollRect : public Behaviour,
   bool horizontal = true;
   bool vertical = true;
   MovementType movementType = MovementType::Elastic;
-  float elasticity = 0.1f;        // seconds to pull back, roughly
+  float elasticity = 0.1f;  // seconds to pull back, roughly
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
-  float scrollSensitivity = 1;    // canvas units a scroll line moves
+  float scrollSensitivity = 1;      // canvas units a scroll line moves
   Ref<Scrollbar> horizontalScrollbar;
   Ref<Scrollbar> verticalScrollbar;
   ScrollbarVisibility horizontalScrollbarVisibility = ScrollbarVisibility::Permanent;

@@ -18,7 +18,7 @@ class Scrollbar : public Selectable,
   // Stored; SetValue and SetSize clamp (and snap to steps) and SetValue calls onValueChanged.
   float value = 0;
   float size = 0.2f;
-  int numberOfSteps = 0;  // 0 or 1: continuous
+  int numberOfSteps = 0;    // 0 or 1: continuous
   CallList onValueChanged;  // called with the new value (float)
 
   void SetValue(float v);

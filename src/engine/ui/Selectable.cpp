@@ -112,11 +112,21 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     case Transition::ColorTint: {
       Color c = colors.normalColor;
       switch (state) {
-        case SelectionState::Normal: c = colors.normalColor; break;
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
+        case SelectionState::Normal:
+          c = colors.normalColor;
+          break;
+        case SelectionState::Highlighted:
+          c = colors.highlightedColor;
+          break;
+        case SelectionState::Pressed:
+          c = colors.pressedColor;
+          break;
+        case SelectionState::Selected:
+          c = colors.selectedColor;
+          break;
+        case SelectionState::Disabled:
+          c = colors.disabledColor;
+          break;
       }
       ApplyTint(c * colors.colorMultiplier, instant);
       break;
@@ -124,11 +134,20 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     case Transition::SpriteSwap: {
       std::shared_ptr<Sprite> s;
       switch (state) {
-        case SelectionState::Normal: break;
-        case SelectionState::Highlighted: s = spriteState.highlightedSprite; break;
-        case SelectionState::Pressed: s = spriteState.pressedSprite; break;
-        case SelectionState::Selected: s = spriteState.selectedSprite; break;
-        case SelectionState::Disabled: s = spriteState.disabledSprite; break;
+        case SelectionState::Normal:
+          break;
+        case SelectionState::Highlighted:
+          s = spriteState.highlightedSprite;
+          break;
+        case SelectionState::Pressed:
+          s = spriteState.pressedSprite;
+          break;
+        case SelectionState::Selected:
+          s = spriteState.selectedSprite;
+          break;
+        case SelectionState::Disabled:
+          s = spriteState.disabledSprite;
+          break;
       }
       ApplySprite(s);
       break;
@@ -136,11 +155,20 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     case Transition::Animation: {
       const std::string* t = &animationTriggers.normalTrigger;
       switch (state) {
-        case SelectionState::Normal: break;
-        case SelectionState::Highlighted: t = &animationTriggers.highlightedTrigger; break;
-        case SelectionState::Pressed: t = &animationTriggers.pressedTrigger; break;
-        case SelectionState::Selected: t = &animationTriggers.selectedTrigger; break;
-        case SelectionState::Disabled: t = &animationTriggers.disabledTrigger; break;
+        case SelectionState::Normal:
+          break;
+        case SelectionState::Highlighted:
+          t = &animationTriggers.highlightedTrigger;
+          break;
+        case SelectionState::Pressed:
+          t = &animationTriggers.pressedTrigger;
+          break;
+        case SelectionState::Selected:
+          t = &animationTriggers.selectedTrigger;
+          break;
+        case SelectionState::Disabled:
+          t = &animationTriggers.disabledTrigger;
+          break;
       }
       SendTrigger(*t);
       break;

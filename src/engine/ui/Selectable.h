@@ -40,8 +40,8 @@ class Selectable : public Behaviour,
     Color disabledColor{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 128 / 255.0f};
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
-    ZEFRA_RECORD(ColorBlock, normalColor, highlightedColor, pressedColor, selectedColor, disabledColor,
-                 colorMultiplier, fadeDuration)
+    ZEFRA_RECORD(ColorBlock, normalColor, highlightedColor, pressedColor, selectedColor, disabledColor, colorMultiplier,
+                 fadeDuration)
   };
   // Sprite swap: the target image shows these instead of its own sprite (null: its own).
   struct SpriteState {
@@ -56,8 +56,7 @@ class Selectable : public Behaviour,
     std::string pressedTrigger = "Pressed";
     std::string selectedTrigger = "Selected";
     std::string disabledTrigger = "Disabled";
-    ZEFRA_RECORD(AnimationTriggers, normalTrigger, highlightedTrigger, pressedTrigger, selectedTrigger,
-                 disabledTrigger)
+    ZEFRA_RECORD(AnimationTriggers, normalTrigger, highlightedTrigger, pressedTrigger, selectedTrigger, disabledTrigger)
   };
 
   // Stored; a change made directly is picked up in the next frame, SetInteractable shows it at once.

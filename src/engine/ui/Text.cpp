@@ -264,10 +264,9 @@ void Text::PopulateMesh(VertexList& out) {
         float y1 = baselineY + g.bearingY / scale, y0 = y1 - g.height / scale;
         float slant = c.italic ? kItalicSlant : 0;
         auto sx = [&](float x, float y) { return x + (y - baselineY) * slant; };
-        AddUiQuad(out, {{sx(x0, y0), y0, 0}, c32, {uv.xMin(), uv.yMin()}},
-                  {{sx(x0, y1), y1, 0}, c32, {uv.xMin(), uv.yMax()}},
-                  {{sx(x1, y1), y1, 0}, c32, {uv.xMax(), uv.yMax()}},
-                  {{sx(x1, y0), y0, 0}, c32, {uv.xMax(), uv.yMin()}});
+        AddUiQuad(
+            out, {{sx(x0, y0), y0, 0}, c32, {uv.xMin(), uv.yMin()}}, {{sx(x0, y1), y1, 0}, c32, {uv.xMin(), uv.yMax()}},
+            {{sx(x1, y1), y1, 0}, c32, {uv.xMax(), uv.yMax()}}, {{sx(x1, y0), y0, 0}, c32, {uv.xMax(), uv.yMin()}});
       }
     }
     // A glyph added above may have grown the atlas and moved the earlier ones: build again.

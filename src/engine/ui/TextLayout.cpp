@@ -57,13 +57,27 @@ struct NamedColor {
 };
 
 constexpr NamedColor kColorNames[] = {
-    {"black", {0, 0, 0, 1}},          {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-    {"green", {0, 0.5f, 0, 1}},       {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-    {"yellow", {1, 1, 0, 1}},         {"cyan", {0, 1, 1, 1}},           {"aqua", {0, 1, 1, 1}},
-    {"magenta", {1, 0, 1, 1}},        {"fuchsia", {1, 0, 1, 1}},        {"grey", {0.5f, 0.5f, 0.5f, 1}},
-    {"gray", {0.5f, 0.5f, 0.5f, 1}},  {"orange", {1, 0.647f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},
-    {"brown", {0.647f, 0.165f, 0.165f, 1}}, {"navy", {0, 0, 0.5f, 1}}, {"teal", {0, 0.5f, 0.5f, 1}},
-    {"olive", {0.5f, 0.5f, 0, 1}},    {"maroon", {0.5f, 0, 0, 1}},      {"silver", {0.75f, 0.75f, 0.75f, 1}},
+    {"black", {0, 0, 0, 1}},
+    {"white", {1, 1, 1, 1}},
+    {"red", {1, 0, 0, 1}},
+    {"green", {0, 0.5f, 0, 1}},
+    {"lime", {0, 1, 0, 1}},
+    {"blue", {0, 0, 1, 1}},
+    {"yellow", {1, 1, 0, 1}},
+    {"cyan", {0, 1, 1, 1}},
+    {"aqua", {0, 1, 1, 1}},
+    {"magenta", {1, 0, 1, 1}},
+    {"fuchsia", {1, 0, 1, 1}},
+    {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    {"gray", {0.5f, 0.5f, 0.5f, 1}},
+    {"orange", {1, 0.647f, 0, 1}},
+    {"purple", {0.5f, 0, 0.5f, 1}},
+    {"brown", {0.647f, 0.165f, 0.165f, 1}},
+    {"navy", {0, 0, 0.5f, 1}},
+    {"teal", {0, 0.5f, 0.5f, 1}},
+    {"olive", {0.5f, 0.5f, 0, 1}},
+    {"maroon", {0.5f, 0, 0, 1}},
+    {"silver", {0.75f, 0.75f, 0.75f, 1}},
 };
 
 int HexDigit(char32_t c) {
@@ -192,29 +206,29 @@ void ParseRichText(std::string_view text, bool richText, float baseSize, bool bo
 }
 
 bool IsWideScript(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) ||   // CJK radicals, kana, CJK symbols and ideographs
-         (c >= 0xAC00 && c <= 0xD7AF) ||   // Hangul
-         (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-         (c >= 0xFE30 && c <= 0xFE4F) ||   // CJK compatibility forms
-         (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width and half-width forms
-         (c >= 0x20000 && c <= 0x3FFFF);   // supplementary ideographs
+  return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, kana, CJK symbols and ideographs
+         (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul
+         (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+         (c >= 0xFE30 && c <= 0xFE4F) ||  // CJK compatibility forms
+         (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width and half-width forms
+         (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
 }
 
 bool IsLineStartForbidden(char32_t c) {
   static constexpr char32_t kForbidden[] = {
-      U'。', U'、', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'〜', U'～', U'…', U'‥',
-      U'」', U'』', U'）', U'］', U'｝', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'｣', U'ゝ', U'ゞ', U'ヽ', U'ヾ',
-      U'々', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ', U'ァ', U'ィ',
-      U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'ㇰ', U'ㇱ', U'ㇲ', U'ㇳ', U'ㇴ',
-      U'ㇵ', U'ㇶ', U'ㇷ', U'ㇸ', U'ㇹ', U'ㇺ', U'ㇻ', U'ㇼ', U'ㇽ', U'ㇾ', U'ㇿ', U'ｧ', U'ｨ', U'ｩ', U'ｪ',
-      U'ｫ', U'ｬ', U'ｭ', U'ｮ', U'ｯ', U'ｰ', U'｡', U'､', U'゛', U'゜', U'％', U'‰', U'℃',
-      U')', U']', U'}', U',', U'.', U'!', U'?', U':', U';', U'%'};
+      U'。', U'、', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'〜', U'～', U'…',  U'‥',
+      U'」', U'』', U'）', U'］', U'｝', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'｣',  U'ゝ', U'ゞ',
+      U'ヽ', U'ヾ', U'々', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ',
+      U'ゖ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'ㇰ',
+      U'ㇱ', U'ㇲ', U'ㇳ', U'ㇴ', U'ㇵ', U'ㇶ', U'ㇷ', U'ㇸ', U'ㇹ', U'ㇺ', U'ㇻ', U'ㇼ', U'ㇽ', U'ㇾ',
+      U'ㇿ', U'ｧ',  U'ｨ',  U'ｩ',  U'ｪ',  U'ｫ',  U'ｬ',  U'ｭ',  U'ｮ',  U'ｯ',  U'ｰ',  U'｡',  U'､',  U'゛',
+      U'゜', U'％', U'‰',  U'℃',  U')',  U']',  U'}',  U',',  U'.',  U'!',  U'?',  U':',  U';',  U'%'};
   return std::find(std::begin(kForbidden), std::end(kForbidden), c) != std::end(kForbidden);
 }
 
 bool IsLineEndForbidden(char32_t c) {
   static constexpr char32_t kForbidden[] = {U'「', U'『', U'（', U'［', U'｛', U'【', U'〔', U'〈', U'《',
-                                            U'〘', U'〖', U'｢', U'(', U'[', U'{', U'￥', U'＄', U'＃'};
+                                            U'〘', U'〖', U'｢',  U'(',  U'[',  U'{',  U'￥', U'＄', U'＃'};
   return std::find(std::begin(kForbidden), std::end(kForbidden), c) != std::end(kForbidden);
 }
 
@@ -327,7 +341,8 @@ void LayoutText(const std::vector<TextChar>& chars, const TextLayoutSettings& s,
   }
   if (s.truncate) {
     std::size_t keep = 0;
-    while (keep < out.lines.size() && -(out.lines[keep].top - out.lines[keep].ascent - out.lines[keep].descent) <= s.height + 1e-3f)
+    while (keep < out.lines.size() &&
+           -(out.lines[keep].top - out.lines[keep].ascent - out.lines[keep].descent) <= s.height + 1e-3f)
       ++keep;
     out.lines.resize(keep);
     if (!out.lines.empty()) out.lines.back().height = out.lines.back().ascent + out.lines.back().descent;

@@ -50,10 +50,10 @@ struct TextLine {
   int begin = 0, end = 0;  // characters [begin, end), trailing spaces and the line break included
   float width = 0;         // without trailing spaces
   float ascent = 0, descent = 0;
-  float x = 0;        // left of the line from the rectangle's left (alignment applied)
-  float top = 0;      // from the rectangle's top, negative downwards
+  float x = 0;    // left of the line from the rectangle's left (alignment applied)
+  float top = 0;  // from the rectangle's top, negative downwards
   float baseline = 0;
-  float height = 0;   // distance to the next line's top
+  float height = 0;  // distance to the next line's top
 };
 
 struct TextLayout {

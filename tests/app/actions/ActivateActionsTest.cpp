@@ -2,8 +2,8 @@
 // only on a change, the state-name test and lists with gaps.
 #include <vector>
 
-#include "app/actions/ActivateActions.h"
 #include "FsmFixture.h"
+#include "app/actions/ActivateActions.h"
 
 namespace actions_test {
 namespace {
@@ -85,9 +85,9 @@ struct StateCase {
 // The action's own machine is in state S when it tests.
 TEST_F(ActivateActions, StateNameTest) {
   const StateCase cases[] = {
-      {"All", "[]", true},      {"Any", "[]", false},     {"Not", "[]", true},     {"All", "[S, S]", true},
-      {"All", "[S, T]", false}, {"Any", "[T, S]", true},  {"Not", "[T]", true},    {"Not", "[T, S]", false},
-      {"Any", "[s]", false},
+      {"All", "[]", true},     {"Any", "[]", false},     {"Not", "[]", true},
+      {"All", "[S, S]", true}, {"All", "[S, T]", false}, {"Any", "[T, S]", true},
+      {"Not", "[T]", true},    {"Not", "[T, S]", false}, {"Any", "[s]", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.checkType) + " " + c.judgeState);

@@ -22,7 +22,8 @@ using engine::StateMachine;
 
 void Check(const engine::SceneObject& root, const std::string& file) {
   for (auto& machine : root.GetComponentsInChildren<StateMachine>(true))
-    for (const auto& message : machine->CheckActions()) ADD_FAILURE() << file << ": " << machine->Describe() << ": " << message;
+    for (const auto& message : machine->CheckActions())
+      ADD_FAILURE() << file << ": " << machine->Describe() << ": " << message;
 }
 
 TEST(AssetChecks, EveryMachinePassesItsActionChecks) {

@@ -64,14 +64,16 @@ TEST_F(BoolActions, SwitchSendsTheFirstRaisedFlagAndClearsTheRest) {
   for (bool reset : {true, false}) {
     SCOPED_TRACE(reset);
     auto object = Object("Switch");
-    auto& m = Machine(std::string(R"(
+    auto& m = Machine(
+        std::string(R"(
 variables: {A: bool, B: {bool: true}, C: {bool: true}, Self: sceneObject}
 events: [EA, EB, EC]
 states:
   Switch:
     actions: [{type: VQX_SwitchFsmBool, sceneObject: {var: Self}, compareTo: [A, B, C], sendEvent: [EA, EB, EC],
-               resetValue: )") + (reset ? "true" : "false") + "}]\n",
-                      [&](engine::StateMachine& sm) { SetVar(sm, "Self", Value(object)); }, object);
+               resetValue: )") +
+            (reset ? "true" : "false") + "}]\n",
+        [&](engine::StateMachine& sm) { SetVar(sm, "Self", Value(object)); }, object);
     host.Frame(3);
     EXPECT_EQ(Unhandled(m, "EA"), 0);
     EXPECT_EQ(Unhandled(m, "EC"), 0);
@@ -95,7 +97,8 @@ variables: {Flag: {bool: true}}
 states:
   Watch:
     actions: [{type: VQX_CallMethodByTestFsmBool, variableName: Flag, behaviour: CallCounter, methodName: Hit,
-               everyFrame: true, reverseValue: )") + (reverse ? "true" : "false") + "}]\n",
+               everyFrame: true, reverseValue: )") +
+                          (reverse ? "true" : "false") + "}]\n",
                       {}, object);
     host.Frame(3);
     if (reverse) {

@@ -16,8 +16,8 @@ using Bridges = FsmFixture;
 
 TEST_F(Bridges, SenderWritesOnlyAVariableOfTheMatchingKind) {
   auto object = Object("Controls");
-  auto& m = Machine("variables: {Count: {int: 3}, Speed: float, Skin: material, Any: object}\nstates: {Idle: {}}\n",
-                    {}, object);
+  auto& m = Machine("variables: {Count: {int: 3}, Speed: float, Skin: material, Any: object}\nstates: {Idle: {}}\n", {},
+                    object);
   auto sender = object->AddComponent<cFsmSender>();
   sender->m_Target = engine::Ref<engine::StateMachine>(&m);
 

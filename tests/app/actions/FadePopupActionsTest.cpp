@@ -45,7 +45,8 @@ objects:
 )";
 
 std::string Assets() {
-  const auto folder = std::filesystem::temp_directory_path() / ("zefra-fade-popup-actions-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("zefra-fade-popup-actions-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Scenes");
   std::filesystem::create_directories(folder / "Template" / "ActionsTest");
   std::ofstream(folder / "Template" / "ActionsTest" / "Popup.yaml") << test::kPopupTemplate;
@@ -84,7 +85,8 @@ TEST_F(FadePopupActions, AFadeFinishesAtOnceAndSendsItsEventWhenItHasRun) {
   fade->FadeIn();  // uncovered, so that the fade-out runs its whole time
   host.Frame();
   ASSERT_FLOAT_EQ(fade->Alpha(), 0);
-  auto& m = Machine(R"(
+  auto& m =
+      Machine(R"(
 variables: {Cover: sceneObject}
 states:
   Out:
@@ -99,7 +101,7 @@ states:
     transitions: {SHOWN: Shown}
   Shown: {}
 )",
-                    [&](engine::StateMachine& sm) { SetVar(sm, "Cover", Value(Ref<SceneObject>(&fade->sceneObject()))); });
+              [&](engine::StateMachine& sm) { SetVar(sm, "Cover", Value(Ref<SceneObject>(&fade->sceneObject()))); });
   host.Frame();
   EXPECT_EQ(m.ActiveStateName(), "Waiting") << "the action finished on entry";
   EXPECT_EQ(fade->FadeColor(), engine::Color::Black());

@@ -63,16 +63,17 @@ TEST_F(LookActions, TweenedColourIsInPlaceAfterLeaving) {
     AddImage(*source, {0.5f, 0.5f, 0.5f, 1});
     auto object = Object("Panel");
     auto image = AddImage(*object, Color::White());
-    auto& m = Machine(std::string(R"(
+    auto& m = Machine(
+        std::string(R"(
 variables: {Source: sceneObject}
 states:
   Tween:
     actions: [{type: TweenColorToUiGraphic, time: 10, transformColor: {var: Source}, vectorColor: )") +
-                          c.vectorColor + "}]\n    transitions: {LEAVE: Done}\n  Done: {}\n",
-                      [&](engine::StateMachine& sm) {
-                        if (c.withSource) SetVar(sm, "Source", Value(source));
-                      },
-                      object);
+            c.vectorColor + "}]\n    transitions: {LEAVE: Done}\n  Done: {}\n",
+        [&](engine::StateMachine& sm) {
+          if (c.withSource) SetVar(sm, "Source", Value(source));
+        },
+        object);
     host.Frame(2);
     m.SendEvent("LEAVE");
     ExpectColor(image->GetColor(), c.expected);

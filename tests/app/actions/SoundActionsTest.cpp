@@ -172,7 +172,8 @@ TEST_F(SoundActions, TypeVolumesReachTheMixerAndTheSaveRecordExceptMaster) {
 TEST_F(SoundActions, ChangeVolumeFollowsAnotherMachinesFloatEveryFrame) {
   auto& slider = Machine("variables: {Level: float}\nstates: {Idle: {}}");
   slider.sceneObject().name = "Slider";
-  auto& m = Machine(R"(
+  auto& m =
+      Machine(R"(
 variables: {Slider: sceneObject}
 states:
   Follow:
@@ -180,7 +181,7 @@ states:
       - {type: VQX_ChangeVolume, sceneObject: {var: Slider}, fsmName: Main, volume: Level, soundType: SE, everyFrame: true}
       - {type: VQX_ChangeVolume, sceneObject: {var: Slider}, fsmName: Main, volume: NoSuchLevel, soundType: Voice}
 )",
-                    [&](engine::StateMachine& sm) { SetVar(sm, "Slider", Value(Ref<SceneObject>(&slider.sceneObject()))); });
+              [&](engine::StateMachine& sm) { SetVar(sm, "Slider", Value(Ref<SceneObject>(&slider.sceneObject()))); });
   const float voiceBefore = Decibels("Voice");
   for (float level : {0.2f, 0.6f, 1.0f}) {
     SetVar(slider, "Level", Value(level));

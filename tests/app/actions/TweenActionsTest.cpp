@@ -30,10 +30,12 @@ struct TweenActions : FsmFixture {
   }
   // The action in state Play; its event DONE leads to the state Done.
   engine::StateMachine& Play(const std::string& options, bool withEvent = true) {
-    return Machine("variables: {Target: sceneObject}\nstates:\n  Play:\n    actions: [{type: VQX_PlayTween, "
-                   "targetObject: {var: Target}" + std::string(withEvent ? ", sendEvent: DONE" : "") +
-                       options + "}]\n    transitions: {DONE: Done}\n  Done:\n    transitions: {AGAIN: Play}\n",
-                   [&](engine::StateMachine& sm) { SetVar(sm, "Target", Value(target)); });
+    return Machine(
+        "variables: {Target: sceneObject}\nstates:\n  Play:\n    actions: [{type: VQX_PlayTween, "
+        "targetObject: {var: Target}" +
+            std::string(withEvent ? ", sendEvent: DONE" : "") + options +
+            "}]\n    transitions: {DONE: Done}\n  Done:\n    transitions: {AGAIN: Play}\n",
+        [&](engine::StateMachine& sm) { SetVar(sm, "Target", Value(target)); });
   }
   void Seconds(double seconds) {
     const double end = host.clock().now + seconds;
@@ -89,7 +91,8 @@ TEST_F(TweenActions, DisableConditionsCompareTheStopDirectionWithTheActionsDirec
       continue;
     }
     Seconds(0.1);
-    if (std::string(c.options).find("Reverse") == std::string::npos) EXPECT_TRUE(target->ActiveSelf()) << "still running";
+    if (std::string(c.options).find("Reverse") == std::string::npos)
+      EXPECT_TRUE(target->ActiveSelf()) << "still running";
     Seconds(0.3);
     EXPECT_EQ(target->ActiveSelf(), c.staysActive);
     const bool disables = std::string(c.options).find("DoNotDisable") == std::string::npos;

@@ -3,7 +3,6 @@
 // HTTPS, one post at a time, with the exact headers and form body; and how failed posts are retried.
 #include <gtest/gtest.h>
 #include <httplib.h>
-
 #include <signal.h>
 
 #include <atomic>
@@ -153,7 +152,8 @@ TEST(CrashReportPost, ACrashOfOneRunIsPostedByTheNextWithTheExactHeadersAndBody)
   EXPECT_NE(stored[1].text.find("SIGSEGV"), std::string::npos);
   EXPECT_NE(stored[2].text.find("worker gave up"), std::string::npos);
   chat.StartNextRun();
-  ASSERT_TRUE(chat.host.RunUntil([&] { return chat.PostCount() == 3 && cSystem::DebugMgr->m_ConnectInfo.empty(); }, 100000));
+  ASSERT_TRUE(
+      chat.host.RunUntil([&] { return chat.PostCount() == 3 && cSystem::DebugMgr->m_ConnectInfo.empty(); }, 100000));
   EXPECT_FALSE(engine::CrashReports::Exists());
 
   // Each post carries the system lines, then every report so far: the third holds all three.

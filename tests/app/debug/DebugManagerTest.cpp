@@ -4,16 +4,16 @@
 #include "app/debug/DebugDisplays.h"
 #include "app/debug/cDebugManager.h"
 #include "app/frame/cSystem.h"
+#include "app/frame/cUnixTimeUtility.h"
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cContentPackageManager.h"
-#include "app/frame/cUnixTimeUtility.h"
+#include "app/storage/cPreferenceManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
-#include "app/storage/cPreferenceManager.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "support/TestHost.h"
@@ -45,9 +45,12 @@ TEST_F(DebugFixture, TheLogWindowShiftsRowsDownAndKeepsTheNewestOnTop) {
   window.AddLog("nothing happens without the window");
   window.m_DebugLog = engine::Ref<engine::Transform>(&log->transform());
   for (int i = 1; i <= 21; ++i) {
-    if (i == 20) window.AddLogWarning("line 20");
-    else if (i == 21) window.AddLogError("line 21");
-    else window.AddLog("line " + std::to_string(i));
+    if (i == 20)
+      window.AddLogWarning("line 20");
+    else if (i == 21)
+      window.AddLogError("line 21");
+    else
+      window.AddLog("line " + std::to_string(i));
   }
   EXPECT_EQ(labels[0]->text, "line 21");
   EXPECT_EQ(labels[0]->color, (engine::Color{1, 0, 0, 1}));
@@ -88,9 +91,11 @@ TEST_F(DebugFixture, ForceFlagsAreOneShotUnlessMultiAndTheNetworkChoiceMaps) {
   EXPECT_EQ(flags.GetForceFlagValue(F::NetworkSimulation), real);  // no drop-down
   EXPECT_EQ(flags.GetForceFlagValue(F::OwnNextEvent), std::nullopt);
   flags.m_ForceFlagNetwork = engine::SceneObject::Create("Network")->AddComponent<engine::Dropdown>();
-  const std::pair<int, engine::Reachability> choices[] = {
-      {0, real}, {1, engine::Reachability::None}, {2, engine::Reachability::LocalArea},
-      {3, engine::Reachability::CarrierData}, {7, real}};
+  const std::pair<int, engine::Reachability> choices[] = {{0, real},
+                                                          {1, engine::Reachability::None},
+                                                          {2, engine::Reachability::LocalArea},
+                                                          {3, engine::Reachability::CarrierData},
+                                                          {7, real}};
   for (auto [index, expected] : choices) {
     flags.m_ForceFlagNetwork->value = index;
     EXPECT_EQ(flags.GetForceFlagValue(F::NetworkSimulation), expected) << index;

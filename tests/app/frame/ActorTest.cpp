@@ -26,8 +26,14 @@ struct Actor : ::testing::Test {
 
 TEST_F(Actor, StepsRunNewestFirstUntilTheyAnswerTrue) {
   int calls = 0;
-  const int a = actor->PlayRoutine([&] { log.push_back("A"); return ++calls == 3; });
-  const int b = actor->PlayRoutine([&] { log.push_back("B"); return true; });
+  const int a = actor->PlayRoutine([&] {
+    log.push_back("A");
+    return ++calls == 3;
+  });
+  const int b = actor->PlayRoutine([&] {
+    log.push_back("B");
+    return true;
+  });
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
   EXPECT_TRUE(actor->IsFirstActionRoutine(a));
@@ -50,7 +56,10 @@ TEST_F(Actor, StepsRunNewestFirstUntilTheyAnswerTrue) {
 }
 
 TEST_F(Actor, PausedStepsKeepTheirPlaceAndAreSkipped) {
-  const int a = actor->PlayRoutine([&] { log.push_back("A"); return false; });
+  const int a = actor->PlayRoutine([&] {
+    log.push_back("A");
+    return false;
+  });
   actor->PauseRoutine(a);
   host.Frame(2);
   EXPECT_TRUE(log.empty());
@@ -63,9 +72,18 @@ TEST_F(Actor, PausedStepsKeepTheirPlaceAndAreSkipped) {
 TEST_F(Actor, StepsThatChangeTheListDuringAPass) {
   // Added in order: older, victim, paused, self-stopper, adder, stopper (newest: runs first).
   int older = 0, victim = 0, paused = 0, selfStop = 0;
-  older = actor->PlayRoutine([&] { log.push_back("older"); return false; });
-  victim = actor->PlayRoutine([&] { log.push_back("victim"); return true; });
-  paused = actor->PlayRoutine([&] { log.push_back("paused"); return true; });
+  older = actor->PlayRoutine([&] {
+    log.push_back("older");
+    return false;
+  });
+  victim = actor->PlayRoutine([&] {
+    log.push_back("victim");
+    return true;
+  });
+  paused = actor->PlayRoutine([&] {
+    log.push_back("paused");
+    return true;
+  });
   selfStop = actor->PlayRoutine([&] {
     log.push_back("self");
     actor->StopRoutine(selfStop);
@@ -74,7 +92,10 @@ TEST_F(Actor, StepsThatChangeTheListDuringAPass) {
   actor->PlayRoutine([&] {
     log.push_back("adder");
     actor->PauseRoutine(paused);
-    actor->PlayRoutine([&] { log.push_back("added"); return true; });
+    actor->PlayRoutine([&] {
+      log.push_back("added");
+      return true;
+    });
     return true;
   });
   actor->PlayRoutine([&] {
@@ -87,7 +108,7 @@ TEST_F(Actor, StepsThatChangeTheListDuringAPass) {
   EXPECT_EQ(actor->GetRoutineInfo(selfStop), nullptr);
   EXPECT_EQ(actor->GetRoutineInfo(victim), nullptr);
   ASSERT_NE(actor->GetRoutineInfo(paused), nullptr);
-  EXPECT_TRUE(actor->IsFirstActionRoutine(paused));   // never called
+  EXPECT_TRUE(actor->IsFirstActionRoutine(paused));  // never called
   EXPECT_FALSE(actor->IsFirstActionRoutine(older));  // called, answered false
   log.clear();
   host.Frame();
@@ -126,7 +147,7 @@ states:
   EXPECT_EQ(withMachine->GetStringFSM("Title"), "Home");
   EXPECT_FLOAT_EQ(withMachine->GetFloatFSM("Speed"), 2.5f);
   EXPECT_EQ(withMachine->GetIntFSM("Speed"), 0);  // a float variable is not an int one
-  withMachine->SetValueFSM("Speed", 4);            // nor written as one
+  withMachine->SetValueFSM("Speed", 4);           // nor written as one
   EXPECT_FLOAT_EQ(withMachine->GetFloatFSM("Speed"), 2.5f);
   withMachine->TransitionFSM("TRANSITION");
   EXPECT_EQ(machine->ActiveStateName(), "Busy");

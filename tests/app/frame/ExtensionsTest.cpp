@@ -162,13 +162,13 @@ TEST_F(Extensions, LookupsFindByPathThenDepthFirst) {
   auto icon = Make("Icon", b);
   b->SetActive(false);
 
-  EXPECT_EQ(SceneObjectExt::Child(root, "Icon"), icon);        // a grandchild, inactive too
-  EXPECT_EQ(SceneObjectExt::Child(root, "Check"), check1);     // under the earlier child
-  EXPECT_EQ(SceneObjectExt::Child(root, "B/Check"), check2);   // the path first
+  EXPECT_EQ(SceneObjectExt::Child(root, "Icon"), icon);       // a grandchild, inactive too
+  EXPECT_EQ(SceneObjectExt::Child(root, "Check"), check1);    // under the earlier child
+  EXPECT_EQ(SceneObjectExt::Child(root, "B/Check"), check2);  // the path first
   EXPECT_FALSE(SceneObjectExt::Child(root, "Nope"));
   EXPECT_FALSE(SceneObjectExt::GetComponentInChild<engine::Text>(root, "Nope"));
   EXPECT_FALSE(SceneObjectExt::Child(Ref<SceneObject>(), "A"));
-  EXPECT_EQ(SceneObjectExt::AllChildren(root).size(), 3u);     // B's subtree is inactive
+  EXPECT_EQ(SceneObjectExt::AllChildren(root).size(), 3u);  // B's subtree is inactive
   EXPECT_TRUE(SceneObjectExt::AllChildren(icon).empty());
   EXPECT_EQ(ComponentExtensions::GetChildren(Ref<engine::Component>(&root->transform()), true).size(), 6u);
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frame/Debug.h"
@@ -72,8 +72,8 @@ TEST_F(Jobs, AJobHopsThreadsAndIsRetiredOnTheMainThread) {
   });
   auto trail = std::make_shared<std::vector<bool>>();
   bool finishedOnMain = false;
-  const int id = manager->Play(Hopping(trail), [&] { finishedOnMain = engine::Runtime::OnMainThread(); }, true,
-                               "Hopping");
+  const int id =
+      manager->Play(Hopping(trail), [&] { finishedOnMain = engine::Runtime::OnMainThread(); }, true, "Hopping");
   EXPECT_EQ(id, 0);
   EXPECT_EQ(manager->GetTaskState(0), 4);  // not started yet
   Settle([&] { return manager->Count() == 0; });

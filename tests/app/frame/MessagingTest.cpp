@@ -11,9 +11,9 @@
 #include "engine/core/SceneObject.h"
 #include "support/TestHost.h"
 
-using Library::Common::qbzDefine;
 using engine::Ref;
 using engine::SceneObject;
+using Library::Common::qbzDefine;
 
 // An observer whose answer and side effect the test chooses; it records what it saw.
 class cProbeObserver : public cBehaviourEx {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/debug/cDebugManager.h"
 #include "app/frame/CVal.h"
 #include "app/frame/MersenneTwister.h"
 #include "app/frame/cSystem.h"
-#include "app/debug/cDebugManager.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 #include "engine/core/SceneObject.h"
@@ -35,10 +35,11 @@ TEST_F(RootObject, StartUpAttachesTheManagersThatExistInOrder) {
   ASSERT_TRUE(cSystem::RealTime);
   std::vector<std::string> children;
   for (auto* child : system->transform().Children()) children.push_back(child->sceneObject().name);
-  EXPECT_EQ(children, (std::vector<std::string>{"cThreadManager", "cRealTime", "cPreferenceManager", "cConnectionManager",
-                                                "cServerConnectManager", "cAudioManager", "cSceneController", "cCameraManager",
-                                                "cContentPackageManager", "cDatabaseManager", "cLocalizeManager",
-                                                "cObjectPoolManager", "cDebugManager"}));
+  EXPECT_EQ(children,
+            (std::vector<std::string>{"cThreadManager", "cRealTime", "cPreferenceManager", "cConnectionManager",
+                                      "cServerConnectManager", "cAudioManager", "cSceneController", "cCameraManager",
+                                      "cContentPackageManager", "cDatabaseManager", "cLocalizeManager",
+                                      "cObjectPoolManager", "cDebugManager"}));
   // The debug manager waits, inactive, until its screen is opened.
   ASSERT_TRUE(cSystem::DebugMgr);
   EXPECT_FALSE(cSystem::DebugMgr->sceneObject().ActiveSelf());
@@ -122,11 +123,11 @@ TEST(AppVersion, ComparedOverTheCommonPartsWithoutOverflow) {
     bool older;
   };
   const Case cases[] = {
-      {"1.2.0", "1.3", true},         // 102 < 103
-      {"1.3.0", "1.3", false},        // equal
+      {"1.2.0", "1.3", true},   // 102 < 103
+      {"1.3.0", "1.3", false},  // equal
       {"2.0", "1.99.99", false},
-      {"1.x.5", "1.0.5", false},      // a part that is not a number counts 0
-      {"", "1.0", false},             // no parts: never older
+      {"1.x.5", "1.0.5", false},  // a part that is not a number counts 0
+      {"", "1.0", false},         // no parts: never older
       {"1.0", "", false},
       {"99999999999.0", "1.0", true},  // out of int range counts 0
       {"1.2147483647.2147483647.2147483647.2147483647.2147483647.2147483647.2147483647.2147483647.2147483647",

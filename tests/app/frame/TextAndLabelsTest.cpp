@@ -87,7 +87,8 @@ const char* kTable =
 TEST(FmtCsvTest, TablesHashesAndRecords) {
   tvq::FmtCsv::Table table;
   ASSERT_TRUE(tvq::FmtCsv::LoadFromStr(kTable, table));
-  EXPECT_EQ(table, (tvq::FmtCsv::Table{{"[id]", "[name]", "[count]"}, {"1", "apple", "10"}, {"3", "pear\nsweet", "30"}}));
+  EXPECT_EQ(table,
+            (tvq::FmtCsv::Table{{"[id]", "[name]", "[count]"}, {"1", "apple", "10"}, {"3", "pear\nsweet", "30"}}));
   tvq::FmtCsv::Hash hash;
   ASSERT_TRUE(tvq::FmtCsv::LoadFromStr(kTable, hash));
   EXPECT_EQ(hash[0].at("[name]"), "[name]");
@@ -123,7 +124,9 @@ TEST(TextFileTest, RoundTripsEncodingsAndFailsSoftly) {
   const std::string path = (dir / "t.csv").string();
   ASSERT_TRUE(tvq::Text::Out(path, "名前,値\n", "UTF-16LE"));
   EXPECT_EQ(tvq::Text::In(path, "UTF-16LE"), std::optional<std::string>("名前,値\n"));
-  ASSERT_TRUE(tvq::Text::Out(path, "\xEF\xBB\xBF" "a,b"));
+  ASSERT_TRUE(tvq::Text::Out(path,
+                             "\xEF\xBB\xBF"
+                             "a,b"));
   EXPECT_EQ(tvq::Text::In(path), std::optional<std::string>("a,b"));  // the mark is not text
   EXPECT_EQ(tvq::Csv::Load(path), std::optional<Rows>(Rows{{"a", "b"}}));
   EXPECT_FALSE(tvq::Text::In((dir / "absent").string()));

@@ -10,8 +10,8 @@
 #include "app/frame/cExtensions.h"
 #include "support/TestHost.h"
 
-using engine::Ref;
 using engine::RectTransform;
+using engine::Ref;
 using engine::SceneObject;
 using engine::Vector3;
 
@@ -21,30 +21,53 @@ enum class Op { Set, Add, Sub, Mul, Div, Rem };
 float Reference(Op op, float c, float a) {
   const float d = a == 0 ? 1.0f : a;
   switch (op) {
-    case Op::Set: return a;
-    case Op::Add: return c + a;
-    case Op::Sub: return c - a;
-    case Op::Mul: return c * a;
-    case Op::Div: return c / d;
-    case Op::Rem: return std::fmod(c, d);
+    case Op::Set:
+      return a;
+    case Op::Add:
+      return c + a;
+    case Op::Sub:
+      return c - a;
+    case Op::Mul:
+      return c * a;
+    case Op::Div:
+      return c / d;
+    case Op::Rem:
+      return std::fmod(c, d);
   }
   return 0;
 }
 
-enum class Target { Position, LocalPosition, Angle, LocalAngle, LocalScale, AnchoredPosition, AnchoredPosition3D, SizeDelta };
+enum class Target {
+  Position,
+  LocalPosition,
+  Angle,
+  LocalAngle,
+  LocalScale,
+  AnchoredPosition,
+  AnchoredPosition3D,
+  SizeDelta
+};
 
 Vector3 Read(const Ref<SceneObject>& o, Target t) {
   auto& tr = o->transform();
   auto* rt = dynamic_cast<RectTransform*>(&tr);
   switch (t) {
-    case Target::Position: return tr.Position();
-    case Target::LocalPosition: return tr.LocalPosition();
-    case Target::Angle: return tr.EulerAngles();
-    case Target::LocalAngle: return tr.LocalEulerAngles();
-    case Target::LocalScale: return tr.LocalScale();
-    case Target::AnchoredPosition: return Vector3(rt->AnchoredPosition());
-    case Target::AnchoredPosition3D: return {rt->AnchoredPosition().x, rt->AnchoredPosition().y, tr.LocalPosition().z};
-    case Target::SizeDelta: return Vector3(rt->SizeDelta());
+    case Target::Position:
+      return tr.Position();
+    case Target::LocalPosition:
+      return tr.LocalPosition();
+    case Target::Angle:
+      return tr.EulerAngles();
+    case Target::LocalAngle:
+      return tr.LocalEulerAngles();
+    case Target::LocalScale:
+      return tr.LocalScale();
+    case Target::AnchoredPosition:
+      return Vector3(rt->AnchoredPosition());
+    case Target::AnchoredPosition3D:
+      return {rt->AnchoredPosition().x, rt->AnchoredPosition().y, tr.LocalPosition().z};
+    case Target::SizeDelta:
+      return Vector3(rt->SizeDelta());
   }
   return {};
 }
@@ -67,8 +90,10 @@ Ref<RectTransform> RectOf(const Ref<SceneObject>& o) {
 }
 template <class R>
 auto Receiver(const Ref<SceneObject>& o) {
-  if constexpr (std::is_same_v<R, RectTransform>) return RectOf(o);
-  else return ComponentOf(o);
+  if constexpr (std::is_same_v<R, RectTransform>)
+    return RectOf(o);
+  else
+    return ComponentOf(o);
 }
 
 std::vector<Entry> Table() {
@@ -76,39 +101,39 @@ std::vector<Entry> Table() {
 #define T_NAMES3(OpW, Name, Recv, Arg, Trait)                                                                      \
   out.push_back({#OpW #Name, Op::OpW, Target::Name, -1, 3,                                                         \
                  [](const Ref<SceneObject>& o, float x, float y, float z) { cExtensions::OpW##Name(o, x, y, z); }, \
-                 [](const Ref<SceneObject>& o, float x, float y, float z) {                                       \
+                 [](const Ref<SceneObject>& o, float x, float y, float z) {                                        \
                    cExtensions::OpW##Name(Receiver<std::remove_cvref_t<Recv>>(o), Vector3{x, y, z});               \
                  }});                                                                                              \
   out.push_back({#OpW #Name "X", Op::OpW, Target::Name, 0, 3,                                                      \
                  [](const Ref<SceneObject>& o, float x, float, float) { cExtensions::OpW##Name##X(o, x); },        \
-                 [](const Ref<SceneObject>& o, float x, float, float) {                                           \
+                 [](const Ref<SceneObject>& o, float x, float, float) {                                            \
                    cExtensions::OpW##Name##X(Receiver<std::remove_cvref_t<Recv>>(o), x);                           \
                  }});                                                                                              \
   out.push_back({#OpW #Name "Y", Op::OpW, Target::Name, 1, 3,                                                      \
                  [](const Ref<SceneObject>& o, float y, float, float) { cExtensions::OpW##Name##Y(o, y); },        \
-                 [](const Ref<SceneObject>& o, float y, float, float) {                                           \
+                 [](const Ref<SceneObject>& o, float y, float, float) {                                            \
                    cExtensions::OpW##Name##Y(Receiver<std::remove_cvref_t<Recv>>(o), y);                           \
                  }});                                                                                              \
   out.push_back({#OpW #Name "Z", Op::OpW, Target::Name, 2, 3,                                                      \
                  [](const Ref<SceneObject>& o, float z, float, float) { cExtensions::OpW##Name##Z(o, z); },        \
-                 [](const Ref<SceneObject>& o, float z, float, float) {                                           \
+                 [](const Ref<SceneObject>& o, float z, float, float) {                                            \
                    cExtensions::OpW##Name##Z(Receiver<std::remove_cvref_t<Recv>>(o), z);                           \
                  }});
-#define T_NAMES2(OpW, Name, Recv, Arg, Trait)                                                                       \
-  out.push_back({#OpW #Name, Op::OpW, Target::Name, -1, 2,                                                          \
-                 [](const Ref<SceneObject>& o, float x, float y, float) { cExtensions::OpW##Name(o, x, y); },       \
-                 [](const Ref<SceneObject>& o, float x, float y, float) {                                          \
-                   cExtensions::OpW##Name(Receiver<std::remove_cvref_t<Recv>>(o), engine::Vector2{x, y});           \
-                 }});                                                                                               \
-  out.push_back({#OpW #Name "X", Op::OpW, Target::Name, 0, 2,                                                       \
-                 [](const Ref<SceneObject>& o, float x, float, float) { cExtensions::OpW##Name##X(o, x); },         \
-                 [](const Ref<SceneObject>& o, float x, float, float) {                                            \
-                   cExtensions::OpW##Name##X(Receiver<std::remove_cvref_t<Recv>>(o), x);                            \
-                 }});                                                                                               \
-  out.push_back({#OpW #Name "Y", Op::OpW, Target::Name, 1, 2,                                                       \
-                 [](const Ref<SceneObject>& o, float y, float, float) { cExtensions::OpW##Name##Y(o, y); },         \
-                 [](const Ref<SceneObject>& o, float y, float, float) {                                            \
-                   cExtensions::OpW##Name##Y(Receiver<std::remove_cvref_t<Recv>>(o), y);                            \
+#define T_NAMES2(OpW, Name, Recv, Arg, Trait)                                                                 \
+  out.push_back({#OpW #Name, Op::OpW, Target::Name, -1, 2,                                                    \
+                 [](const Ref<SceneObject>& o, float x, float y, float) { cExtensions::OpW##Name(o, x, y); }, \
+                 [](const Ref<SceneObject>& o, float x, float y, float) {                                     \
+                   cExtensions::OpW##Name(Receiver<std::remove_cvref_t<Recv>>(o), engine::Vector2{x, y});     \
+                 }});                                                                                         \
+  out.push_back({#OpW #Name "X", Op::OpW, Target::Name, 0, 2,                                                 \
+                 [](const Ref<SceneObject>& o, float x, float, float) { cExtensions::OpW##Name##X(o, x); },   \
+                 [](const Ref<SceneObject>& o, float x, float, float) {                                       \
+                   cExtensions::OpW##Name##X(Receiver<std::remove_cvref_t<Recv>>(o), x);                      \
+                 }});                                                                                         \
+  out.push_back({#OpW #Name "Y", Op::OpW, Target::Name, 1, 2,                                                 \
+                 [](const Ref<SceneObject>& o, float y, float, float) { cExtensions::OpW##Name##Y(o, y); },   \
+                 [](const Ref<SceneObject>& o, float y, float, float) {                                       \
+                   cExtensions::OpW##Name##Y(Receiver<std::remove_cvref_t<Recv>>(o), y);                      \
                  }});
 #define T_TARGET(Name, Dim, Recv, Arg, Trait) ZEFRA_TA_OPS(T_NAMES##Dim, Name, Recv, Arg, Trait)
   ZEFRA_TA_TARGETS(T_TARGET)
@@ -149,8 +174,10 @@ TEST_F(TransformArithmetic, EveryNameAppliesItsOperationToItsComponents) {
         const float b = i == 0 ? before.x : (i == 1 ? before.y : before.z);
         const float a = i == 0 ? after.x : (i == 1 ? after.y : after.z);
         float expected = b;
-        if (e.axis < 0) expected = Reference(e.op, b, args[i]);
-        else if (e.axis == i) expected = Reference(e.op, b, args[0]);
+        if (e.axis < 0)
+          expected = Reference(e.op, b, args[i]);
+        else if (e.axis == i)
+          expected = Reference(e.op, b, args[0]);
         EXPECT_NEAR(a, expected, 2e-3f) << e.name << " receiver " << receiver << " component " << i;
       }
       engine::Object::DestroyNow(o);

@@ -27,7 +27,8 @@ inline std::string EmptyTalkTables() {
   static const std::string folder = [] {
     auto dir = std::filesystem::temp_directory_path() / ("home-tables-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Story/m");
-    for (int level = 1; level <= 6; ++level) std::ofstream(dir / ("Story/m/FlavorData" + std::to_string(level) + ".txt"));
+    for (int level = 1; level <= 6; ++level)
+      std::ofstream(dir / ("Story/m/FlavorData" + std::to_string(level) + ".txt"));
     return dir.string();
   }();
   return folder;

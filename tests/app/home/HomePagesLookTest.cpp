@@ -54,7 +54,8 @@ TEST(HomePagesLook, SettingsAndBoxSelectionKeepTheirCardOnScreenFromThreeByFourT
       groundRect->SetSizeDelta({0, 0});
       ground->AddComponent<engine::Image>()->color = {1, 0.973f, 0.933f, 1};  // cream
 
-      auto copy = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>(templatePath), &canvas->transform());
+      auto copy =
+          SceneObject::Instantiate(*engine::Resources::Load<engine::Template>(templatePath), &canvas->transform());
       Ref<engine::RectTransform> card;
       if (auto popup = copy->GetComponent<cPopup>()) {
         host.Frame();
@@ -70,7 +71,8 @@ TEST(HomePagesLook, SettingsAndBoxSelectionKeepTheirCardOnScreenFromThreeByFourT
         copy->SetActive(true);
         auto buttons = copy->transform().Find("Buttons");
         for (int i = 0; i < 3; ++i) {
-          auto box = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/Home/LoginBox"), buttons);
+          auto box =
+              SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/Home/LoginBox"), buttons);
           box->SetActive(true);
           box->transform().SetLocalPosition({static_cast<float>(-280 + 280 * i), 0, 0});
           box->transform().SetLocalScale({0.65f, 0.65f, 0.65f});
@@ -97,7 +99,8 @@ TEST(HomePagesLook, SettingsAndBoxSelectionKeepTheirCardOnScreenFromThreeByFourT
       EXPECT_GE(centre.y - halfHeight, -1);
       EXPECT_LE(centre.y + halfHeight, size.h + 1);
       const int x = static_cast<int>(centre.x - half * 0.9f), y = static_cast<int>(size.h - centre.y);
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
       EXPECT_GT(pixels[i] + pixels[i + 1] + pixels[i + 2], 3 * 240);
     }
   }

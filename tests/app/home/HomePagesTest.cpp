@@ -256,7 +256,9 @@ TEST_F(HomePages, SettingsControlsMuteSaveAndBringValuesIntoRange) {
   auto& save = *cSystem::PrefMgr->SaveData;
   auto& audio = *cSystem::AudioMgr;
   using Sound = cAudioManager::eSoundType;
-  const auto muted = [&](Sound type) { return audio.m_MuteVolume[static_cast<std::size_t>(type)] != cAudioManager::MUTE_NONE; };
+  const auto muted = [&](Sound type) {
+    return audio.m_MuteVolume[static_cast<std::size_t>(type)] != cAudioManager::MUTE_NONE;
+  };
 
   home->SetConfig(0, 0);
   EXPECT_TRUE(save.MuteBGM);
@@ -380,7 +382,9 @@ TEST_F(HomePages, TheBonusCheckNeedsProgressAndABonus) {
     int progress, bonus;
     const char* event;
   };
-  const Case cases[] = {{true, 99, 5, "SWITCH_1"}, {true, 98, 5, "TRANSITION"}, {true, 120, 0, "TRANSITION"},
+  const Case cases[] = {{true, 99, 5, "SWITCH_1"},
+                        {true, 98, 5, "TRANSITION"},
+                        {true, 120, 0, "TRANSITION"},
                         {false, 0, 5, "TRANSITION"}};
   for (const auto& c : cases) {
     cSystem::PrefMgr->UserData->Login = c.login ? std::make_shared<cUserDataInfo::cLoginInfo>() : nullptr;
@@ -400,7 +404,7 @@ TEST_F(HomePages, TheBoxPopupMakesOneBoxMoreThanTheRemainderAndTakesOneChoice) {
   EXPECT_TRUE(home->m_tfNewLoginPop->ActiveSelf());
   EXPECT_EQ(cSystem::LoginBonusRemainNum, 0);
   EXPECT_EQ(Boxes()->transform().ChildCount(), 1);  // box "0" at once
-  host.Frame(2);  // 0.067 s: boxes up to 3
+  host.Frame(2);                                    // 0.067 s: boxes up to 3
   EXPECT_EQ(Boxes()->transform().ChildCount(), 4);
   host.Frame();
   ASSERT_EQ(Boxes()->transform().ChildCount(), 5);

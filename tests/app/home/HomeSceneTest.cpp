@@ -4,15 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "AuthoredHome.h"
+#include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cPopup.h"
-#include "app/scenes/cWebViewController.h"
 #include "app/scenes/cSceneController.h"
+#include "app/scenes/cWebViewController.h"
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cChangeFace.h"
@@ -24,11 +26,9 @@
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "app/frame/CVal.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "AuthoredHome.h"
+#include "engine/ui/Text.h"
 #include "support/HeadlessGl.h"
 #include "support/Png.h"
 #include "support/TestHost.h"
@@ -55,7 +55,9 @@ class HomeScene : public test::AuthoredHome {
     host.Frame();  // its first frame
   }
   std::string Label(std::string_view path) const { return Object(path)->GetComponent<engine::Text>()->text; }
-  float Bar() const { return Object("EffectCanvas/Panel/Closeness/HeartBar")->GetComponent<engine::Image>()->fillAmount; }
+  float Bar() const {
+    return Object("EffectCanvas/Panel/Closeness/HeartBar")->GetComponent<engine::Image>()->fillAmount;
+  }
   // One message from the API client, as it delivers them.
   void Deliver(Send command, std::initializer_list<std::any> arguments) {
     cSystem::ServerMgr->SubjectData().Add(command, arguments);
@@ -121,9 +123,10 @@ TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {
   ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
   EXPECT_TRUE(cSystem::m_CameraControllerFlag);
   host.Frame();
-  for (auto name : {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra", "ButtonFund", "ButtonMenu", "ButtonDerby",
-                    "ButtonSim"})
-    EXPECT_TRUE(Object(std::string("HomeCanvas/Panel/UI/Buttons/") + name)->GetComponent<engine::Button>()->IsInteractable())
+  for (auto name : {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra", "ButtonFund", "ButtonMenu",
+                    "ButtonDerby", "ButtonSim"})
+    EXPECT_TRUE(
+        Object(std::string("HomeCanvas/Panel/UI/Buttons/") + name)->GetComponent<engine::Button>()->IsInteractable())
         << name;
   EXPECT_EQ(cSystem::now_bgm_type, cSystem::eBgmType::Home);
 }
@@ -189,11 +192,13 @@ TEST_F(HomeScene, PointsRollUpAcceleratingAndNeverOverflow) {
   EXPECT_TRUE(Object("HomeCanvas/Panel/UI/Buttons/ButtonNews/Notice")->ActiveSelf());
   std::set<int> steps;  // 1 every second call for 30 calls, then 10, then 100, clamped at the end
   int last = user.ZefraPoint;
-  ASSERT_TRUE(host.RunUntil([&] {
-    if (user.ZefraPoint != last) steps.insert(user.ZefraPoint - last);
-    last = user.ZefraPoint;
-    return user.ZefraPoint == 1234;
-  }, 200));
+  ASSERT_TRUE(host.RunUntil(
+      [&] {
+        if (user.ZefraPoint != last) steps.insert(user.ZefraPoint - last);
+        last = user.ZefraPoint;
+        return user.ZefraPoint == 1234;
+      },
+      200));
   EXPECT_TRUE(steps.contains(1) && steps.contains(10) && steps.contains(100)) << steps.size();
   EXPECT_EQ(Label("HomeCanvas/Panel/UI/Buttons/ButtonZefra/Text"), "1,234");
 
@@ -219,18 +224,16 @@ TEST_F(HomeScene, TheDailyLoginAndTheHoldingsKeepTheUpAndDownStreak) {
     const char* now;
     double lastLogin;  // OLE date of the saved last login; 0 = never
     double streak;
-    double ratio;       // today's holdings change
-    double expected;    // the streak afterwards
+    double ratio;     // today's holdings change
+    double expected;  // the streak afterwards
   };
   const double jan31 = base::DateTime::FromParts(2024, 1, 31, 10)->ToOADate();
   const double jan30 = base::DateTime::FromParts(2024, 1, 30, 8)->ToOADate();
   const Case cases[] = {
-      {"20240201090000", jan31, -3, 0.5, 1},   // consecutive over the month's end
-      {"20240201090000", jan31, -3, -0.2, -4},
-      {"20240201090000", jan31, 2, 0, 0},
-      {"20240201090000", jan31, 2, 0.1, 3},
-      {"20240201090000", jan30, 5, 0.3, 0},    // two days later: the streak starts over
-      {"20240201090000", 0, 4, 0.3, 0},        // the first daily login after installation
+      {"20240201090000", jan31, -3, 0.5, 1},  // consecutive over the month's end
+      {"20240201090000", jan31, -3, -0.2, -4}, {"20240201090000", jan31, 2, 0, 0}, {"20240201090000", jan31, 2, 0.1, 3},
+      {"20240201090000", jan30, 5, 0.3, 0},  // two days later: the streak starts over
+      {"20240201090000", 0, 4, 0.3, 0},      // the first daily login after installation
   };
   for (const Case& c : cases) {
     cSystem::SetServerTime(c.now);
@@ -256,8 +259,8 @@ TEST_F(HomeScene, BrokenRepliesLeaveTheHomeGoingOn) {
   Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) { save.UserID = 77; });
   // A server error text, a record without its body, and a kind switched off: each lets the login
   // check end so that the home rests again.
-  for (const std::any& data : {std::any(std::string("serror_5")), std::any(std::make_shared<Api::cReceiveConsecutiveLogin>()),
-                               std::any()}) {
+  for (const std::any& data :
+       {std::any(std::string("serror_5")), std::any(std::make_shared<Api::cReceiveConsecutiveLogin>()), std::any()}) {
     home->m_LoginBonusCheck = true;
     ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
     Deliver(Send::ConnectFinished, {Kind::consecutiveLogin, data, data.has_value()});
@@ -291,8 +294,8 @@ TEST_F(HomeScene, BrokenRepliesLeaveTheHomeGoingOn) {
   Deliver(Send::ConnectFinished, {Kind::getHoldFund, std::any(std::make_shared<Api::cReceiveGetHoldFund>()), true});
   // A failure of a page's call releases the page-close wait as well.
   cSystem::m_ConnectWait = true;
-  Deliver(Send::ConnectTimeOut, {Kind::getHoldFund, std::string("https://example.invalid/api/getHoldFund"),
-                                 std::string("time-out")});
+  Deliver(Send::ConnectTimeOut,
+          {Kind::getHoldFund, std::string("https://example.invalid/api/getHoldFund"), std::string("time-out")});
   EXPECT_FALSE(cSystem::m_ConnectWait);
 }
 
@@ -302,11 +305,14 @@ TEST(HomeVersions, TheServerVersionIsNewerOnlyWhenAComparedPartIs) {
     const char* server;
     bool newer;
   } cases[] = {
-      {"1.2.3", "1.2.4", true}, {"1.9", "1.10", true},   {"1.0.9", "1.0.10", true}, {"1.2.1", "1.2", false},
-      {"1.2.3", "1.2.3", false}, {"2.0.0", "1.9.9", false}, {"", "1.0.0", false},    {"1.0.0", "", false},
+      {"1.2.3", "1.2.4", true},  {"1.9", "1.10", true},
+      {"1.0.9", "1.0.10", true}, {"1.2.1", "1.2", false},
+      {"1.2.3", "1.2.3", false}, {"2.0.0", "1.9.9", false},
+      {"", "1.0.0", false},      {"1.0.0", "", false},
       {"1.x", "1.2", false},     {"1.0.0.0.0.0.1", "1.0.0.0.0.0.2", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(cSceneHome::IsNewerVersion(c.local, c.server), c.newer) << c.local << " " << c.server;
+  for (const Case& c : cases)
+    EXPECT_EQ(cSceneHome::IsNewerVersion(c.local, c.server), c.newer) << c.local << " " << c.server;
 }
 
 TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
@@ -348,15 +354,21 @@ TEST_F(HomeScene, TheBackKeyClosesAShownPageAsItsCloseControlDoes) {
   Start();
   ReachIdleAfterLoginCheck();
   cSystem::ServerMgr->ClearRequest();  // the pages resume the queue: nothing of the start-up may go
-  Save().UserStatus = 0;  // and their hand-off then asks for nothing
+  Save().UserStatus = 0;               // and their hand-off then asks for nothing
   struct Case {
     const char* page;
     std::function<void()> open;
     bool closes;
   } cases[] = {
       {"news", [&] { home->OnInitWebView(4); }, true},
-      {"questions, from the menu", [&] { home->OnInitMenuWebView(static_cast<int>(cSceneHome::ePOPUP_TYPE::WEB_QA)); }, true},
-      {"terms, in the tutorial", [&] { home->m_IsTutorial = true; home->OnInitWebView(0); }, false},
+      {"questions, from the menu", [&] { home->OnInitMenuWebView(static_cast<int>(cSceneHome::ePOPUP_TYPE::WEB_QA)); },
+       true},
+      {"terms, in the tutorial",
+       [&] {
+         home->m_IsTutorial = true;
+         home->OnInitWebView(0);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -434,7 +446,8 @@ TEST_F(HomeScene, TheBannerIsFetchedFromOneAddressUnderTheBase) {
   test::TestAuthority authority;
   test::TestTlsServer server(authority.Issue({"127.0.0.1"}));
   server.Route(R"(/HomeAdBanner/\d+\.png)", [bytes](const test::TestRequest& request) {
-    return request.path == "/HomeAdBanner/7.png" ? test::TestReply{200, "image/png", bytes} : test::TestReply{404, "text/plain", ""};
+    return request.path == "/HomeAdBanner/7.png" ? test::TestReply{200, "image/png", bytes}
+                                                 : test::TestReply{404, "text/plain", ""};
   });
   ASSERT_TRUE(server.Start());
   authority.WritePem(host.dataDirectory() + "/ca.pem");

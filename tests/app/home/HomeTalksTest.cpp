@@ -53,9 +53,10 @@ struct Home : ::testing::Test {
     auto popupCanvas = canvas->AddComponent<engine::Canvas>();
     object = SceneObject::Create("Home");
     fsm = object->AddComponent<engine::StateMachine>();
-    fsm->LoadGraph("states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
-                   "  NameInput:\n    transitions: {TUTORIAL: Named}\n  Named: {}\n",
-                   "test home");
+    fsm->LoadGraph(
+        "states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
+        "  NameInput:\n    transitions: {TUTORIAL: Named}\n  Named: {}\n",
+        "test home");
     home = object->AddComponent<cSceneHome>();
     home->m_GeneralPurposePopup = engine::Resources::Load<engine::Template>("Template/UI/GeneralPurposePopup");
     home->m_PopupTarget = popupCanvas;
@@ -103,7 +104,8 @@ struct Home : ::testing::Test {
 
 TEST(TalkTable, FormatOfTheRows) {
   std::string error;
-  auto rows = cSceneHome::ParseFlavorData("1,1,1,1,1\r\n2,1,0,3\r\n 3, 1 ,0,3,1201,110,99\r\n\r\n-4,+5,0,7,1,2\n", &error);
+  auto rows =
+      cSceneHome::ParseFlavorData("1,1,1,1,1\r\n2,1,0,3\r\n 3, 1 ,0,3,1201,110,99\r\n\r\n-4,+5,0,7,1,2\n", &error);
   EXPECT_TRUE(error.empty()) << error;
   ASSERT_EQ(rows.size(), 3u) << "the four-field line is skipped, blank lines add nothing";
   EXPECT_EQ(rows[0].sub_flag3, 0) << "five fields: sub_flag3 is 0";
@@ -140,7 +142,8 @@ TEST_F(Home, TablesByLevelAndScriptsForEveryRow) {
       if (row.action == 1 && row.sub_flag1 == 1) kinds.insert("slot" + std::to_string(row.sub_flag2));
       if (row.action == 1 && row.sub_flag1 == 2) kinds.insert("season");
       if (row.sub_flag3 == 0 && row.sub_flag2 > 100) kinds.insert("day");
-      if (row.action == 0 && row.sub_flag1 != 7 && row.sub_flag1 != 8) kinds.insert("touch" + std::to_string(row.sub_flag1));
+      if (row.action == 0 && row.sub_flag1 != 7 && row.sub_flag1 != 8)
+        kinds.insert("touch" + std::to_string(row.sub_flag1));
       if (row.action == 0 && row.sub_flag1 == 7)
         kinds.insert("sim" + std::to_string(row.sub_flag2) + (row.sub_flag3 > 0 ? "+" : ""));
       if (row.action == 0 && row.sub_flag1 == 8) kinds.insert("derby" + std::to_string(row.sub_flag2));
@@ -154,16 +157,15 @@ TEST_F(Home, TablesByLevelAndScriptsForEveryRow) {
 }
 
 TEST(TalkSelection, SlotsAndWindows) {
-  const std::pair<int, int> hours[] = {{4, 5}, {5, 1}, {10, 1}, {11, 2}, {15, 2}, {16, 3},
-                                       {18, 3}, {19, 4}, {23, 4}, {0, 5}};
+  const std::pair<int, int> hours[] = {{4, 5},  {5, 1},  {10, 1}, {11, 2}, {15, 2},
+                                       {16, 3}, {18, 3}, {19, 4}, {23, 4}, {0, 5}};
   for (auto [hour, slot] : hours) EXPECT_EQ(cSceneHome::TimeSlotOfHour(hour), slot) << hour;
   struct Case {
     int start, end, today;
     bool inside;
-  } windows[] = {{1201, 110, 1224, true}, {1201, 110, 105, true},  {1201, 110, 111, false},
-                 {1201, 110, 1130, false}, {301, 301, 301, true},  {301, 301, 302, false},
-                 {315, 310, 310, true},   {315, 310, 311, false}, {315, 310, 314, false},
-                 {315, 310, 315, true}};
+  } windows[] = {{1201, 110, 1224, true}, {1201, 110, 105, true}, {1201, 110, 111, false}, {1201, 110, 1130, false},
+                 {301, 301, 301, true},   {301, 301, 302, false}, {315, 310, 310, true},   {315, 310, 311, false},
+                 {315, 310, 314, false},  {315, 310, 315, true}};
   for (const auto& c : windows)
     EXPECT_EQ(cSceneHome::IsInWindow(c.today, c.start, c.end), c.inside) << c.start << "-" << c.end << " " << c.today;
 }
@@ -315,15 +317,16 @@ TEST(NameEntry, RefusalsAndCommonNames) {
     if (!std::isalnum(static_cast<unsigned char>(c)))
       EXPECT_EQ(cSceneHome::NameRefusal(std::string("ミナ") + c).has_value(), c != '\\') << c;
 
-  const char* names[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本", "中村", "小林", "加藤",
-                         "吉田", "山田", "佐々木", "山口", "松本", "井上", "木村", "斎藤", "清水", "林",
-                         "翔太", "陽菜", "結衣", "大翔", "蓮", "美咲", "麻衣", "麻美", "健太", "直子",
-                         "恵子", "花子", "太郎", "一郎", "誠", "愛", "優子", "由美", "真由美", "智子",
-                         "はると", "ゆい", "あおい", "そうた", "ひな", "めい", "さくら", "みなと", "ゆうと", "りこ",
-                         "あさぎ", "かすみ", "ゆうか", "まりこ", "しんじ", "たかし", "ひろし", "けんじ", "えみ", "あい",
-                         "カスミ", "アサギ", "ユウカ", "コウタ", "ケンジ", "ヒロシ", "マリコ", "シンイチ", "タイチ", "リン",
-                         "ミナ", "レン", "ソラ", "ハル", "ユキ", "ﾐﾅ", "ｹﾝｼﾞ", "たろう", "はなこ", "佐藤 花子",
-                         "春日", "かすが", "カスガ", "やくも", "ヤクモ", "日下部", "麻生", "鬼塚", "犬飼", "あさひ"};
+  const char* names[] = {"佐藤",   "鈴木",   "高橋",   "田中",   "伊藤",     "渡辺",   "山本",   "中村",      "小林",
+                         "加藤",   "吉田",   "山田",   "佐々木", "山口",     "松本",   "井上",   "木村",      "斎藤",
+                         "清水",   "林",     "翔太",   "陽菜",   "結衣",     "大翔",   "蓮",     "美咲",      "麻衣",
+                         "麻美",   "健太",   "直子",   "恵子",   "花子",     "太郎",   "一郎",   "誠",        "愛",
+                         "優子",   "由美",   "真由美", "智子",   "はると",   "ゆい",   "あおい", "そうた",    "ひな",
+                         "めい",   "さくら", "みなと", "ゆうと", "りこ",     "あさぎ", "かすみ", "ゆうか",    "まりこ",
+                         "しんじ", "たかし", "ひろし", "けんじ", "えみ",     "あい",   "カスミ", "アサギ",    "ユウカ",
+                         "コウタ", "ケンジ", "ヒロシ", "マリコ", "シンイチ", "タイチ", "リン",   "ミナ",      "レン",
+                         "ソラ",   "ハル",   "ユキ",   "ﾐﾅ",     "ｹﾝｼﾞ",     "たろう", "はなこ", "佐藤 花子", "春日",
+                         "かすが", "カスガ", "やくも", "ヤクモ", "日下部",   "麻生",   "鬼塚",   "犬飼",      "あさひ"};
   for (const char* name : names) EXPECT_EQ(cSceneHome::NameRefusal(name), std::nullopt) << name;
 }
 
@@ -385,7 +388,8 @@ struct Player : ::testing::Test {
                (mainFsm->IsRunning() && mainFsm->ActiveStateName() == "NameInput");
       });
       if (!waiting) {
-        ADD_FAILURE() << name << " stuck in " << State() << " at row " << story->m_ScriptCount << " main " << mainFsm->ActiveStateName();
+        ADD_FAILURE() << name << " stuck in " << State() << " at row " << story->m_ScriptCount << " main "
+                      << mainFsm->ActiveStateName();
         return std::nullopt;
       }
       if (!message->ActiveSelf()) return offered;

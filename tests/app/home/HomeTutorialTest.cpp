@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AuthoredHome.h"
 #include "app/frame/cSystem.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cSceneController.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "AuthoredHome.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -46,13 +46,16 @@ class HomeTutorial : public test::AuthoredHome {
       user.termsOfService = 1;
     });
   }
-  std::string Window() const { return Object("HomeCanvas/MessageObject/Window/Text")->GetComponent<engine::Text>()->text; }
+  std::string Window() const {
+    return Object("HomeCanvas/MessageObject/Window/Text")->GetComponent<engine::Text>()->text;
+  }
   // Taps the talk on once a frame until the condition holds.
   bool ReadOnUntil(const std::function<bool()>& condition) {
     return host.RunUntil(
         [&] {
           if (condition()) return true;
-          if (auto story = home->m_goMessage->GetComponent<cStoryScript>(); story && home->m_goMessage->ActiveInHierarchy())
+          if (auto story = home->m_goMessage->GetComponent<cStoryScript>();
+              story && home->m_goMessage->ActiveInHierarchy())
             story->OnMessageCheck();
           return false;
         },
@@ -93,8 +96,9 @@ TEST_F(HomeTutorial, FirstStartRunsTheOpeningTheScriptAndTheNameEntryToTheNormal
   // Each highlight lands on the part it explains; the pictures turn their pages.
   const auto highlights = [&](std::initializer_list<std::pair<const char*, const char*>> targets) {
     for (const auto& [words, target] : targets) {
-      ASSERT_TRUE(ReadOnUntil([&] { return Window().find(words) != std::string::npos && Shown("CanvasFront/Tutorial"); }))
-          << words;
+      ASSERT_TRUE(ReadOnUntil([&] {
+        return Window().find(words) != std::string::npos && Shown("CanvasFront/Tutorial");
+      })) << words;
       const auto frame = Centre(*Object("CanvasFront/Tutorial/Frame")), part = Centre(*Object(target));
       EXPECT_NEAR(frame.x, part.x, 1) << target;
       EXPECT_NEAR(frame.y, part.y, 1) << target;
@@ -119,7 +123,8 @@ TEST_F(HomeTutorial, FirstStartRunsTheOpeningTheScriptAndTheNameEntryToTheNormal
   ASSERT_TRUE(ReadOnUntil([&] { return !home->IsPlayingTutorial(); }));
   EXPECT_TRUE(cSystem::PrefMgr->SaveData->IsTutorialFinished(TutorialType::TutorialFinish));
   ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
-  for (const char* part : {"HomeCanvas/Panel/UI", "EffectCanvas/Panel/Closeness", "BGCanvas/BGTouch", "BGCanvas/ButtonMessage"})
+  for (const char* part :
+       {"HomeCanvas/Panel/UI", "EffectCanvas/Panel/Closeness", "BGCanvas/BGTouch", "BGCanvas/ButtonMessage"})
     EXPECT_TRUE(Shown(part)) << part;
   EXPECT_FALSE(Shown("CanvasFront/Tutorial"));
   EXPECT_FALSE(Shown("BGCanvas/Panel/TutorialObj"));

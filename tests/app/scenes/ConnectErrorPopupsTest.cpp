@@ -95,21 +95,26 @@ struct ConnectErrors : ::testing::Test {
     server.Route("/api/UserEntry", [this](const test::TestRequest&) {
       ++hits;
       switch (reply.load()) {
-        case Reply::Ok: return test::TestReply{200, "application/json", R"({"result":1,"code":1})"};
-        case Reply::NotFound: return test::TestReply{404, "text/plain", "missing"};
-        case Reply::Fail: return test::TestReply{500, "text/plain", "down"};
+        case Reply::Ok:
+          return test::TestReply{200, "application/json", R"({"result":1,"code":1})"};
+        case Reply::NotFound:
+          return test::TestReply{404, "text/plain", "missing"};
+        case Reply::Fail:
+          return test::TestReply{500, "text/plain", "down"};
         case Reply::Stall:
           while (!released) std::this_thread::yield();
           return test::TestReply{200, "application/json", R"({"result":1,"code":1})"};
         case Reply::ServerCode:
-          return test::TestReply{200, "application/json",
-                                 R"({"result":0,"code":)" + std::to_string(code.load()) + R"(,"message":"サーバーからのお知らせです"})"};
+          return test::TestReply{
+              200, "application/json",
+              R"({"result":0,"code":)" + std::to_string(code.load()) + R"(,"message":"サーバーからのお知らせです"})"};
         case Reply::AppUpdate:
           return test::TestReply{200, "application/json", R"({"Android":{"Latest":"99.0.0"},"result":1,"code":1})"};
       }
       return test::TestReply{500, "text/plain", ""};
     });
-    server.Route("/res/Android/Android", [](const test::TestRequest&) { return test::TestReply{404, "text/plain", "missing"}; });
+    server.Route("/res/Android/Android",
+                 [](const test::TestRequest&) { return test::TestReply{404, "text/plain", "missing"}; });
     EXPECT_TRUE(server.Start());
     const std::string ca = host.dataDirectory() + "/ca.pem";
     authority.WritePem(ca);

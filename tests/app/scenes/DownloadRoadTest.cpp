@@ -2,6 +2,7 @@
 // packages and catalogue: the first download, a start with nothing to fetch, and a server that
 // fails and comes back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <unistd.h>
 
 #include "app/frame/cSystem.h"
 #include "app/scenes/cPopup.h"
@@ -84,7 +84,8 @@ struct DownloadRoad : ::testing::Test {
 
   // What the title leaves for the transition scene: the server catalogue and the files to fetch.
   void ChooseDownload(bool everything) {
-    auto catalogue = cIOManager::Read<cContentPackageManifestInfo>((kContent / "Android" / "manifest.bytes").string(), true);
+    auto catalogue =
+        cIOManager::Read<cContentPackageManifestInfo>((kContent / "Android" / "manifest.bytes").string(), true);
     ASSERT_TRUE(catalogue && catalogue->DownloadList);
     cSystem::m_ResourceVer = "1.1.0";
     cSystem::m_ManifestData = std::make_shared<cContentPackageManifestInfo>(*catalogue);
@@ -140,7 +141,8 @@ TEST_F(DownloadRoad, TheFirstStartDownloadsEveryPackageInstallsTheCatalogueAndRe
   Until([] { return ActiveScene() == "Home"; });
   // Each file once; the model then loads from the downloaded file.
   EXPECT_EQ(downloads.load(), static_cast<int>(files.size()));
-  for (const auto& name : files) EXPECT_TRUE(fs::is_regular_file(cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + name)) << name;
+  for (const auto& name : files)
+    EXPECT_TRUE(fs::is_regular_file(cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + name)) << name;
   auto installed = cIOManager::Read<cContentPackageManifestInfo>(CachedCatalogue(), true);
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->DownloadList, files);

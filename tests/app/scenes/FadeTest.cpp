@@ -132,9 +132,8 @@ TEST_F(Fade, RelativeFadesAndRestartsStartFromWhereTheyShould) {
     host.Frame();                    // the graphic shows the start value
     fade->Fade(c.value);
     EXPECT_EQ(fade->FadeMode(), c.mode);
-    ASSERT_TRUE(host.RunUntil([&] {
-      return c.mode == cFade::eFadeMode::FadeOut ? fade->IsFadeOutFinish() : fade->IsFadeInFinish();
-    }, 30));
+    ASSERT_TRUE(host.RunUntil(
+        [&] { return c.mode == cFade::eFadeMode::FadeOut ? fade->IsFadeOutFinish() : fade->IsFadeInFinish(); }, 30));
     host.Frame();
     EXPECT_FLOAT_EQ(fade->Alpha(), c.target);
   }

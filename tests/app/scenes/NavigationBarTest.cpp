@@ -173,9 +173,10 @@ TEST_F(NavigationBar, HighlightFollowsMainTransitionOnlyWhileMainIsLoading) {
     Transition transition;
     bool home, challenge;
   };
-  for (const Case& c : {Case{"Main", Transition::Challenge, false, true}, Case{"Main", Transition::Home, true, false},
-                        Case{"Main", Transition::VSEvent, true, false}, Case{"Main", Transition::Challenge, false, true},
-                        Case{"Garage", Transition::Home, false, true}}) {
+  for (const Case& c :
+       {Case{"Main", Transition::Challenge, false, true}, Case{"Main", Transition::Home, true, false},
+        Case{"Main", Transition::VSEvent, true, false}, Case{"Main", Transition::Challenge, false, true},
+        Case{"Garage", Transition::Home, false, true}}) {
     cSystem::SceneCtrl->NextSceneName = c.next;
     cSystem::MainTransition = c.transition;
     Bar()->SetDownUIEffect();

@@ -53,8 +53,9 @@ TEST(PopupLook, EachPopupIsAWhiteCardOverAVeilWithTealButtons) {
     groundRect->SetSizeDelta({0, 0});
     ground->AddComponent<engine::Image>()->color = {1, 0.973f, 0.933f, 1};  // cream
 
-    auto popup = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>(c.templatePath), &canvas->transform())
-                     ->GetComponent<cPopup>();
+    auto popup =
+        SceneObject::Instantiate(*engine::Resources::Load<engine::Template>(c.templatePath), &canvas->transform())
+            ->GetComponent<cPopup>();
     host.Frame();
     popup->IsManualHeightChange = c.height > 0;
     if (c.height > 0) popup->SetFrameHeight(c.height);
@@ -66,7 +67,8 @@ TEST(PopupLook, EachPopupIsAWhiteCardOverAVeilWithTealButtons) {
       popup->SetRightButtonMessage("タイトルへ");
     }
     if (std::string(c.templatePath) == "Template/UI/LoginPopup")
-      popup->SetLoginBonus(7, "50ポイント", std::vector<int>{10, 10, 20, 10, 10, 30, 50, 10, 10, 20, 10, 10, 30, 50, 100});
+      popup->SetLoginBonus(7, "50ポイント",
+                           std::vector<int>{10, 10, 20, 10, 10, 30, 50, 10, 10, 20, 10, 10, 30, 50, 100});
     if (std::string(c.templatePath) == "Template/UI/WebViewPopup") {
       popup->SetCaptionMessage("ヘルプ");
       popup->SetVisibleRightButton(false);
@@ -81,7 +83,8 @@ TEST(PopupLook, EachPopupIsAWhiteCardOverAVeilWithTealButtons) {
     const auto pixels = host.runtime().ReadPixels(w, h);
     ASSERT_EQ(w, 540);
     auto at = [&](int x, int y) {  // pixels from the top left
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
       return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
     };
     if (const char* folder = std::getenv("ZEFRA_POPUP_SHEET")) {
@@ -92,8 +95,9 @@ TEST(PopupLook, EachPopupIsAWhiteCardOverAVeilWithTealButtons) {
     // The card is white; the button row is teal.
     // In the card's left margin, beside the body, at the frame's centre height.
     const auto frame = popup->m_Frame->Position();
-    const auto card = at(static_cast<int>(frame.x - popup->m_Frame->GetRect().width * 0.5f * popup->m_Frame->LossyScale().x) + 16,
-                         static_cast<int>(960 - frame.y));
+    const auto card =
+        at(static_cast<int>(frame.x - popup->m_Frame->GetRect().width * 0.5f * popup->m_Frame->LossyScale().x) + 16,
+           static_cast<int>(960 - frame.y));
     EXPECT_GT(card[0] + card[1] + card[2], 3 * 240) << c.templatePath;
     const auto leftCentre = popup->m_LeftButton.m_Data->transform().Position();
     const auto teal = at(static_cast<int>(leftCentre.x) - 60, static_cast<int>(960 - leftCentre.y) + 20);

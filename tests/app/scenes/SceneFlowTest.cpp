@@ -19,9 +19,9 @@
 #include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
 #include "app/ui/cTouch.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "support/PopupTemplate.h"
@@ -44,7 +44,8 @@ namespace {
 std::string SceneFile(const std::string& objectName) {
   return R"(
 objects:
-  - name: )" + objectName + R"(
+  - name: )" +
+         objectName + R"(
     components:
       - type: cSceneProbe
         m_GeneralPurposePopup: Template/Test/Popup
@@ -99,7 +100,9 @@ struct SceneFlow : ::testing::Test {
     host.Start("Garage");
     host.Frame();
   }
-  Ref<cSceneProbe> Current() { return cSystem::SceneCtrl ? engine::RefCast<cSceneProbe>(cSystem::SceneCtrl->Scene) : nullptr; }
+  Ref<cSceneProbe> Current() {
+    return cSystem::SceneCtrl ? engine::RefCast<cSceneProbe>(cSystem::SceneCtrl->Scene) : nullptr;
+  }
 
   test::TestHost host{Assets()};
 };
@@ -176,9 +179,9 @@ TEST_F(SceneFlow, BackgroundLoadsChooseTheirRoadAndResetTheManagers) {
     std::vector<std::string> stack;
   };
   const Step steps[] = {
-      {"Home", false, "Transition", {"Lobby"}},          // a new target: through the transition
-      {"Home", false, "Home", {"Lobby"}},                // already the target: itself, nothing pushed
-      {"Home", true, "Transition", {"Home", "Lobby"}},   // the same scene again, by request
+      {"Home", false, "Transition", {"Lobby"}},         // a new target: through the transition
+      {"Home", false, "Home", {"Lobby"}},               // already the target: itself, nothing pushed
+      {"Home", true, "Transition", {"Home", "Lobby"}},  // the same scene again, by request
       {"Plain", false, "Transition", {"Home", "Home", "Lobby"}},
   };
   for (const Step& s : steps) {

@@ -67,9 +67,12 @@ std::string UnescapeJs(const std::string& s, bool& ok) {
       continue;
     }
     const char e = s.at(++i);
-    if (e == 'n') out += '\n';
-    else if (e == 'r') out += '\r';
-    else if (e == 't') out += '\t';
+    if (e == 'n')
+      out += '\n';
+    else if (e == 'r')
+      out += '\r';
+    else if (e == 't')
+      out += '\t';
     else if (e == 'x') {
       out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -125,9 +128,10 @@ TEST(WebViewBridge, ParsesThePageMessagesAndIgnoresTheRest) {
 TEST(WebViewBridge, TheOpenViewScriptKeepsEveryValueInsideItsString) {
   EXPECT_EQ(WebViewBridge::OpenViewScript("news", "u-1", ""),
             "window.openView({  viewName: 'news',  uuid: 'u-1',  requestDate: ''});");
-  for (const std::string& hostile : std::vector<std::string>{std::string("a'b"), std::string("back\\slash'"), std::string("line\nbreak\r"),
-                                    std::string("</script><script>alert(1)</script>"), std::string("\xE2\x80\xA8sep\xE2\x80\xA9"),
-                                    std::string("tab\tnul\x01\x7F\""), std::string("日本語")}) {
+  for (const std::string& hostile : std::vector<std::string>{
+           std::string("a'b"), std::string("back\\slash'"), std::string("line\nbreak\r"),
+           std::string("</script><script>alert(1)</script>"), std::string("\xE2\x80\xA8sep\xE2\x80\xA9"),
+           std::string("tab\tnul\x01\x7F\""), std::string("日本語")}) {
     const std::string escaped = WebViewBridge::EscapeJsString(hostile);
     bool ok = false;
     EXPECT_EQ(UnescapeJs(escaped, ok), hostile);
@@ -143,12 +147,15 @@ TEST(WebViewBridge, TheOlderControllerLaysItsMarginsOutFor800By1280) {
   EXPECT_EQ(cWebViewController::ScaledMargins(margins, nullptr, {540, 960}), (engine::Rect{10, 100, 0, 0}));
   // A canvas larger than the screen: both axes multiplied by the reference / screen factor (2).
   const engine::Vector2 large{1080, 1920};
-  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &large, {540, 960}), (engine::Rect{20, 200, 800 - 420, 1280 - 800}));
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &large, {540, 960}),
+            (engine::Rect{20, 200, 800 - 420, 1280 - 800}));
   // Smaller than the screen: divided, except that a matching width always multiplies the y axis.
   const engine::Vector2 small{270, 480};
-  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &small, {540, 960}), (engine::Rect{20, 200, 800 - 420, 1280 - 800}));
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &small, {540, 960}),
+            (engine::Rect{20, 200, 800 - 420, 1280 - 800}));
   const engine::Vector2 sameWidth{540, 480};
-  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &sameWidth, {540, 960}), (engine::Rect{10, 50, 800 - 210, 1280 - 200}));
+  EXPECT_EQ(cWebViewController::ScaledMargins(margins, &sameWidth, {540, 960}),
+            (engine::Rect{10, 50, 800 - 210, 1280 - 200}));
   EXPECT_EQ(WebViewBridge::ViewName(static_cast<cSystem::eWebViewlType>(12)), "");
 }
 
@@ -168,9 +175,7 @@ class WebViewController : public ::testing::Test {
     ResetFlags();
     cSystem::PrefMgr = nullptr;
   }
-  Ref<cWebViewController2> Controller() {
-    return SceneObject::Create("Page")->AddComponent<cWebViewController2>();
-  }
+  Ref<cWebViewController2> Controller() { return SceneObject::Create("Page")->AddComponent<cWebViewController2>(); }
   ViewLog& View() { return *views.back(); }
 
   test::TestHost host;
@@ -182,7 +187,8 @@ TEST_F(WebViewController, ShowsThePageThenOpensTheViewWhenThePageIsReady) {
   controller->SetMargins({10, 100, 20, 30});
   controller->Show("https://localhost/webview/");
   EXPECT_EQ(View().loads, std::vector<std::string>{"https://localhost/webview/"});
-  EXPECT_EQ((std::vector<int>{View().left, View().top, View().right, View().bottom}), (std::vector<int>{10, 100, 20, 30}));
+  EXPECT_EQ((std::vector<int>{View().left, View().top, View().right, View().bottom}),
+            (std::vector<int>{10, 100, 20, 30}));
   EXPECT_TRUE(View().visible);
   ASSERT_EQ(View().scripts.size(), 1u);  // the load listener
   EXPECT_TRUE(cSystem::m_WebViewEnable);
@@ -256,8 +262,8 @@ TEST_F(WebViewController, DateChangeAndLoadErrorsDestroyTheHostAndCloseIsOnlyAHi
     bool destroyed, changeDate;
     int error;
   };
-  for (const Case& c : {Case{"onChangeDate", true, true, 0}, Case{nullptr, true, false, 1}, Case{"close", false, false, 0},
-                        Case{"something else", false, false, 0}}) {
+  for (const Case& c : {Case{"onChangeDate", true, true, 0}, Case{nullptr, true, false, 1},
+                        Case{"close", false, false, 0}, Case{"something else", false, false, 0}}) {
     ResetFlags();
     auto controller = Controller();
     controller->Show("https://localhost/webview/");
@@ -330,8 +336,8 @@ TEST_F(WebViewController, APopupShowsThePageOnTheSharedHostAndClosesWhenThePageH
   canvas->AddComponent<engine::RectTransform>();
   canvas->AddComponent<engine::Canvas>();
   canvas->AddComponent<engine::CanvasScaler>();
-  auto popupObject =
-      SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/UI/WebViewPopup"), &canvas->transform());
+  auto popupObject = SceneObject::Instantiate(*engine::Resources::Load<engine::Template>("Template/UI/WebViewPopup"),
+                                              &canvas->transform());
   auto popup = popupObject->GetComponent<cPopup>();
   popup->SetWavViewURL("https://localhost/webview/");
   popup->IsManualHeightChange = true;
@@ -345,7 +351,8 @@ TEST_F(WebViewController, APopupShowsThePageOnTheSharedHostAndClosesWhenThePageH
   EXPECT_EQ(cSystem::m_WavViewObj->name, cPopup::WABVIEW_POPUP_OBJECT_NAME);
   // The page area (1000 - 80 wide, 1500 - 360 high, 20 above the centre) in pixels of the 540 x 960
   // screen, where the canvas halves the design units.
-  EXPECT_EQ((std::vector<int>{View().left, View().top, View().right, View().bottom}), (std::vector<int>{40, 185, 40, 205}));
+  EXPECT_EQ((std::vector<int>{View().left, View().top, View().right, View().bottom}),
+            (std::vector<int>{40, 185, 40, 205}));
   View().callbacks.message("initialized");
 
   popup->OnHideWabViewPopUp(area);

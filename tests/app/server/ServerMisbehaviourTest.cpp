@@ -57,7 +57,21 @@ struct Gate {
   }
 };
 
-enum class Act { Ok, Stall, Close, NotFound, Fail, MultiAccess, ResultCode, Empty, BadTime, Huge, StallOnce, NetworkLost, Trickle };
+enum class Act {
+  Ok,
+  Stall,
+  Close,
+  NotFound,
+  Fail,
+  MultiAccess,
+  ResultCode,
+  Empty,
+  BadTime,
+  Huge,
+  StallOnce,
+  NetworkLost,
+  Trickle
+};
 
 // The reply of a trickling server: four slices, each sent once the test opens its gate.
 constexpr int kSlices = 4;
@@ -65,10 +79,10 @@ constexpr int kSlices = 4;
 struct Row {
   const char* name;
   Act act;
-  int expected;            // the one command the requester gets
-  const char* result;      // for ConnectFinished: "record", or the error string
-  int hits;                // requests the server saw
-  bool paused;             // the queue's PauseNetwork afterwards
+  int expected;        // the one command the requester gets
+  const char* result;  // for ConnectFinished: "record", or the error string
+  int hits;            // requests the server saw
+  bool paused;         // the queue's PauseNetwork afterwards
   bool pauseAndResume = false;
 };
 
@@ -84,8 +98,12 @@ struct World {
       bodies.push_back(request.body);
       const std::string ok = R"({"resultData":{"userName":"null","responseDate":"20240101000000"},"resultCode":0})";
       switch (this->act) {
-        case Act::Ok: response.set_content(ok, "application/json"); break;
-        case Act::Stall: gate.Wait(); break;
+        case Act::Ok:
+          response.set_content(ok, "application/json");
+          break;
+        case Act::Stall:
+          gate.Wait();
+          break;
         case Act::NetworkLost:  // the first request hangs while the network goes away
           if (hit == 1) gate.Wait();
           response.set_content(ok, "application/json");
@@ -95,13 +113,18 @@ struct World {
           response.set_content(ok, "application/json");
           break;
         case Act::Close:
-          response.set_content_provider(1000, "application/json", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-            sink.write("{\"result", 8);
-            return false;
-          });
+          response.set_content_provider(1000, "application/json",
+                                        [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write("{\"result", 8);
+                                          return false;
+                                        });
           break;
-        case Act::NotFound: response.status = 404; break;
-        case Act::Fail: response.status = 500; break;
+        case Act::NotFound:
+          response.status = 404;
+          break;
+        case Act::Fail:
+          response.status = 500;
+          break;
         case Act::MultiAccess:  // 2001: SERVER_MULTI_ACCESS_CODE of Settings/GlobalSetting
           // getInfo answers normally and is not counted; only the registration is refused, once.
           if (request.path.find("getInfo") != std::string::npos) {
@@ -112,10 +135,18 @@ struct World {
                                  "application/json");
           }
           break;
-        case Act::ResultCode: response.set_content(R"({"resultCode":3})", "application/json"); break;
-        case Act::Empty: response.set_content("", "application/json"); break;
-        case Act::BadTime: response.set_content(R"({"current_time":"2024-01-01","resultCode":0})", "application/json"); break;
-        case Act::Huge: response.set_content("{\"a\":\"" + std::string(17u << 20, 'x') + "\"}", "application/json"); break;
+        case Act::ResultCode:
+          response.set_content(R"({"resultCode":3})", "application/json");
+          break;
+        case Act::Empty:
+          response.set_content("", "application/json");
+          break;
+        case Act::BadTime:
+          response.set_content(R"({"current_time":"2024-01-01","resultCode":0})", "application/json");
+          break;
+        case Act::Huge:
+          response.set_content("{\"a\":\"" + std::string(17u << 20, 'x') + "\"}", "application/json");
+          break;
         case Act::Trickle: {
           const std::string body = ok + std::string(400, ' ');
           response.set_content_provider(body.size(), "application/json",
@@ -248,8 +279,10 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
     EXPECT_EQ(cSystem::ConnectMgr->RequestCount(), 0);
     EXPECT_EQ(client.NotifyCount(), 0);
     if (row.result) {
-      if (std::string(row.result) == "record") EXPECT_TRUE(w.probe->result.type() != typeid(std::string));
-      else EXPECT_EQ(std::any_cast<std::string>(w.probe->result), row.result);
+      if (std::string(row.result) == "record")
+        EXPECT_TRUE(w.probe->result.type() != typeid(std::string));
+      else
+        EXPECT_EQ(std::any_cast<std::string>(w.probe->result), row.result);
     }
     if (row.act == Act::Ok) EXPECT_EQ(w.bodies.at(0), R"({"uuid":"secret-uuid","requestDate":""})");
     // Every silent retry is spent before the network loss is reported.

@@ -37,7 +37,8 @@ TEST(ApiRecords, RequestBodiesAreTheExactWireBytes) {
        R"({"user_id":1,"takeover_code":"c","takeover_password":"p","term_id":null,"uuid":"","os_type":1})"},
       {S::WriteRecord(S::cSendSaveNewsInfo{2, 2, std::vector<std::int32_t>{4, 5}}),
        R"({"user_id":2,"news_num":2,"news_ids":[4,5]})"},
-      {S::WriteRecord(S::cSendUpdateTermsOfService{"u", 1, "r"}), R"({"uuid":"u","termsOfService":1,"requestDate":"r"})"},
+      {S::WriteRecord(S::cSendUpdateTermsOfService{"u", 1, "r"}),
+       R"({"uuid":"u","termsOfService":1,"requestDate":"r"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.written, c.expected);
 }
@@ -134,13 +135,18 @@ TEST(VersionCheck, ComparesPartsAsIntegersWithoutOverflow) {
     int expected;
   };
   const Case cases[] = {
-      {"1.2.3", "1.2.10", 1}, {"1.2.3", "1.2", 0},    {"2.0.0", "1.9.9", -1},
-      {"1.2.3", "", 0},       {"1.2.3", std::nullopt, 0}, {"1.3a", "1.2", 1},
-      {"1.99999999999999999999", "1.0", 0}, {"1.9.3", "1.10.0", 1},
+      {"1.2.3", "1.2.10", 1},
+      {"1.2.3", "1.2", 0},
+      {"2.0.0", "1.9.9", -1},
+      {"1.2.3", "", 0},
+      {"1.2.3", std::nullopt, 0},
+      {"1.3a", "1.2", 1},
+      {"1.99999999999999999999", "1.0", 0},
+      {"1.9.3", "1.10.0", 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(cVersionCheck::CheckVersionTarget(c.base, c.checked), c.expected) << c.base.value_or("-") << " "
-                                                                                << c.checked.value_or("-");
+    EXPECT_EQ(cVersionCheck::CheckVersionTarget(c.base, c.checked), c.expected)
+        << c.base.value_or("-") << " " << c.checked.value_or("-");
   EXPECT_EQ(S::ToInt32("99999999999999999999"), 2147483647);
   EXPECT_EQ(S::ToInt32("12x"), 0);
 }

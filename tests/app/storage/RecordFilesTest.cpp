@@ -58,7 +58,7 @@ TEST_F(RecordFiles, CipherMatchesTheIndependentKnownAnswer) {
   EXPECT_EQ(cIOManager::Encrypt(Bytes{}).size(), 32u);
   EXPECT_EQ(cIOManager::Encrypt(Bytes(32, 7)).size(), 64u);
   EXPECT_EQ(cIOManager::Encrypt(Bytes(33, 7)).size(), 64u);
-  EXPECT_THROW(cIOManager::Decrypt(Bytes(31, 0)), cIOError);          // not whole blocks
+  EXPECT_THROW(cIOManager::Decrypt(Bytes(31, 0)), cIOError);           // not whole blocks
   EXPECT_THROW(cIOManager::Decrypt(Bytes(32, 0), key, iv), cIOError);  // bad padding
   EXPECT_THROW(cIOManager::Encrypt(Of("abc"), "short", iv), cIOError);
 }
@@ -113,10 +113,10 @@ TEST_F(RecordFiles, HostileFramingAndBodiesFailWithoutCrashing) {
 
   // Bodies with huge counts or deep nesting are errors, not allocations or stack overflows.
   const std::vector<Bytes> bodies = {
-      {0xDD, 0xff, 0xff, 0xff, 0xff},              // array of 4 billion
-      {0xDF, 0x7f, 0xff, 0xff, 0xff},              // map of 2 billion
-      {0xDB, 0xff, 0xff, 0xff, 0xf0, 'a'},         // string of 4 GiB
-      Bytes(100000, 0x91),                          // arrays nested 100000 deep
+      {0xDD, 0xff, 0xff, 0xff, 0xff},       // array of 4 billion
+      {0xDF, 0x7f, 0xff, 0xff, 0xff},       // map of 2 billion
+      {0xDB, 0xff, 0xff, 0xff, 0xf0, 'a'},  // string of 4 GiB
+      Bytes(100000, 0x91),                  // arrays nested 100000 deep
   };
   for (const Bytes& body : bodies) {
     cIOManager::WriteBytes(path, body, true, true);
@@ -126,7 +126,8 @@ TEST_F(RecordFiles, HostileFramingAndBodiesFailWithoutCrashing) {
 
 TEST_F(RecordFiles, DirectoriesAndHash) {
   EXPECT_EQ(cIOManager::GetDirectory(static_cast<cIOManager::eDirectory>(7)), "/");
-  EXPECT_EQ(cIOManager::GetDirectory(cIOManager::eDirectory::Persitent), engine::Application::PersistentDataPath() + "/");
+  EXPECT_EQ(cIOManager::GetDirectory(cIOManager::eDirectory::Persitent),
+            engine::Application::PersistentDataPath() + "/");
   EXPECT_EQ(cIOManager::GetDirectory(cIOManager::eDirectory::Cache), cIOManager::GetCacheDirectory() + "/");
   const std::string hash = cIOManager::GetHash(Small{1, std::string("x")});
   EXPECT_EQ(hash.size(), 64u);

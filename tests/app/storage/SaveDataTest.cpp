@@ -48,7 +48,9 @@ struct SaveData : ::testing::Test {
     pref->Save(nullptr);
     Settle([&] { return pref->m_MoveNext && pref->m_ReserveEvent.empty(); });
   }
-  std::optional<cSaveDataInfo> OnDisk() { return cIOManager::Read<cSaveDataInfo>(cPreferenceManager::SavePath(), true); }
+  std::optional<cSaveDataInfo> OnDisk() {
+    return cIOManager::Read<cSaveDataInfo>(cPreferenceManager::SavePath(), true);
+  }
 
   std::unique_ptr<test::TestHost> host;
   engine::Ref<cPreferenceManager> pref;
@@ -63,14 +65,45 @@ TEST_F(SaveData, TheBodyIsAMapOfThe39KeysInOrder) {
   ASSERT_EQ(body[0], 0xDE);  // map 16: 00 27
   ASSERT_TRUE(reader.ReadMapHeader(count));
   ASSERT_EQ(count, 39u);
-  const std::vector<std::string> keys = {
-      "Version", "ManageFlag", "ManageValue", "Hash", "Language", "VolumeBGM", "VolumeSE", "VolumeVoice",
-      "VolumeJingle", "MuteBGM", "MuteSE", "MuteVoice", "MuteJingle", "MuteMaster", "NotificationFlag",
-      "UserStatus", "UserID", "UUID", "UserName", "AppVersion", "ResourceVersion", "IsFinishedInit", "StartDate",
-      "ClosenessLv", "ClosenessPoint", "MessageSpeed", "IsConsent", "DerbyRank", "TotalAssets",
-      "previousDayRatio", "TutorialFlag", "FlavorChatSeed", "FlavorChatCount", "FlavorSelfSeed",
-      "FlavorSelfCount", "FlavorQuestionSeed", "FlavorQuestionCount", "FlavorLearningSeed",
-      "FlavorLearningCount"};
+  const std::vector<std::string> keys = {"Version",
+                                         "ManageFlag",
+                                         "ManageValue",
+                                         "Hash",
+                                         "Language",
+                                         "VolumeBGM",
+                                         "VolumeSE",
+                                         "VolumeVoice",
+                                         "VolumeJingle",
+                                         "MuteBGM",
+                                         "MuteSE",
+                                         "MuteVoice",
+                                         "MuteJingle",
+                                         "MuteMaster",
+                                         "NotificationFlag",
+                                         "UserStatus",
+                                         "UserID",
+                                         "UUID",
+                                         "UserName",
+                                         "AppVersion",
+                                         "ResourceVersion",
+                                         "IsFinishedInit",
+                                         "StartDate",
+                                         "ClosenessLv",
+                                         "ClosenessPoint",
+                                         "MessageSpeed",
+                                         "IsConsent",
+                                         "DerbyRank",
+                                         "TotalAssets",
+                                         "previousDayRatio",
+                                         "TutorialFlag",
+                                         "FlavorChatSeed",
+                                         "FlavorChatCount",
+                                         "FlavorSelfSeed",
+                                         "FlavorSelfCount",
+                                         "FlavorQuestionSeed",
+                                         "FlavorQuestionCount",
+                                         "FlavorLearningSeed",
+                                         "FlavorLearningCount"};
   for (const auto& key : keys) {
     std::string read;
     ASSERT_TRUE(reader.ReadString(read));
@@ -104,7 +137,8 @@ TEST_F(SaveData, FirstStartWritesTheDefaultsAndTheHashChecksOut) {
   EXPECT_EQ(saved->Language, eSystemLanguage::Japanese);
   EXPECT_EQ(saved->Version, 1);
   EXPECT_FLOAT_EQ(saved->VolumeBGM, 0.7f);
-  for (int seed : {saved->FlavorChatSeed, saved->FlavorSelfSeed, saved->FlavorQuestionSeed, saved->FlavorLearningSeed}) {
+  for (int seed :
+       {saved->FlavorChatSeed, saved->FlavorSelfSeed, saved->FlavorQuestionSeed, saved->FlavorLearningSeed}) {
     EXPECT_GE(seed, 0);
     EXPECT_LE(seed, 100);
   }

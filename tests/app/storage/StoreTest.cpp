@@ -4,13 +4,13 @@
 
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
-#include "app/storage/cIOManager.h"
+#include "app/server/ApiRecords.h"
 #include "app/storage/cDatabaseManager.h"
+#include "app/storage/cIOManager.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cStringSetting.h"
-#include "app/storage/cUserDataInfo.h"
-#include "app/server/ApiRecords.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/storage/cUserDataInfo.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
@@ -22,8 +22,11 @@ using Entry = std::shared_ptr<cContentPackageDataInfo>;
 
 std::shared_ptr<cContentPackageManifestInfo> Catalogue(std::vector<std::string> names, std::uint64_t version) {
   cContentPackageManifestInfo::DataList data;
-  for (auto& name : names) data.push_back(std::make_shared<cContentPackageDataInfo>(engine::Hash128{{static_cast<std::uint32_t>(version), 0, 0, 0}}, 0, name, 1));
-  return std::make_shared<cContentPackageManifestInfo>(data, version, std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{});
+  for (auto& name : names)
+    data.push_back(std::make_shared<cContentPackageDataInfo>(
+        engine::Hash128{{static_cast<std::uint32_t>(version), 0, 0, 0}}, 0, name, 1));
+  return std::make_shared<cContentPackageManifestInfo>(data, version, std::vector<std::string>{},
+                                                       cContentPackageManifestInfo::SceneList{});
 }
 
 TEST(Settings, LookUpsAreExactFirstMatchesAndListsCacheOnlyHits) {
@@ -92,8 +95,8 @@ TEST(Catalogue, LookUpsFoldCaseAndSeparatorsAndKeepEarlierCatalogues) {
   auto b = Catalogue({"scene/s_l_init"}, 2);
   b->SceneInfo->push_back(std::make_shared<cContentPackageManifestInfo::cSceneInfo>(
       "scene/s_l_init", std::vector<std::string>{"Main", "Home"}));
-  b->SceneInfo->push_back(std::make_shared<cContentPackageManifestInfo::cSceneInfo>(
-      "not/listed", std::vector<std::string>{"Home"}));
+  b->SceneInfo->push_back(
+      std::make_shared<cContentPackageManifestInfo::cSceneInfo>("not/listed", std::vector<std::string>{"Home"}));
   db->SetContentPackageInfo(b);
   EXPECT_EQ(db->GetContentPackageManifestVersion(), 2u);
   ASSERT_TRUE(db->GetContentPackageInfo("Scene\\S_L_Init"));
@@ -126,7 +129,8 @@ TEST(Catalogue, TheServedFileDecodesIntoTheRecordAndGarbageIsAnError) {
   EXPECT_EQ(record->Version, 5u);
   EXPECT_EQ(*(*record->Data)[0]->FileName, "scene/s_l_init");
   // A length prefix larger than the file, and cipher text that is not a catalogue.
-  for (auto bad : {std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0x7f, 1, 2}, cIOManager::Frame(cIOManager::Encrypt(base::ToMsgPack(7)))}) {
+  for (auto bad : {std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0x7f, 1, 2},
+                   cIOManager::Frame(cIOManager::Encrypt(base::ToMsgPack(7)))}) {
     error.clear();
     EXPECT_FALSE(cDatabaseManager::ReadCatalogue(bad, error).has_value());
     EXPECT_FALSE(error.empty());
@@ -135,8 +139,8 @@ TEST(Catalogue, TheServedFileDecodesIntoTheRecordAndGarbageIsAnError) {
 
 TEST(Catalogue, NamesThatWouldLeaveTheCacheFolderAreRefused) {
   for (const char* good : {"scene/s_l_init", "a", "chara\\nuvia", "x/y.z"}) EXPECT_TRUE(IsSafeCacheName(good)) << good;
-  for (const char* bad : {"", "/etc/passwd", "\\share", "../save.bytes", "a/../../b", "a\\..\\b", "./a", "a//b", "c:x",
-                          "a/"})
+  for (const char* bad :
+       {"", "/etc/passwd", "\\share", "../save.bytes", "a/../../b", "a\\..\\b", "./a", "a//b", "c:x", "a/"})
     EXPECT_FALSE(IsSafeCacheName(bad)) << bad;
 }
 
@@ -228,7 +232,7 @@ TEST(MasterTables, FillsInABackgroundJobAndLooksUpByIdGroupAndBonus) {
   EXPECT_EQ(db->GetPresentInfo(2)->group_id, 9);
   EXPECT_EQ(db->GetPresentGroup(7).id, 1);
   EXPECT_EQ(db->GetPresentGroups(7).size(), 2u);  // ids 1 and 3
-  EXPECT_EQ(db->GetPresentGroup(42).id, 0);        // no match: a default record
+  EXPECT_EQ(db->GetPresentGroup(42).id, 0);       // no match: a default record
   EXPECT_TRUE(db->GetPresentGroups(42).empty());
   EXPECT_EQ(db->GetPresentInfo(99), nullptr);
 
@@ -239,7 +243,8 @@ TEST(MasterTables, FillsInABackgroundJobAndLooksUpByIdGroupAndBonus) {
   b.id = 6, b.os_type = 2, b.login_bonus_id = 3, b.login_bonus_type = 2;
   bonuses->data->assign({a, b});
   runner->StartRoutine(db->InitLoginBonus(bonuses));
-  ASSERT_TRUE(host.RunUntil([&] { return db->m_LoginBonusData.size() == 2 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+  ASSERT_TRUE(host.RunUntil(
+      [&] { return db->m_LoginBonusData.size() == 2 && engine::Mathf::Approximately(db->InitProgress, 1); }));
   EXPECT_EQ(db->GetLoginBonus(2, 3, 2)->id, 6);
   EXPECT_EQ(db->GetLoginBonus(1, 3, 1), nullptr);
   EXPECT_EQ(db->GetLoginBonus(5)->os_type, 1);
@@ -250,12 +255,14 @@ TEST(MasterTables, FillsInABackgroundJobAndLooksUpByIdGroupAndBonus) {
   items->data.emplace();
   items->data->push_back({101, 0, "券", {}, 0, 0, 0, {}, {}});
   runner->StartRoutine(db->InitItemData(items));
-  ASSERT_TRUE(host.RunUntil([&] { return cDatabaseManager::GetItemDataCount() == 1 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+  ASSERT_TRUE(host.RunUntil(
+      [&] { return cDatabaseManager::GetItemDataCount() == 1 && engine::Mathf::Approximately(db->InitProgress, 1); }));
   ASSERT_NE(db->GetPresentInfo(1)->Item(), nullptr);
   EXPECT_EQ(*db->GetPresentInfo(1)->Item()->item_name, "券");
   EXPECT_EQ(db->GetPresentInfo(3)->Item(), nullptr);
   runner->StartRoutine(db->InitItemData(std::make_shared<api::cReceiveGetMasterItemData>()));
-  ASSERT_TRUE(host.RunUntil([&] { return cDatabaseManager::GetItemDataCount() == 0 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+  ASSERT_TRUE(host.RunUntil(
+      [&] { return cDatabaseManager::GetItemDataCount() == 0 && engine::Mathf::Approximately(db->InitProgress, 1); }));
 }
 
 TEST(UserData, RepliesFillTheUserAndRowArraysAreSharedNotCopied) {

@@ -82,7 +82,8 @@ struct AudioManager : ::testing::Test {
 TEST_F(AudioManager, LabelsNameTheMixerParts) {
   using Library::Common::LabeledEnumAttribute;
   EXPECT_EQ(LabeledEnumAttribute::GetLabel(cAudioManager::eBgmGroup::Sub), "SubMusic");
-  EXPECT_EQ(LabeledEnumAttribute::GetEnum<cAudioManager::eSnapshot>("Transition"), cAudioManager::eSnapshot::Transition);
+  EXPECT_EQ(LabeledEnumAttribute::GetEnum<cAudioManager::eSnapshot>("Transition"),
+            cAudioManager::eSnapshot::Transition);
   EXPECT_THROW(LabeledEnumAttribute::GetEnum<cAudioManager::eSnapshot>("transition"), std::invalid_argument);
   ASSERT_TRUE(manager->m_Mixer) << "Audio/Master is an asset of the app";
   for (const char* parameter : {"Master", "BGM", "SE", "Voice", "Jingle"}) Decibels(parameter);
@@ -267,7 +268,8 @@ TEST_F(AudioManager, SnapshotsTransitionAndUnknownNamesChangeNothing) {
 
 TEST_F(AudioManager, RegisteredTemplatesPlayByNameOnTheResidentMixer) {
   // A template that came with its own copy of the mixer.
-  auto foreign = engine::AudioMixer::FromYaml("master:\n  name: Master\n  children: [{name: SE}]\n", "foreign.mixer.yaml");
+  auto foreign =
+      engine::AudioMixer::FromYaml("master:\n  name: Master\n  children: [{name: SE}]\n", "foreign.mixer.yaml");
   auto templ = Source(10, false, "voice_01");
   templ->outputAudioMixerGroup = foreign->FindMatchingGroups("SE").front();
   manager->RegisterDirect(templ);

@@ -24,7 +24,9 @@ using Library::Common::qbzDefine;
 
 namespace {
 
-bool Finite(Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(Quaternion q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 TEST(Billboard, FacesLikeItsTargetAndTheVerticalModeTurnsAboutYAlone) {
   test::TestHost host;
@@ -63,7 +65,8 @@ TEST(Billboard, FacesLikeItsTargetAndTheVerticalModeTurnsAboutYAlone) {
 
 std::shared_ptr<engine::Mesh> Cube(float half) {
   auto mesh = std::make_shared<engine::Mesh>();
-  for (int i = 0; i < 8; ++i) mesh->vertices.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+  for (int i = 0; i < 8; ++i)
+    mesh->vertices.push_back({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
   const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   engine::SubMesh sub;
   for (const auto& f : faces)
@@ -140,7 +143,7 @@ TEST_F(Drawn, WatcherTellsVisibleOnceAndInvisibleAFrameAfterOnlyForItsCamera) {
   EXPECT_EQ(listener->seen.size(), 1u);
 
   watch->transform().SetRotation(Quaternion::Euler(0, 180, 0));  // looking away
-  Draw();  // the first frame not drawn by it
+  Draw();                                                        // the first frame not drawn by it
   EXPECT_EQ(listener->seen.size(), 1u);
   Draw();
   ASSERT_EQ(listener->seen.size(), 2u);

@@ -82,7 +82,8 @@ states:
   Start: {transitions: {TRANSITION: Ready}}
   Ready: {transitions: {MOVE: Moved}}
   Moved: {transitions: {TRANSITION: Ready}}
-)", "Camera.yaml");
+)",
+                   "Camera.yaml");
     camera = object->AddComponent<engine::Camera>();
     actor = object->AddComponent<cCameraMain>();
     object->SetActive(true);

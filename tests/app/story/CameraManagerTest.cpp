@@ -1,7 +1,6 @@
 // The camera manager: following and timed moves of the pivot, shake, the several-targets offset,
 // main-camera switches (at once and delayed) and the reset before scene loads.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -169,8 +168,8 @@ TEST_F(CameraManager, SeveralTargetsOffsetFollowsTheirSpreadOnScreen) {
     float left, right, zoomMax;
     Vector3 offset;
   };
-  for (const Case& c : {Case{0.2f, 0.9f, 0, {0, 0, 0}}, Case{0.1f, 0.94f, 0, {0, 10, 18}},
-                        Case{0.1f, 0.94f, 1.1f, {0, 5, 9}}}) {
+  for (const Case& c :
+       {Case{0.2f, 0.9f, 0, {0, 0, 0}}, Case{0.1f, 0.94f, 0, {0, 10, 18}}, Case{0.1f, 0.94f, 1.1f, {0, 5, 9}}}) {
     manager->ClearMultiTargetObj();
     manager->SetMultiOffset({}, 1, c.zoomMax);
     auto a = at(c.left), b = at(c.right);
@@ -260,7 +259,8 @@ TEST_F(CameraManager, ResetLeavesOnlyThePivotAtTheOrigin) {
 }
 
 TEST(CameraManagerTemplates, AKeyThatIsATemplateMakesACopyLookingAtThePivot) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zefra-cameras-" + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zefra-cameras-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Template");
   std::ofstream(folder / "Template" / "TestCamera.yaml") << R"(object:
   name: TestCamera

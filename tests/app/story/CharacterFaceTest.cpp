@@ -214,7 +214,8 @@ TEST_F(NuviaFace, AnExpressionChangeWhileSpeakingLeavesNoVowelOpen) {
     host.Frame(6);
     ASSERT_FALSE(face->m_fMouthRoutine);
     for (int f = 1; f <= 6; ++f)
-      for (Mouth v : kVowels) EXPECT_EQ(W(static_cast<Face>(f), v), 0) << "face " << f << " vowel " << static_cast<int>(v);
+      for (Mouth v : kVowels)
+        EXPECT_EQ(W(static_cast<Face>(f), v), 0) << "face " << f << " vowel " << static_cast<int>(v);
   }
 }
 

@@ -2,10 +2,10 @@
 // script text, flow and routes, choices, typing speeds, the back log, staging, bad scripts, and a
 // check of every shipped script.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
@@ -20,10 +20,10 @@
 #include "app/story/cStoryScriptCheck.h"
 #include "app/ui/cAutoBind.h"
 #include "base/Hmac.h"
-#include "engine/core/Log.h"
-#include "engine/assets/Package.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/assets/Package.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/fsm/StateMachine.h"
@@ -52,9 +52,7 @@ const std::string& ScriptFolder() {
 }
 
 struct Story : ::testing::Test {
-  Story() : host(ScriptFolder()) {
-    cSystem::m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000});
-  }
+  Story() : host(ScriptFolder()) { cSystem::m_LvUpPoint.assign({1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000}); }
 
   // Writes the script and starts the talk.
   void Play(const std::string& name, const std::string& text) {
@@ -122,13 +120,13 @@ TEST(StoryText, RowsFieldsAndComments) {
 
 TEST_F(Story, VariablesConditionsAndRoutes) {
   Play("flow", std::string(kHeader) +
-                   "score,-5\n"                 // 0, not below
-                   "score,abc\n"                // stays 0
-                   "score,3\n"                  // 3
+                   "score,-5\n"   // 0, not below
+                   "score,abc\n"  // stays 0
+                   "score,3\n"    // 3
                    "if,score,==,3,three\n"
                    "テキスト,skipped\n"
                    "※ルートthree\n"
-                   "if,score,=,3,nowhere\n"     // not an operator: no jump
+                   "if,score,=,3,nowhere\n"  // not an operator: no jump
                    "ルートジャンプ,twice\n"
                    "※ルートtwice\n"
                    "テキスト,first label\n"
@@ -292,8 +290,9 @@ TEST_F(Story, ShortDeclarationsAreNamedAndPassedOverAndATextWithoutTextToo) {
   const int listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view line) {
     if (level == engine::LogLevel::Warning) warnings += std::string(line) + "\n";
   });
-  Play("short_rows", "キャラ設定,p,poco,ポコ,0,0\n背景設定,b,park,0,0\n設定完了\nテキスト\nテキスト,\n"
-                     "テキスト,あ\n終了\n");
+  Play("short_rows",
+       "キャラ設定,p,poco,ポコ,0,0\n背景設定,b,park,0,0\n設定完了\nテキスト\nテキスト,\n"
+       "テキスト,あ\n終了\n");
   Settle();
   EXPECT_EQ(State(), "Message");
   EXPECT_EQ(Window().text, "あ");
@@ -395,14 +394,16 @@ TEST_F(StoryFromPackages, CharactersComeThroughTheModelBinderFromTheirPackage) {
   };
   auto poco = engine::Package::Write(
       {{"Story/Chara/poco/poco.yaml", read(fs::path(ZEFRA_SOURCE_DIR) / "assets/Story/Chara/poco/poco.yaml")},
-       {"Story/Chara/poco/poco_picture.png", read(fs::path(ZEFRA_GENERATED_ASSETS) / "Story/Chara/poco/poco_picture.png")}});
+       {"Story/Chara/poco/poco_picture.png",
+        read(fs::path(ZEFRA_GENERATED_ASSETS) / "Story/Chara/poco/poco_picture.png")}});
   const std::string dependencies = "packageDependencies:\n  story/chara/poco: []\n";
   auto manifest = engine::Package::Write({{"ContentPackageManifest.yaml", {dependencies.begin(), dependencies.end()}}});
   ASSERT_TRUE(poco && manifest);
   auto fetched = std::make_shared<std::atomic<int>>(0);
-  server.Route("/res/Android/Android", [body = std::string(manifest->begin(), manifest->end())](const test::TestRequest&) {
-    return test::TestReply{200, "application/octet-stream", body};
-  });
+  server.Route("/res/Android/Android",
+               [body = std::string(manifest->begin(), manifest->end())](const test::TestRequest&) {
+                 return test::TestReply{200, "application/octet-stream", body};
+               });
   server.Route("/res/Android/story/chara/poco",
                [fetched, body = std::string(poco->begin(), poco->end())](const test::TestRequest&) {
                  ++*fetched;
@@ -477,7 +478,8 @@ TEST(StoryScripts, EveryShippedScriptChecksOut) {
     ++scripts;
     std::ifstream file(entry.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), {});
-    for (const auto& problem : cStoryScriptCheck::Check(entry.path().stem().string(), text, context)) ADD_FAILURE() << problem;
+    for (const auto& problem : cStoryScriptCheck::Check(entry.path().stem().string(), text, context))
+      ADD_FAILURE() << problem;
   }
   EXPECT_GT(scripts, 0);
 
@@ -490,7 +492,7 @@ TEST(StoryScripts, EveryShippedScriptChecksOut) {
     return s;
   }();
   for (const char* expected : {"unknown comparison", "no route \"nowhere\"", "unknown keyword \"謎\"",
-                               "undeclared character or background \"ghost\"", "only bgm1 and bgm2",
-                               "a choice needs", "not closed", "no \"終了\""})
+                               "undeclared character or background \"ghost\"", "only bgm1 and bgm2", "a choice needs",
+                               "not closed", "no \"終了\""})
     EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
 }

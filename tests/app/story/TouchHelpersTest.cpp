@@ -92,8 +92,10 @@ TEST_F(Touching, CollisionTriggerForwardsContactsAndCountsOnlyDataListeners) {
   entry.m_Event.m_PersistentCalls.entries.push_back({Ref<engine::Object>(trigger.get()), "GetCount", engine::Value(0)});
   using eType = cCollisionEventTrigger::eType;
   std::vector<std::string> log;
-  const int id = trigger->Add(eType::TriggerEnter, [&](const engine::Contact2D& c) { log.push_back("enter " + c.other->sceneObject().name); });
-  trigger->Add(eType::TriggerExit, [&](const engine::Contact2D& c) { log.push_back("exit " + c.other->sceneObject().name); });
+  const int id = trigger->Add(
+      eType::TriggerEnter, [&](const engine::Contact2D& c) { log.push_back("enter " + c.other->sceneObject().name); });
+  trigger->Add(eType::TriggerExit,
+               [&](const engine::Contact2D& c) { log.push_back("exit " + c.other->sceneObject().name); });
   EXPECT_EQ(trigger->GetCount(eType::TriggerEnter), 1);
   EXPECT_EQ(trigger->GetCount(eType::CollisionEnter), 0);
 

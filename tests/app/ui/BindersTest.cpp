@@ -68,13 +68,13 @@ std::string ArtPackage() {
 struct Binders : ::testing::Test {
   Binders() : server(authority.Issue({"127.0.0.1", "localhost"})) {
     server.Route("/res/Android/Android", [](const test::TestRequest&) {
-      return test::TestReply{200, "application/octet-stream",
-                             PackageOf({{"ContentPackageManifest.yaml", Bytes("packageDependencies:\n  ui/art: []\n")}})};
+      return test::TestReply{
+          200, "application/octet-stream",
+          PackageOf({{"ContentPackageManifest.yaml", Bytes("packageDependencies:\n  ui/art: []\n")}})};
     });
     const std::string art = ArtPackage();
-    server.Route("/res/Android/ui/art", [art](const test::TestRequest&) {
-      return test::TestReply{200, "application/octet-stream", art};
-    });
+    server.Route("/res/Android/ui/art",
+                 [art](const test::TestRequest&) { return test::TestReply{200, "application/octet-stream", art}; });
     EXPECT_TRUE(server.Start());
     host.Start();
     const std::string ca = host.dataDirectory() + "/ca.pem";

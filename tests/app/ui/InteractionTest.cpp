@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "UiFixture.h"
 #include "app/frame/cSystem.h"
 #include "app/ui/cAnimatedButton.h"
 #include "app/ui/cAnimatedScroll.h"
@@ -14,13 +15,12 @@
 #include "engine/core/Asset.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
-#include "UiFixture.h"
 
 namespace {
 
 using namespace engine;
-using uitest::Rt;
 using engine::TouchPhase;
+using uitest::Rt;
 
 TEST(cAnimatedButtonTest, ShrinksWhilePressedSpringsBackAndGreysOut) {
   uitest::Screen s;

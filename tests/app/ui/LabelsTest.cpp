@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "UiFixture.h"
 #include "app/ui/cMaterialUtilities.h"
 #include "app/ui/cMeshEffects.h"
 #include "app/ui/cNumber.h"
 #include "app/ui/cSpriteFont.h"
 #include "app/ui/cText.h"
 #include "engine/ui/Text.h"
-#include "UiFixture.h"
 
 namespace {
 
@@ -25,11 +25,16 @@ TEST(cNumberTest, FormatsWithSeparatorsDigitsAndRomanNumerals) {
     int value;
     const char* text;
   };
-  const Case cases[] = {{true, false, 1234567, "[1,234,567]"}, {true, false, -1234, "[-1,234]"},
-                        {true, true, 1994, "[1,994]"},         {false, true, 1994, "[MCMXCIV]"},
-                        {false, true, 4000, "[MMMM]"},         {false, true, 4001, "[]"},
-                        {false, true, 0, "[]"},                {false, false, -42, "[-42]"},
-                        {true, false, 999, "[999]"},           {true, false, -2147483647 - 1, "[-2,147,483,648]"}};
+  const Case cases[] = {{true, false, 1234567, "[1,234,567]"},
+                        {true, false, -1234, "[-1,234]"},
+                        {true, true, 1994, "[1,994]"},
+                        {false, true, 1994, "[MCMXCIV]"},
+                        {false, true, 4000, "[MMMM]"},
+                        {false, true, 4001, "[]"},
+                        {false, true, 0, "[]"},
+                        {false, false, -42, "[-42]"},
+                        {true, false, 999, "[999]"},
+                        {true, false, -2147483647 - 1, "[-2,147,483,648]"}};
   for (const auto& c : cases) {
     n.__IsComma = c.comma;
     n.m_RomanNumeral = c.roman;

@@ -8,10 +8,10 @@
 
 #include "app/ui/cAnimatedButton.h"
 #include "app/ui/cAutoBind.h"
-#include "app/ui/cPoolAutoBind.h"
 #include "app/ui/cInfiniteScroll.h"
 #include "app/ui/cNumber.h"
 #include "app/ui/cPlayTween.h"
+#include "app/ui/cPoolAutoBind.h"
 #include "app/ui/cSpriteFont.h"
 #include "app/ui/cTouch.h"
 #include "app/ui/cTweenKinds.h"

@@ -2,12 +2,12 @@
 // through the value-animation package, and the trigger played by real taps.
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "app/frame/cSystem.h"
 #include "app/scenes/cSceneController.h"
+#include "app/ui/cMaterialST.h"
 #include "app/ui/cPlayTween.h"
 #include "app/ui/cTweenKinds.h"
-#include "app/ui/cMaterialST.h"
-#include "UiFixture.h"
 
 namespace {
 

@@ -48,7 +48,8 @@ struct Screen {
   }
   void Drag(engine::Vector2 from, engine::Vector2 to, int steps = 6, bool release = true) {
     Pointer(engine::TouchPhase::Began, from);
-    for (int i = 1; i <= steps; ++i) Pointer(engine::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps));
+    for (int i = 1; i <= steps; ++i)
+      Pointer(engine::TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps));
     if (release) Pointer(engine::TouchPhase::Ended, to);
   }
   // Frames until `seconds` of virtual time have passed.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "UiFixture.h"
 #include "app/ui/cAnimatedButton.h"
 #include "app/ui/cMeshEffects.h"
 #include "app/ui/cSpriteFont.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Text.h"
 #include "support/HeadlessGl.h"
 #include "support/Png.h"
-#include "UiFixture.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ TEST(UiSheetTest, OutlineGradientBlendSpriteFontAndButtons) {
   auto pixels = s.host.runtime().ReadPixels(w, h);
   ASSERT_EQ(w, 540);
   auto at = [&](int x, int y) {  // from the bottom left
-    const std::size_t i = (static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
     return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
   };
   if (const char* path = std::getenv("ZEFRA_UI_SHEET")) {

@@ -10,9 +10,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/DataNode.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/MeshRenderer.h"
 #include "support/TestHost.h"
 
 namespace engine {
@@ -59,10 +59,14 @@ curves:
   - {type: Transform, property: localPosition.x, keys: {interpolation: linear, keys: [[0, 0], [1, 2]]}}
   - {path: Panel, type: Graphic, property: color.a, keys: {interpolation: linear, keys: [[0, 1], [1, 0]]}}
 )");
-    Write("AnimTest/AtZero.anim.yaml", "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 0]]}]\n");
-    Write("AnimTest/AtFour.anim.yaml", "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 4]]}]\n");
-    Write("AnimTest/AtTen.anim.yaml", "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 10]]}]\n");
-    Write("AnimTest/Shot.anim.yaml", "length: 0.3\ncurves: [{type: Transform, property: localPosition.y, keys: [[0, 1], [0.3, 1]]}]\n");
+    Write("AnimTest/AtZero.anim.yaml",
+          "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 0]]}]\n");
+    Write("AnimTest/AtFour.anim.yaml",
+          "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 4]]}]\n");
+    Write("AnimTest/AtTen.anim.yaml",
+          "length: 1\nloop: true\ncurves: [{type: Transform, property: localPosition.x, keys: [[0, 10]]}]\n");
+    Write("AnimTest/Shot.anim.yaml",
+          "length: 0.3\ncurves: [{type: Transform, property: localPosition.y, keys: [[0, 1], [0.3, 1]]}]\n");
     Write("AnimTest/Steps.anim.yaml", "length: 1\nloop: true\nevents: [{time: 0.5, call: OnStep, arg: 7}]\n");
     Write("AnimTest/Smile.anim.yaml", R"(
 length: 1
@@ -218,10 +222,13 @@ TEST(AnimationData, BrokenControllersAndClipsNameFileAndLine) {
     int line;
   };
   const Case controllers[] = {
-      {"layers:\n  - states:\n      A:\n        transitions: [{to: Nowhere, exitTime: 1}]\n", "unknown state 'Nowhere'", 4},
-      {"parameters: {F: float}\nlayers:\n  - states:\n      A:\n        transitions:\n          - {to: A, conditions: [{parameter: F, equals: 1}]}\n",
+      {"layers:\n  - states:\n      A:\n        transitions: [{to: Nowhere, exitTime: 1}]\n", "unknown state 'Nowhere'",
+       4},
+      {"parameters: {F: float}\nlayers:\n  - states:\n      A:\n        transitions:\n          - {to: A, conditions: "
+       "[{parameter: F, equals: 1}]}\n",
        "a float is compared with greater or less", 6},
-      {"layers:\n  - states:\n      A: {transitions: [{to: A, conditions: [Missing]}]}\n", "unknown parameter 'Missing'", 3},
+      {"layers:\n  - states:\n      A: {transitions: [{to: A, conditions: [Missing]}]}\n",
+       "unknown parameter 'Missing'", 3},
       {"layers:\n  - defaultState: B\n    states: {A: {}}\n", "unknown state 'B'", 2},
       {"layers:\n  - states:\n      A: {transitions: [{to: A}]}\n", "needs conditions, an exit time or both", 3},
   };
@@ -238,7 +245,8 @@ TEST(AnimationData, BrokenControllersAndClipsNameFileAndLine) {
   const Case clips[] = {
       {"curves:\n  - {type: Transform, property: localPosition.w, keys: [[0, 1]]}\n", "no property", 2},
       {"curves:\n  - {type: NoSuchType, property: x, keys: [[0, 1]]}\n", "unknown type", 2},
-      {"curves:\n  - type: Transform\n    property: localScale.x\n    keys: [[1, 0], [0.5, 1]]\n", "increasing time", 4},
+      {"curves:\n  - type: Transform\n    property: localScale.x\n    keys: [[1, 0], [0.5, 1]]\n", "increasing time",
+       4},
   };
   for (const auto& c : clips) {
     try {
@@ -260,7 +268,8 @@ TEST(AnimationData, CurvesFollowTheirKeysAndTangents) {
   const AnimationCurve ease = AnimationCurve::EaseInOut(0, 0, 1, 1);
   EXPECT_FLOAT_EQ(ease.Evaluate(0.5f), 0.5f);
   EXPECT_LT(ease.Evaluate(0.1f), 0.1f);
-  const AnimationCurve step = AnimationCurve::Load(ParseYaml("{interpolation: constant, keys: [[0, 1], [1, 5]]}", "c.yaml"));
+  const AnimationCurve step =
+      AnimationCurve::Load(ParseYaml("{interpolation: constant, keys: [[0, 1], [1, 5]]}", "c.yaml"));
   EXPECT_FLOAT_EQ(step.Evaluate(0.99f), 1);
   EXPECT_FLOAT_EQ(step.Evaluate(1), 5);
   EXPECT_TRUE(AnimationCurve::Load(ParseYaml("null", "c.yaml")).Empty());

@@ -1,7 +1,9 @@
 // Sound: what the mixer writes for known clips, mixer volumes and snapshots, playback on the engine's
 // clock without a device, and WAV files good and bad.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <numbers>
 #include <thread>
-#include <atomic>
-#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -58,14 +58,16 @@ std::shared_ptr<AudioClip> Mono(std::vector<float> samples) {
 // 0.5 * sin at 480 Hz: exactly 100 frames a period.
 std::vector<float> Sine(int frames, int period = 100, float amplitude = 0.5f) {
   std::vector<float> s(static_cast<std::size_t>(frames));
-  for (int i = 0; i < frames; ++i) s[static_cast<std::size_t>(i)] = amplitude * std::sin(2 * kPi * static_cast<float>(i) / period);
+  for (int i = 0; i < frames; ++i)
+    s[static_cast<std::size_t>(i)] = amplitude * std::sin(2 * kPi * static_cast<float>(i) / period);
   return s;
 }
 
 // Distinct, non-periodic values in -0.5..0.5.
 std::vector<float> Ramp(int frames) {
   std::vector<float> s(static_cast<std::size_t>(frames));
-  for (int i = 0; i < frames; ++i) s[static_cast<std::size_t>(i)] = static_cast<float>((i * 37) % 1000) / 1000.0f - 0.5f;
+  for (int i = 0; i < frames; ++i)
+    s[static_cast<std::size_t>(i)] = static_cast<float>((i * 37) % 1000) / 1000.0f - 0.5f;
   return s;
 }
 
@@ -152,7 +154,8 @@ TEST_F(Audio, PitchChangesSpeedAndDirection) {
   source->Play();
   auto left = Left(2);
   EXPECT_FALSE(source->IsPlaying());  // four frames' worth in two
-  for (int i = 0; i < 2 * kFrame; ++i) ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], samples[static_cast<std::size_t>(2 * i)]);
+  for (int i = 0; i < 2 * kFrame; ++i)
+    ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], samples[static_cast<std::size_t>(2 * i)]);
 
   // Negative pitch starts at the end and runs to the start.
   source->SetPitch(-1);
@@ -201,7 +204,8 @@ TEST_F(Audio, DelayPauseAndResume) {
   for (float v : left) ASSERT_EQ(v, 0.0f);
   left = Left(1);
   for (int i = 0; i < 800; ++i) ASSERT_EQ(left[static_cast<std::size_t>(i)], 0.0f);
-  for (int i = 800; i < kFrame; ++i) ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], samples[static_cast<std::size_t>(i - 800)]);
+  for (int i = 800; i < kFrame; ++i)
+    ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], samples[static_cast<std::size_t>(i - 800)]);
 
   // Paused: silent, not playing, the position held; then it goes on from the very next frame.
   source->Pause();
@@ -214,7 +218,8 @@ TEST_F(Audio, DelayPauseAndResume) {
   source->UnPause();
   EXPECT_TRUE(source->IsPlaying());
   left = Left(1);
-  for (int i = 0; i < kFrame; ++i) ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], samples[static_cast<std::size_t>(800 + i)]);
+  for (int i = 0; i < kFrame; ++i)
+    ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], samples[static_cast<std::size_t>(800 + i)]);
 
   // Seeking; a one-shot over the main clip; Stop ends both.
   source->SetTime(1.0f / 30);
@@ -289,7 +294,7 @@ TEST_F(Audio, TheSoundThreadDrainsWhileFramesRun) {
   });
   host.Frame(3);
   while (!heard.load()) std::this_thread::yield();  // the sound thread has reached the sound
-  host.Frame(30);  // and keeps pulling while these run
+  host.Frame(30);                                   // and keeps pulling while these run
   stop = true;
   sound.join();
   EXPECT_FALSE(wrong);
@@ -321,7 +326,7 @@ TEST(AudioClock, AClipEndsOnTimeWithoutADevice) {
   host.Start();
   auto source = SceneObject::Create("Source")->AddComponent<AudioSource>();
   source->clip = Mono(std::vector<float>(AudioClip::kRate, 0.1f));  // one second
-  Time::SetTimeScale(0);  // sound follows real time, not game time
+  Time::SetTimeScale(0);                                            // sound follows real time, not game time
   source->Play();
   host.Frame(29);
   EXPECT_TRUE(source->IsPlaying());
@@ -538,14 +543,16 @@ TEST(AudioWav, DecodesIntegerAndFloatAndResamples) {
 
   // 1 kHz at 24 kHz, whole periods: twice the frames, and the same sine at 48 kHz.
   std::vector<int> sine;
-  for (int i = 0; i < 2400; ++i) sine.push_back(static_cast<int>(std::lround(16384 * std::sin(2 * std::numbers::pi * i / 24.0))));
+  for (int i = 0; i < 2400; ++i)
+    sine.push_back(static_cast<int>(std::lround(16384 * std::sin(2 * std::numbers::pi * i / 24.0))));
   clip = AudioClip::FromWav(Wav({1, 1, 24000, 16}, Pcm16(sine)));
   ASSERT_TRUE(clip);
   ASSERT_EQ(clip->FrameCount(), 4800);
   EXPECT_DOUBLE_EQ(clip->Length(), 0.1);
   double worst = 0;
   for (int i = 0; i < 4800; ++i)
-    worst = std::max(worst, std::fabs(clip->samples[static_cast<std::size_t>(i)] - 0.5 * std::sin(2 * std::numbers::pi * i / 48.0)));
+    worst = std::max(
+        worst, std::fabs(clip->samples[static_cast<std::size_t>(i)] - 0.5 * std::sin(2 * std::numbers::pi * i / 48.0)));
   EXPECT_LT(worst, 2e-3);
 
   // And from code: a rate that needs no work keeps the samples; a bad shape gives nothing.
@@ -562,7 +569,8 @@ TEST(AudioWav, MalformedFilesGiveAnErrorNeverACrash) {
   cases.push_back({"garbage", std::vector<std::uint8_t>(300, 0xA5)});
   cases.push_back({"no data chunk", std::vector<std::uint8_t>(good.begin(), good.begin() + 48)});
   for (std::size_t keep : {4ul, 11ul, 30ul, 52ul, good.size() - 1})
-    cases.push_back({"truncated to " + std::to_string(keep), std::vector<std::uint8_t>(good.begin(), good.begin() + keep)});
+    cases.push_back(
+        {"truncated to " + std::to_string(keep), std::vector<std::uint8_t>(good.begin(), good.begin() + keep)});
   auto absurd = good;  // a data chunk that claims 4 GB
   std::memset(&absurd[52], 0xFF, 4);
   cases.push_back({"data size 4 GB", absurd});
@@ -603,8 +611,8 @@ TEST(AudioAssets, ClipsMixersAndSourcesLoadFromFiles) {
   std::filesystem::create_directories(folder / "AudioTest");
   {
     const auto wav = Wav({}, Pcm16(std::vector<int>(4800, 8192)));
-    std::ofstream(folder / "AudioTest/Beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                                         static_cast<std::streamsize>(wav.size()));
+    std::ofstream(folder / "AudioTest/Beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     std::ofstream(folder / "AudioTest/Broken.wav") << "RIFF....WAVEjunk";
     std::ofstream(folder / "AudioTest/Mix.mixer.yaml") << kMixer;
     std::ofstream(folder / "AudioTest/Voice.yaml") << R"(

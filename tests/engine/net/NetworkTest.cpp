@@ -14,8 +14,8 @@ TEST(Network, LoopbackHosts) {
                           "https://127.8.9.10:443/x", "https://[::1]:8443/", "::1", "https://user@localhost/",
                           "https://[::ffff:127.0.0.1]/"})
     EXPECT_TRUE(Network::IsLoopbackHost(yes)) << yes;
-  for (const char* no : {"https://example.com", "https://localhost.example.com/", "https://128.0.0.1",
-                         "https://[::2]/", "https://localhost@example.com/", "https://10.0.0.1/?localhost", ""})
+  for (const char* no : {"https://example.com", "https://localhost.example.com/", "https://128.0.0.1", "https://[::2]/",
+                         "https://localhost@example.com/", "https://10.0.0.1/?localhost", ""})
     EXPECT_FALSE(Network::IsLoopbackHost(no)) << no;
 }
 
@@ -45,7 +45,9 @@ TEST(Network, StateFromTables) {
       {{"eth0"}, v4Header, v6LinkOnly, Reachability::None},
       {{"eth0"}, v4Header, v6LinkOnly + v6Global, Reachability::LocalArea},
       {{"wwan0"}, v4Modem, "", Reachability::CarrierData},
-      {{"wwan0", "eth0"}, v4Modem + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", "",
+      {{"wwan0", "eth0"},
+       v4Modem + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+       "",
        Reachability::LocalArea},
       {{"eth0"}, v4Header + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n", "", Reachability::None},
   };

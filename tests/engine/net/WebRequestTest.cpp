@@ -135,7 +135,9 @@ struct Net : ::testing::Test {
     host.runtime().platform().device.extraCaFile = authorityFile;
   }
   // Steps frames until the request is done: the network thread works meanwhile, at its own pace.
-  void Finish(WebRequest& request) { ASSERT_TRUE(host.RunUntil([&] { return request.IsDone(); }, 1000000)); }
+  void Finish(WebRequest& request) {
+    ASSERT_TRUE(host.RunUntil([&] { return request.IsDone(); }, 1000000));
+  }
   std::unique_ptr<WebRequest> Fetch(const std::string& url) {
     auto request = WebRequest::Get(url);
     request->Send();
@@ -251,7 +253,8 @@ TEST_F(Net, RedirectsStayOnHttps) {
     response.set_content("plain", "text/plain");
   });
   std::string target = "http://127.0.0.1:" + std::to_string(plain.port) + "/landing";
-  server.server.Get("/to-http", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(target); });
+  server.server.Get("/to-http",
+                    [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(target); });
   auto refused = Fetch(server.Url("/to-http"));
   EXPECT_TRUE(refused->IsNetworkError());
   EXPECT_NE(refused->Error().find("Redirect refused"), std::string::npos) << refused->Error();

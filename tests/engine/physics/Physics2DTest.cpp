@@ -56,11 +56,10 @@ TEST(Physics2D, PointAndRayQueriesFollowThePlacedShapes) {
     const char* hit;  // "" for none
   };
   const Case cases[] = {
-      {{1.3f, 0}, "Box"},      // inside the turned square's corner
-      {{0.9f, 0.9f}, ""},      // inside the unturned square, outside the turned one
-      {{6.4f, 0}, "Circle"},   {{5, 1.6f}, ""},
-      {{1.75f, 6.5f}, "Hook"}, {{0.5f, 6}, ""},  // the concave gap of the hook
-      {{0, 0}, "Front"},       // lowest z first
+      {{1.3f, 0}, "Box"},  // inside the turned square's corner
+      {{0.9f, 0.9f}, ""},  // inside the unturned square, outside the turned one
+      {{6.4f, 0}, "Circle"}, {{5, 1.6f}, ""}, {{1.75f, 6.5f}, "Hook"}, {{0.5f, 6}, ""},  // the concave gap of the hook
+      {{0, 0}, "Front"},                                                                 // lowest z first
   };
   for (const auto& c : cases) {
     auto hit = Physics2D::OverlapPoint(c.point);

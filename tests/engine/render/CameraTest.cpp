@@ -106,7 +106,7 @@ TEST(CameraTest, CamerasDrawByDepthWithTheirCanvasesAndOverlaysLast) {
     const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
     return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
   };
-  EXPECT_EQ(at(4, 4), (std::array<int, 3>{0, 255, 0}));     // the overlay, over everything
+  EXPECT_EQ(at(4, 4), (std::array<int, 3>{0, 255, 0}));      // the overlay, over everything
   EXPECT_EQ(at(20, 20), (std::array<int, 3>{255, 255, 0}));  // back's canvas over its world layer
   EXPECT_EQ(at(50, 20), (std::array<int, 3>{255, 0, 0}));    // front cleared over back; layer 3 unseen
 }

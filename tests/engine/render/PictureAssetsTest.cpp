@@ -1,17 +1,16 @@
 // Pictures and materials through Resources: a PNG as a texture or a sprite, its sprite description
 // beside it, sub-sprites by "path#name", and materials with their textures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "PngBytes.h"
 #include "engine/core/Asset.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-#include "PngBytes.h"
 #include "support/TestHost.h"
-
 
 namespace engine {
 namespace {
@@ -78,8 +77,8 @@ TEST(GeneratedPicturesTest, TheCardIsAWhiteRoundedNineSliceWithRoomForItsShadow)
   EXPECT_EQ(card->rect, (Rect{0, 0, 160, 160}));
   EXPECT_EQ(card->border, (Vector4{48, 50, 48, 48}));
   EXPECT_EQ(card->texture->GetPixel(80, 80), Color::White());
-  EXPECT_EQ(card->texture->GetPixel(0, 159).a, 0.0f);       // the rounded corner is empty
-  EXPECT_GT(card->texture->GetPixel(80, 2).a, 0.0f);        // a faint shadow under the card
+  EXPECT_EQ(card->texture->GetPixel(0, 159).a, 0.0f);  // the rounded corner is empty
+  EXPECT_GT(card->texture->GetPixel(80, 2).a, 0.0f);   // a faint shadow under the card
   EXPECT_LT(card->texture->GetPixel(80, 2).a, 0.25f);
   auto button = Resources::Load<Sprite>("Texture/UI/button");
   ASSERT_TRUE(button);

@@ -133,15 +133,18 @@ TEST_F(RendererTest, StencilMaskFollowsTheMaskAlphaAndIsUndoneAfterwards) {
   VertexList child = Quad(0, 0, kSize, kSize, {0, 255, 0, 255});
   VertexList after = Quad(0, 0, kSize, 4, {0, 0, 255, 255});
   Frame({
-      {.mesh = &mask, .texture = maskTexture.get(), .stencilRef = 0, .stencilOp = DrawItem::StencilOp::Increment,
+      {.mesh = &mask,
+       .texture = maskTexture.get(),
+       .stencilRef = 0,
+       .stencilOp = DrawItem::StencilOp::Increment,
        .colorWrite = false},
       {.mesh = &child, .stencilRef = 1},
       {.mesh = &mask, .texture = maskTexture.get(), .stencilRef = 1, .stencilOp = DrawItem::StencilOp::Decrement},
       {.mesh = &after, .stencilRef = 0},
   });
-  EXPECT_EQ(At(3, 8), (Rgba{0, 255, 0, 255}));   // child inside the mask
-  EXPECT_EQ(At(12, 8), (Rgba{0, 0, 0, 255}));    // outside the mask, and the mask wrote no colour
-  EXPECT_EQ(At(3, 2), (Rgba{0, 0, 255, 255}));   // after the mask closed: the stencil is 0 again
+  EXPECT_EQ(At(3, 8), (Rgba{0, 255, 0, 255}));  // child inside the mask
+  EXPECT_EQ(At(12, 8), (Rgba{0, 0, 0, 255}));   // outside the mask, and the mask wrote no colour
+  EXPECT_EQ(At(3, 2), (Rgba{0, 0, 255, 255}));  // after the mask closed: the stencil is 0 again
   EXPECT_EQ(At(12, 2), (Rgba{0, 0, 255, 255}));
 }
 
@@ -156,8 +159,12 @@ TEST_F(RendererTest, BatchesConsecutiveItemsWithEqualState) {
   } cases[] = {
       {"one texture", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = a.get()}}, 1},
       {"two textures", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = b.get()}}, 2},
-      {"a, b, a", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = b.get()}, {.mesh = &q3, .texture = a.get()}}, 3},
-      {"clip changes", {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = a.get(), .clip = true, .clipRect = {0, 0, 8, 8}}}, 2},
+      {"a, b, a",
+       {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = b.get()}, {.mesh = &q3, .texture = a.get()}},
+       3},
+      {"clip changes",
+       {{.mesh = &q1, .texture = a.get()}, {.mesh = &q2, .texture = a.get(), .clip = true, .clipRect = {0, 0, 8, 8}}},
+       2},
       {"an empty item between", {{.mesh = &q1}, {.mesh = nullptr}, {.mesh = &q2}}, 1},
   };
   for (const Case& c : cases) {

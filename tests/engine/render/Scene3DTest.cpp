@@ -1,12 +1,12 @@
 // The 3D pass on a headless context: skinning and blend shapes in pixels, the glTF conversion,
 // toon outlines, bloom, particles on the virtual clock and visibility callbacks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 
 #include "engine/core/SceneObject.h"
@@ -110,7 +110,8 @@ TEST_F(Scene3D, BoneRotationAndBlendShapeEachMoveKnownPixels) {
   // Two squares side by side: the left bound to bone 0, the right to bone 1; a shape lifts the left.
   auto mesh = Square(-0.8f, -0.2f, -0.4f, 0.2f);
   auto right = Square(0.4f, -0.2f, 0.8f, 0.2f);
-  for (std::uint32_t i = 0; i < 4; ++i) mesh->vertices.push_back(right->vertices[i]), mesh->normals.push_back({0, 0, -1});
+  for (std::uint32_t i = 0; i < 4; ++i)
+    mesh->vertices.push_back(right->vertices[i]), mesh->normals.push_back({0, 0, -1});
   mesh->subMeshes[0].indices.insert(mesh->subMeshes[0].indices.end(), {4, 6, 5, 4, 7, 6});
   for (int i = 0; i < 8; ++i) {
     BoneWeight w;
@@ -218,8 +219,8 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
   static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t n = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    const std::uint32_t n =
+        (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
     out += table[(n >> 18) & 63];
     out += table[(n >> 12) & 63];
     out += i + 1 < bytes.size() ? table[(n >> 6) & 63] : '=';
@@ -231,17 +232,18 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
 TEST_F(Scene3D, GltfConvertsToLeftHandedSpaceAndBuildsObjects) {
   // One triangle (right-handed, front towards +z), its node moved to x = 1 and turned 90 degrees
   // about y, and one morph target named in extras.
-  std::vector<float> data = {0, 0, 0, 1, 0, 0, 0, 1, 0,     // positions
+  std::vector<float> data = {0, 0, 0, 1, 0, 0, 0, 1,    0,   // positions
                              0, 0, 0, 0, 0, 0, 0, 0.5f, 0};  // morph: the top vertex moves up
   std::vector<std::uint8_t> bytes(data.size() * 4);
   std::memcpy(bytes.data(), data.data(), bytes.size());
   const float s = std::sqrt(0.5f);
   const std::string gltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
-    "nodes": [{"name": "Tri", "mesh": 0, "translation": [1, 0, 0], "rotation": [0, )" + std::to_string(s) + ", 0, " +
-                           std::to_string(s) + R"(]}],
+    "nodes": [{"name": "Tri", "mesh": 0, "translation": [1, 0, 0], "rotation": [0, )" +
+                           std::to_string(s) + ", 0, " + std::to_string(s) + R"(]}],
     "meshes": [{"name": "TriMesh", "extras": {"targetNames": ["Up"]},
                 "primitives": [{"attributes": {"POSITION": 0}, "targets": [{"POSITION": 1}]}]}],
-    "buffers": [{"byteLength": 72, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}],
+    "buffers": [{"byteLength": 72, "uri": "data:application/octet-stream;base64,)" +
+                           Base64(bytes) + R"("}],
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
                   {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [0, 0.5, 0]}]})";
@@ -494,7 +496,8 @@ TEST_F(Scene3D, GltfFrontFacesTheCameraInFrontOfIt) {
     "nodes": [{"name": "Tri", "mesh": 0}],
     "materials": [{"name": "White", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}, "extras": {"outlineWidth": 0}}],
     "meshes": [{"name": "TriMesh", "primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
-    "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}],
+    "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)" +
+                           Base64(bytes) + R"("}],
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [-0.5, -0.5, 0], "max": [0.5, 0.5, 0]}]})";
   const auto folder = std::filesystem::temp_directory_path() / ("zefra-gltf-front-" + std::to_string(::getpid()));

@@ -62,9 +62,9 @@ TEST(SpriteSheetTest, MistakesNameTheirLine) {
   } cases[] = {
       {"border: [1, 2, 3]\n", 1},
       {"pivot: [0, 0]\ncolour: red\n", 2},
-      {"sprites:\n  a: {rect: [100, 0, 64, 64]}\n", 2},           // outside the picture
+      {"sprites:\n  a: {rect: [100, 0, 64, 64]}\n", 2},                        // outside the picture
       {"sprites:\n  a: {rect: [0, 0, 16, 16], border: [10, 0, 10, 0]}\n", 2},  // wider than the sprite
-      {"sprites:\n  a: {pivot: [0, 0]}\n", 2},                     // no rectangle
+      {"sprites:\n  a: {pivot: [0, 0]}\n", 2},                                 // no rectangle
       {"border: [-1, 0, 0, 0]\n", 1},
       {"filter: Smooth\n", 1},
   };

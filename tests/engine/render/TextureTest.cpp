@@ -4,17 +4,16 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/Texture.h"
-
 #include "PngBytes.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 namespace {
 
 // A 3 x 2 RGBA picture: top row red, green, blue; bottom row half-transparent white, black, clear.
 std::vector<std::uint8_t> SamplePng() {
-  const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                 255, 255, 255, 128, 0, 0, 0, 255, 0, 0, 0, 0};
+  const std::uint8_t pixels[] = {255, 0,   0,   255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                 255, 255, 255, 128, 0, 0,   0, 255, 0, 0, 0,   0};
   return test::EncodePng(3, 2, pixels);
 }
 

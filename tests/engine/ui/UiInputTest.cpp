@@ -200,7 +200,8 @@ TEST(UiInput, RaycastFiltersAndBlockingGroupsLetTouchesThrough) {
 struct ScrollView {
   Ref<SceneObject> view, viewport, content;
   Ref<ScrollRect> scroll;
-  ScrollView(Ui& ui, const char* name, Vector2 center, Vector2 viewSize, Vector2 contentSize, Transform* parent = nullptr) {
+  ScrollView(Ui& ui, const char* name, Vector2 center, Vector2 viewSize, Vector2 contentSize,
+             Transform* parent = nullptr) {
     view = ui.Box(name, center, viewSize, parent);
     viewport = ui.Box("Viewport", center, viewSize, &view->transform(), false);
     content = ui.Box("Content", center, contentSize, &viewport->transform(), false);

@@ -279,7 +279,8 @@ struct Builder {
     k.capStart = k.capEnd = true;
     k.point = [](double u, double v) {
       const double a = u * 2 * M_PI, t = v * M_PI;
-      return V3{0.007 * std::sin(t) * std::sin(a), 0.566 + 0.008 * std::cos(t), 0.056 + 0.005 * std::sin(t) * std::cos(a)};
+      return V3{0.007 * std::sin(t) * std::sin(a), 0.566 + 0.008 * std::cos(t),
+                0.056 + 0.005 * std::sin(t) * std::cos(a)};
     };
     k.inside = [](double) { return V3{0, 0.566, 0.056}; };
     const int kf = AddGrid(r, k, [&](Vertex& v, double, double) { SetWeights(v, {{B("Chest"), 1}}); });
@@ -380,42 +381,57 @@ struct Builder {
       const V3 start = upper - d1 * 0.022 + V3{-side * 0.008, 0.004, 0};
       std::vector<V3> path{start, upper, Lerp(upper, elbow, 0.5), elbow, Lerp(elbow, wrist, 0.55), wrist - d2 * 0.004};
       const double lenA = Len(upper - start) + Len(elbow - upper), lenTotal = lenA + Len(wrist - elbow);
-      Tube(Prim("Jacket"), path,
-           [](double v) { return v < 0.12 ? 0.026 * std::sqrt(std::max(0.02, v / 0.12)) : Lerpd(0.0255, 0.0215, v) + 0.004 * Smooth(0.8, 1, v); },
-           1.0, V3{0, 0, 1}, 18, 14, true, false, [&](Vertex& v, double t) {
-             const double along = t * lenTotal;
-             const double k1 = Smooth(Len(upper - start) - 0.012, Len(upper - start) + 0.006, along);
-             const double k2 = Smooth(lenA - 0.014, lenA + 0.014, along);
-             SetWeights(v, {{sh, 1 - k1}, {ua, k1 * (1 - k2)}, {la, k1 * k2}});
-           });
+      Tube(
+          Prim("Jacket"), path,
+          [](double v) {
+            return v < 0.12 ? 0.026 * std::sqrt(std::max(0.02, v / 0.12))
+                            : Lerpd(0.0255, 0.0215, v) + 0.004 * Smooth(0.8, 1, v);
+          },
+          1.0, V3{0, 0, 1}, 18, 14, true, false,
+          [&](Vertex& v, double t) {
+            const double along = t * lenTotal;
+            const double k1 = Smooth(Len(upper - start) - 0.012, Len(upper - start) + 0.006, along);
+            const double k2 = Smooth(lenA - 0.014, lenA + 0.014, along);
+            SetWeights(v, {{sh, 1 - k1}, {ua, k1 * (1 - k2)}, {la, k1 * k2}});
+          });
       // White cuff.
-      Tube(Prim("Blouse"), {wrist - d2 * 0.012, wrist - d2 * 0.002}, [](double) { return 0.0215; }, 1.0, V3{0, 0, 1}, 18, 2,
-           false, false, [&](Vertex& v, double) { SetWeights(v, {{la, 1}}); });
+      Tube(
+          Prim("Blouse"), {wrist - d2 * 0.012, wrist - d2 * 0.002}, [](double) { return 0.0215; }, 1.0, V3{0, 0, 1}, 18,
+          2, false, false, [&](Vertex& v, double) { SetWeights(v, {{la, 1}}); });
       // Mitten: a flattened rounded loft, palm facing the body.
       const V3 hdir = d2;
       std::vector<V3> hpath{wrist - hdir * 0.006, wrist + hdir * 0.022, wrist + hdir * 0.048, wrist + hdir * 0.064};
       Primitive& skin = Prim("Skin");
       const std::size_t handFirst = skin.vertices.size();
-      Tube(skin, hpath,
-           [](double v) {
-             const double r = 0.0245 * std::pow(std::sin(std::min(1.0, 0.25 + v * 0.8) * M_PI * 0.5 + (v > 0.5 ? (v - 0.5) * 1.9 : 0)), 0.5);
-             return std::max(0.0, v < 0.05 ? 0.018 : r);
-           },
-           0.7, V3{0, 0, 1}, 16, 10, true, true, [&](Vertex& v, double) { SetWeights(v, {{hd, 1}}); });
+      Tube(
+          skin, hpath,
+          [](double v) {
+            const double r =
+                0.0245 *
+                std::pow(std::sin(std::min(1.0, 0.25 + v * 0.8) * M_PI * 0.5 + (v > 0.5 ? (v - 0.5) * 1.9 : 0)), 0.5);
+            return std::max(0.0, v < 0.05 ? 0.018 : r);
+          },
+          0.7, V3{0, 0, 1}, 16, 10, true, true, [&](Vertex& v, double) { SetWeights(v, {{hd, 1}}); });
       // Thumb, on the front of the mitten, angled forward and down.
       const V3 tb = m.bones[static_cast<std::size_t>(th)].head;
       // Along the front of the mitten rather than straight out of it, so that from the front it reads
       // as a thumb and not as a knob seen end on.
       const V3 tdir = Norm(hdir * 1.0 + V3{-side * 0.12, 0, 0.5});
-      Tube(Prim("Skin"), {tb - tdir * 0.004, tb + tdir * 0.012, tb + tdir * 0.024}, [](double v) { return 0.0098 * std::sqrt(std::max(0.0, std::sin(std::min(1.0, 0.3 + v) * M_PI * 0.75 + 0.3))); },
-           1.0, V3{side, 0, 0}, 10, 6, true, true, [&](Vertex& v, double t) { SetWeights(v, {{hd, 1 - Smooth(0.2, 0.6, t)}, {th, Smooth(0.2, 0.6, t)}}); });
+      Tube(
+          Prim("Skin"), {tb - tdir * 0.004, tb + tdir * 0.012, tb + tdir * 0.024},
+          [](double v) {
+            return 0.0098 * std::sqrt(std::max(0.0, std::sin(std::min(1.0, 0.3 + v) * M_PI * 0.75 + 0.3)));
+          },
+          1.0, V3{side, 0, 0}, 10, 6, true, true,
+          [&](Vertex& v, double t) { SetWeights(v, {{hd, 1 - Smooth(0.2, 0.6, t)}, {th, Smooth(0.2, 0.6, t)}}); });
       // A hand a touch rosier than the face, shaded toward the palm and the fingertips, so that at a
       // distance it reads as a hand and not as a pale knob.
       const V3 palm{-side, 0, 0};
       Paint(skin, handFirst, [&](const Vertex& v) {
         const double along = Clamp01(Dot(v.p - wrist, hdir) / 0.064);
         const double inward = Smooth(-0.2, 0.8, Dot(v.n, palm));
-        return Toward({0.99, 0.91, 0.89, 1}, {0.90, 0.77, 0.78, 1}, std::max(0.7 * inward, 0.5 * Smooth(0.6, 1.0, along)));
+        return Toward({0.99, 0.91, 0.89, 1}, {0.90, 0.77, 0.78, 1},
+                      std::max(0.7 * inward, 0.5 * Smooth(0.6, 1.0, along)));
       });
     }
   }
@@ -433,22 +449,31 @@ struct Builder {
       // The leg: a full thigh narrowing to a soft knee, in the skirt's shadow at the top.
       Primitive& skin = Prim("Skin");
       const std::size_t legFirst = skin.vertices.size();
-      Tube(skin, {{side * 0.047, 0.37, 0}, {side * 0.046, 0.27, 0.002}, {side * 0.045, 0.19, 0.004}, {side * 0.045, 0.15, 0.002}},
-           [](double v) { return Lerpd(0.037, 0.0268, Smooth(0, 0.85, v)) + 0.0012 * std::exp(-std::pow((v - 0.8) / 0.07, 2)); },
-           1.0, V3{0, 0, 1}, 16, 10, false, false, legSkin);
+      Tube(
+          skin,
+          {{side * 0.047, 0.37, 0},
+           {side * 0.046, 0.27, 0.002},
+           {side * 0.045, 0.19, 0.004},
+           {side * 0.045, 0.15, 0.002}},
+          [](double v) {
+            return Lerpd(0.037, 0.0268, Smooth(0, 0.85, v)) + 0.0012 * std::exp(-std::pow((v - 0.8) / 0.07, 2));
+          },
+          1.0, V3{0, 0, 1}, 16, 10, false, false, legSkin);
       Paint(skin, legFirst, [](const Vertex& v) {
         const double front = Smooth(-0.6, 0.8, v.n.z);
-        return Toward({0.98, 0.92, 0.91, 1}, {0.80, 0.68, 0.72, 1}, std::max(Smooth(0.22, 0.30, v.p.y), 0.35 * (1 - front)));
+        return Toward({0.98, 0.92, 0.91, 1}, {0.80, 0.68, 0.72, 1},
+                      std::max(Smooth(0.22, 0.30, v.p.y), 0.35 * (1 - front)));
       });
       // Socks: a turned-down cuff with a teal stripe, over a rounded calf to a slim ankle.
       Primitive& socks = Prim("Socks");
       const std::size_t sockFirst = socks.vertices.size();
-      Tube(socks, {{side * 0.045, 0.168, 0.003}, {side * 0.045, 0.11, 0.0}, {side * 0.045, 0.05, 0}},
-           [](double v) {
-             const double cuff = 1 - Smooth(0.13, 0.17, v);
-             return Lerpd(0.0226, 0.0212, v) + 0.0042 * std::exp(-std::pow((v - 0.3) / 0.22, 2)) + 0.0032 * cuff;
-           },
-           1.0, V3{0, 0, 1}, 16, 12, false, false, legSkin);
+      Tube(
+          socks, {{side * 0.045, 0.168, 0.003}, {side * 0.045, 0.11, 0.0}, {side * 0.045, 0.05, 0}},
+          [](double v) {
+            const double cuff = 1 - Smooth(0.13, 0.17, v);
+            return Lerpd(0.0226, 0.0212, v) + 0.0042 * std::exp(-std::pow((v - 0.3) / 0.22, 2)) + 0.0032 * cuff;
+          },
+          1.0, V3{0, 0, 1}, 16, 12, false, false, legSkin);
       const Rgba teal = Hex("#1FA6A0");
       Paint(socks, sockFirst, [teal](const Vertex& v) {
         const double stripe = Smooth(0.146, 0.149, v.p.y) * (1 - Smooth(0.159, 0.162, v.p.y));
@@ -481,10 +506,15 @@ struct Builder {
   void Neck() {
     Primitive& p = Prim("Skin");
     const std::size_t first = p.vertices.size();
-    Tube(p, {{0, 0.56, -0.004}, {0, 0.60, -0.004}, {0, 0.65, -0.006}}, [](double) { return 0.031; }, 0.95,
-         V3{0, 0, 1}, 16, 5, false, false, [&](Vertex& v, double t) { SetWeights(v, {{B("Neck"), 1 - Smooth(0.4, 0.9, t)}, {B("Head"), Smooth(0.4, 0.9, t)}}); });
+    Tube(
+        p, {{0, 0.56, -0.004}, {0, 0.60, -0.004}, {0, 0.65, -0.006}}, [](double) { return 0.031; }, 0.95, V3{0, 0, 1},
+        16, 5, false, false,
+        [&](Vertex& v, double t) {
+          SetWeights(v, {{B("Neck"), 1 - Smooth(0.4, 0.9, t)}, {B("Head"), Smooth(0.4, 0.9, t)}});
+        });
     // The chin's shadow on the throat, deepest just under the jaw.
-    Paint(p, first, [](const Vertex& v) { return Toward({1, 1, 1, 1}, {0.86, 0.74, 0.76, 1}, Smooth(0.57, 0.62, v.p.y)); });
+    Paint(p, first,
+          [](const Vertex& v) { return Toward({1, 1, 1, 1}, {0.86, 0.74, 0.76, 1}, Smooth(0.57, 0.62, v.p.y)); });
   }
 
   void HeadSkin() {
@@ -629,7 +659,9 @@ struct Builder {
       const double front = std::cos(ph);
       // At the front the cap stops above the fringe's tips, so the locks, not a straight edge, draw the
       // line of the fringe.
-      const double tmax = (104 - 34 * front - 8 * std::max(0.0, front - 0.6) / 0.4 - 10 * std::pow(std::abs(std::sin(ph)), 3)) * M_PI / 180;
+      const double tmax =
+          (104 - 34 * front - 8 * std::max(0.0, front - 0.6) / 0.4 - 10 * std::pow(std::abs(std::sin(ph)), 3)) * M_PI /
+          180;
       return HeadPoint(v * tmax, ph, 0.007 + 0.008 * v * (1 - 0.6 * std::max(0.0, front)));
     };
     g.inside = [](double) { return kHeadCenter; };
@@ -647,14 +679,17 @@ struct Builder {
     const double fringeEnd[] = {91, 86, 81, 78, 80, 76, 78, 82, 87, 92};
     for (int i = 0; i < 10; ++i) {
       const double ph = fringePhi[i];
-      Lock(ScalpPath(10, ph * 0.4, fringeEnd[i], ph * 1.08 + (ph > 0 ? 3 : -3), 0.011, 0.010, 0, 0), 0.072, 0.016, front, 0.55, 2.6, "Hair", 8, 10);
+      Lock(ScalpPath(10, ph * 0.4, fringeEnd[i], ph * 1.08 + (ph > 0 ? 3 : -3), 0.011, 0.010, 0, 0), 0.072, 0.016,
+           front, 0.55, 2.6, "Hair", 8, 10);
     }
     // Side locks in front of the ears, down to the jaw, tips turning toward the cheek.
     for (int s = 0; s < 2; ++s) {
       const double side = s == 0 ? 1 : -1;
       const int bone = s == 0 ? sideL : sideR;
-      Lock(ScalpPath(25, side * 62, 98, side * 74, 0.012, 0.012, 0.11, 0.012), 0.058, 0.017, bone, 0.55, 2.8, "Hair", 8, 12);
-      Lock(ScalpPath(30, side * 78, 100, side * 88, 0.014, 0.014, 0.085, 0.008), 0.062, 0.017, bone, 0.55, 2.8, "Hair", 8, 12);
+      Lock(ScalpPath(25, side * 62, 98, side * 74, 0.012, 0.012, 0.11, 0.012), 0.058, 0.017, bone, 0.55, 2.8, "Hair", 8,
+           12);
+      Lock(ScalpPath(30, side * 78, 100, side * 88, 0.014, 0.014, 0.085, 0.008), 0.062, 0.017, bone, 0.55, 2.8, "Hair",
+           8, 12);
     }
     // Back and sides: a soft bob that curls in at the nape.
     for (int i = 0; i < 13; ++i) {
@@ -662,7 +697,8 @@ struct Builder {
       const double c = std::cos(ph * M_PI / 180);
       const double len = 0.085 + 0.03 * (-c);
       const int bone = ph < 140 ? sideL : ph > 220 ? sideR : back;
-      Lock(ScalpPath(12, ph * 0.9 + 9, 112 + 6 * (-c), ph, 0.013, 0.018, len, 0.034), 0.095, 0.026, bone, 0.5, 3.0, "Hair", 8, 12);
+      Lock(ScalpPath(12, ph * 0.9 + 9, 112 + 6 * (-c), ph, 0.013, 0.018, len, 0.034), 0.095, 0.026, bone, 0.5, 3.0,
+           "Hair", 8, 12);
     }
     // A single springy lock on top.
     {
@@ -698,7 +734,8 @@ struct Builder {
           const V3 a = Norm(Cross(t, out));
           const double w = 0.012 * std::pow(std::sin(v * M_PI), 0.8) * (1 - 0.3 * v);
           const double ang2 = u * 2 * M_PI;
-          return c + a * (w * std::cos(ang2)) + out * (0.0028 * std::sin(ang2) * std::sin(v * M_PI) + 0.002 * std::cos(ang2) * std::cos(ang2));
+          return c + a * (w * std::cos(ang2)) +
+                 out * (0.0028 * std::sin(ang2) * std::sin(v * M_PI) + 0.002 * std::cos(ang2) * std::cos(ang2));
         };
         lg.inside = [path, out](double v) { return Spline(path, v) - out * 0.003; };
         const int lf = AddGrid(lp, lg, [&](Vertex& v, double, double) { SetWeights(v, {{B("Head"), 1}}); });
@@ -712,7 +749,8 @@ struct Builder {
       bg.point = [at, out](double u, double v) {
         const double a = u * 2 * M_PI, t = v * M_PI;
         const V3 r = Norm(Cross(out, V3{0, 1, 0})), q = Cross(out, r);
-        return at + out * (0.002 + 0.006 * std::cos(t)) + r * (0.007 * std::sin(t) * std::cos(a)) + q * (0.007 * std::sin(t) * std::sin(a));
+        return at + out * (0.002 + 0.006 * std::cos(t)) + r * (0.007 * std::sin(t) * std::cos(a)) +
+               q * (0.007 * std::sin(t) * std::sin(a));
       };
       bg.inside = [at](double) { return at; };
       const int gf = AddGrid(gp, bg, [&](Vertex& v, double, double) { SetWeights(v, {{B("Head"), 1}}); });

@@ -55,7 +55,8 @@ struct Layers {
 
   // A sheet over a 2D map of (s, t) in [0, 1]^2 to the face plane, lifted off the skin.
   void Sheet(const char* material, int ns, int nt, double lift, const std::function<V3(double s, double t)>& map2d,
-             const std::function<Rgba(double s, double t)>& color = nullptr, bool periodic = false, bool capEnd = false) {
+             const std::function<Rgba(double s, double t)>& color = nullptr, bool periodic = false,
+             bool capEnd = false) {
     Primitive& p = Prim(material);
     GridSpec g;
     g.nu = ns;
@@ -104,38 +105,40 @@ struct Layers {
     const double cs = 0.5 + e.gazeX * side, ct = 0.50 + e.gazeY;
     const double rs = 0.33 * e.iris, rt = 0.43 * e.iris;
     const Rgba top = Hex("#1B2F5E"), bottom = Hex("#4CC9BE"), pupil = Hex("#142043"), rim = Hex("#1A2A50");
-    Sheet("Iris", 20, 7, 0.0019,
-          [&](double a, double r) {
-            const double rr = 1 - r;  // t runs from the rim (0) to the centre (1)
-            const double ang = a * 2 * M_PI;
-            return EyeMap(e, side, Clamp01(cs + rs * rr * std::cos(ang)), Clamp01(ct + rt * rr * std::sin(ang)));
-          },
-          [&](double a, double r) {
-            const double rr = 1 - r;
-            const double vert = 0.5 - 0.5 * std::sin(a * 2 * M_PI) * rr;  // 0 top .. 1 bottom
-            Rgba c{Lerpd(top.r, bottom.r, Smooth(0.15, 0.95, vert)), Lerpd(top.g, bottom.g, Smooth(0.15, 0.95, vert)),
-                   Lerpd(top.b, bottom.b, Smooth(0.15, 0.95, vert)), 1};
-            if (rr < 0.4) {
-              const double k = Smooth(0.4, 0.2, rr);
-              c = {Lerpd(c.r, pupil.r, k), Lerpd(c.g, pupil.g, k), Lerpd(c.b, pupil.b, k), 1};
-            }
-            if (rr > 0.85) {
-              const double k = Smooth(0.85, 1.0, rr);
-              c = {Lerpd(c.r, rim.r, k), Lerpd(c.g, rim.g, k), Lerpd(c.b, rim.b, k), 1};
-            }
-            return c;
-          },
-          true, true);
+    Sheet(
+        "Iris", 20, 7, 0.0019,
+        [&](double a, double r) {
+          const double rr = 1 - r;  // t runs from the rim (0) to the centre (1)
+          const double ang = a * 2 * M_PI;
+          return EyeMap(e, side, Clamp01(cs + rs * rr * std::cos(ang)), Clamp01(ct + rt * rr * std::sin(ang)));
+        },
+        [&](double a, double r) {
+          const double rr = 1 - r;
+          const double vert = 0.5 - 0.5 * std::sin(a * 2 * M_PI) * rr;  // 0 top .. 1 bottom
+          Rgba c{Lerpd(top.r, bottom.r, Smooth(0.15, 0.95, vert)), Lerpd(top.g, bottom.g, Smooth(0.15, 0.95, vert)),
+                 Lerpd(top.b, bottom.b, Smooth(0.15, 0.95, vert)), 1};
+          if (rr < 0.4) {
+            const double k = Smooth(0.4, 0.2, rr);
+            c = {Lerpd(c.r, pupil.r, k), Lerpd(c.g, pupil.g, k), Lerpd(c.b, pupil.b, k), 1};
+          }
+          if (rr > 0.85) {
+            const double k = Smooth(0.85, 1.0, rr);
+            c = {Lerpd(c.r, rim.r, k), Lerpd(c.g, rim.g, k), Lerpd(c.b, rim.b, k), 1};
+          }
+          return c;
+        },
+        true, true);
     // Two highlights, on the same side of both eyes.
     const double hs = side > 0 ? -1 : 1;
     auto disc = [&](double ds, double dt, double r1, double r2) {
-      Sheet("Highlight", 12, 2, 0.0026,
-            [&](double a, double r) {
-              const double ang = a * 2 * M_PI;
-              return EyeMap(e, side, Clamp01(cs + hs * ds + r1 * e.iris * (1 - r) * std::cos(ang)),
-                            Clamp01(ct + dt + r2 * e.iris * (1 - r) * std::sin(ang)));
-            },
-            nullptr, true, true);
+      Sheet(
+          "Highlight", 12, 2, 0.0026,
+          [&](double a, double r) {
+            const double ang = a * 2 * M_PI;
+            return EyeMap(e, side, Clamp01(cs + hs * ds + r1 * e.iris * (1 - r) * std::cos(ang)),
+                          Clamp01(ct + dt + r2 * e.iris * (1 - r) * std::sin(ang)));
+          },
+          nullptr, true, true);
     };
     disc(0.11, 0.17, 0.105, 0.12);
     disc(-0.10, -0.18, 0.055, 0.06);
@@ -175,23 +178,25 @@ struct Layers {
   static V3 MouthLower(const MouthP& m, double s) {
     const double x = 2 * s - 1;
     const double bump = std::pow(std::max(0.0, 1 - x * x), 0.65);
-    return {x * m.w * 0.97, kMouthY + m.dy + m.smile * x * x - m.down * bump + m.wave * std::sin(x * M_PI * 1.5) * bump, 0};
+    return {x * m.w * 0.97, kMouthY + m.dy + m.smile * x * x - m.down * bump + m.wave * std::sin(x * M_PI * 1.5) * bump,
+            0};
   }
 
   void Mouth(const MouthP& m) {
     const Rgba inside = Hex("#9E3446"), tongue = Hex("#F08A98");
     // The inside reaches a hair beyond the lip lines, so that even a closed mouth gives its sheet an
     // area (its triangles' facing is decided on the rest face) and the lines cover the edge.
-    Sheet("MouthInside", 14, 5, 0.0013,
-          [&](double s, double t) {
-            const double x = 2 * s - 1, rim = 0.0004 * std::sqrt(std::max(0.0, 1 - x * x));
-            return Lerp(MouthLower(m, s) - V3{0, rim, 0}, MouthUpper(m, s) + V3{0, rim, 0}, t);
-          },
-          [&](double s, double t) {
-            const double x = 2 * s - 1;
-            const double k = Smooth(0.45, 0.15, t) * Smooth(0.9, 0.4, std::abs(x));
-            return Rgba{Lerpd(inside.r, tongue.r, k), Lerpd(inside.g, tongue.g, k), Lerpd(inside.b, tongue.b, k), 1};
-          });
+    Sheet(
+        "MouthInside", 14, 5, 0.0013,
+        [&](double s, double t) {
+          const double x = 2 * s - 1, rim = 0.0004 * std::sqrt(std::max(0.0, 1 - x * x));
+          return Lerp(MouthLower(m, s) - V3{0, rim, 0}, MouthUpper(m, s) + V3{0, rim, 0}, t);
+        },
+        [&](double s, double t) {
+          const double x = 2 * s - 1;
+          const double k = Smooth(0.45, 0.15, t) * Smooth(0.9, 0.4, std::abs(x));
+          return Rgba{Lerpd(inside.r, tongue.r, k), Lerpd(inside.g, tongue.g, k), Lerpd(inside.b, tongue.b, k), 1};
+        });
     Sheet("FaceLine", 16, 1, 0.0022, [&](double s, double t) {
       const double ss = Lerpd(-0.04, 1.04, s);
       const double x = 2 * ss - 1;
@@ -209,16 +214,17 @@ struct Layers {
     for (int s = 0; s < 2; ++s) {
       const double side = s == 0 ? 1 : -1;
       const V3 c{side * 0.083, kHeadCenter.y - 0.066, 0};
-      Sheet("Blush", 18, 4, 0.0008,
-            [&](double a, double r) {
-              const double ang = a * 2 * M_PI, rr = (1 - r) * (0.8 + 0.2 * blush);
-              return c + V3{0.021 * rr * std::cos(ang) * (0.9 + 0.1 * blush), 0.0115 * rr * std::sin(ang), 0};
-            },
-            [&](double, double r) {
-              const double rr = 1 - r;
-              return Rgba{1, 1, 1, 0.7 * Smooth(1.0, 0.3, rr)};
-            },
-            true, true);
+      Sheet(
+          "Blush", 18, 4, 0.0008,
+          [&](double a, double r) {
+            const double ang = a * 2 * M_PI, rr = (1 - r) * (0.8 + 0.2 * blush);
+            return c + V3{0.021 * rr * std::cos(ang) * (0.9 + 0.1 * blush), 0.0115 * rr * std::sin(ang), 0};
+          },
+          [&](double, double r) {
+            const double rr = 1 - r;
+            return Rgba{1, 1, 1, 0.7 * Smooth(1.0, 0.3, rr)};
+          },
+          true, true);
       // Shy strokes, folded to nothing unless the face is shy.
       for (int k = 0; k < 3; ++k) {
         const V3 at = c + V3{side * (k - 1) * 0.009, 0.001, 0};
@@ -246,8 +252,13 @@ MouthP Vowel(const MouthP& base, int mouth) {
   MouthP m = base;
   // Half width, rise of the upper lip and drop of the lower, in metres: open enough to read at the
   // home camera's distance, where a talking mouth is a few pixels tall.
-  struct { double w, up, down; } v[] = {{0.0165, 0.0040, 0.0205}, {0.0195, 0.0022, 0.0072}, {0.0095, 0.0046, 0.0085},
-                                         {0.0175, 0.0034, 0.0125}, {0.0120, 0.0058, 0.0160}};
+  struct {
+    double w, up, down;
+  } v[] = {{0.0165, 0.0040, 0.0205},
+           {0.0195, 0.0022, 0.0072},
+           {0.0095, 0.0046, 0.0085},
+           {0.0175, 0.0034, 0.0125},
+           {0.0120, 0.0058, 0.0160}};
   const auto& s = v[mouth - 3];
   m.w = s.w * (0.75 + 0.25 * base.w / 0.0105);
   m.up = s.up;

@@ -11,7 +11,8 @@ Rgba Hex(const char* hex, double alpha) {
   return {byte(0), byte(2), byte(4), alpha};
 }
 
-int AddGrid(Primitive& prim, const GridSpec& grid, const std::function<void(Vertex&, double, double)>& skin, Rgba color) {
+int AddGrid(Primitive& prim, const GridSpec& grid, const std::function<void(Vertex&, double, double)>& skin,
+            Rgba color) {
   const int first = static_cast<int>(prim.vertices.size());
   const int cols = grid.periodic ? grid.nu : grid.nu + 1;
   std::vector<std::vector<int>> rows(static_cast<std::size_t>(grid.nv + 1));
@@ -65,7 +66,8 @@ int AddGrid(Primitive& prim, const GridSpec& grid, const std::function<void(Vert
   }
   const bool reverse = grid.inside ? (vote < 0) != grid.flip : grid.flip;
   if (reverse)
-    for (std::size_t k = firstIndex; k + 2 < prim.indices.size(); k += 3) std::swap(prim.indices[k + 1], prim.indices[k + 2]);
+    for (std::size_t k = firstIndex; k + 2 < prim.indices.size(); k += 3)
+      std::swap(prim.indices[k + 1], prim.indices[k + 2]);
   return first;
 }
 
@@ -79,7 +81,8 @@ void ComputeNormals(Primitive& prim, int firstVertex) {
     sum[b] += n;
     sum[c] += n;
   }
-  for (std::size_t i = static_cast<std::size_t>(firstVertex); i < prim.vertices.size(); ++i) prim.vertices[i].n = Norm(sum[i]);
+  for (std::size_t i = static_cast<std::size_t>(firstVertex); i < prim.vertices.size(); ++i)
+    prim.vertices[i].n = Norm(sum[i]);
 }
 
 V3 Spline(const std::vector<V3>& p, double s) {
@@ -109,7 +112,8 @@ void SetWeights(Vertex& v, std::vector<std::pair<int, double>> w) {
   for (auto& [j, x] : w)
     if (x > 1e-6) merged[j] += x;
   std::vector<std::pair<int, double>> list(merged.begin(), merged.end());
-  std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+  std::sort(list.begin(), list.end(),
+            [](auto& a, auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
   if (list.size() > 4) list.resize(4);
   double total = 0;
   for (auto& e : list) total += e.second;

@@ -20,8 +20,8 @@ struct GridSpec {
 
 // Appends the grid to a primitive and returns the index of its first vertex; `skin` sets each new
 // vertex's joints and weights from (u, v) and the position.
-int AddGrid(Primitive& prim, const GridSpec& grid,
-            const std::function<void(Vertex&, double u, double v)>& skin, Rgba color = {});
+int AddGrid(Primitive& prim, const GridSpec& grid, const std::function<void(Vertex&, double u, double v)>& skin,
+            Rgba color = {});
 
 // Smooth normals of the primitive's vertices from its triangles (area weighted).
 void ComputeNormals(Primitive& prim, int firstVertex = 0);

@@ -11,9 +11,9 @@ inline constexpr V3 kHeadCenter{0, 0.754, 0.004};
 inline double HeadRadius(V3 d) {
   const double a = 0.153, b = 0.143, c = 0.138;
   double r = 1 / std::sqrt(d.x * d.x / (a * a) + d.y * d.y / (b * b) + d.z * d.z / (c * c));
-  const double low = Smooth(-0.05, -0.95, d.y);      // 0 above the middle, 1 at the bottom
+  const double low = Smooth(-0.05, -0.95, d.y);  // 0 above the middle, 1 at the bottom
   const double front = Smooth(-0.3, 0.9, d.z);
-  r *= 1 - 0.20 * low * low * (1 - 0.35 * front);    // the jaw narrows below the cheeks
+  r *= 1 - 0.20 * low * low * (1 - 0.35 * front);  // the jaw narrows below the cheeks
   // Soft cheeks: a gentle fullness low at the front sides.
   const double cx = std::abs(d.x) - 0.55, cy = d.y + 0.42, cz = d.z - 0.68;
   r += 0.007 * std::exp(-(cx * cx + cy * cy + cz * cz) / 0.06);

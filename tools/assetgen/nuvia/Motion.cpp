@@ -421,7 +421,8 @@ std::vector<Clip> BuildClips() {
     clips.push_back(talk);
   }
   // Long idle animations: a short lead-in state (reached by the trigger) and the body that follows.
-  const std::pair<int, Keys> longs[] = {{2, Stretch()}, {3, Think(-1)}, {4, LookAround()}, {5, Wave(-1, false)}, {6, Hum()}};
+  const std::pair<int, Keys> longs[] = {
+      {2, Stretch()}, {3, Think(-1)}, {4, LookAround()}, {5, Wave(-1, false)}, {6, Hum()}};
   for (const auto& [n, k] : longs) {
     const double split = 0.4;
     Clip lead;
@@ -450,11 +451,11 @@ std::vector<Clip> BuildClips() {
   }
   // One-shot motions, numbered from 23.
   const std::vector<std::pair<const char*, Keys>> shots = {
-      {"wave", Wave(-1, false)}, {"wave both", Wave(-1, true)}, {"bow", Bow(28)},      {"deep bow", Bow(42)},
-      {"nod", Nod(1, 1)},        {"nod twice", Nod(2, 1.4)},    {"think", Think(-1)},  {"think left", Think(1)},
+      {"wave", Wave(-1, false)}, {"wave both", Wave(-1, true)}, {"bow", Bow(28)},        {"deep bow", Bow(42)},
+      {"nod", Nod(1, 1)},        {"nod twice", Nod(2, 1.4)},    {"think", Think(-1)},    {"think left", Think(1)},
       {"cheer", Cheer(false)},   {"cheer jump", Cheer(true)},   {"point", Point(false)}, {"idea", Point(true)},
-      {"shrug", Shrug()},        {"stretch", Stretch()},        {"clap", Clap()},      {"tilt", Tilt()},
-      {"surprise", Surprise()},  {"fist pump", FistPump(-1)},   {"shy", Shy()},        {"droop", Droop()},
+      {"shrug", Shrug()},        {"stretch", Stretch()},        {"clap", Clap()},        {"tilt", Tilt()},
+      {"surprise", Surprise()},  {"fist pump", FistPump(-1)},   {"shy", Shy()},          {"droop", Droop()},
       {"angry", Angry()},        {"giggle", Giggle()},          {"present", Present(1)}, {"salute", Salute()}};
   for (std::size_t i = 0; i < shots.size(); ++i) keyed("ACTION0" + std::to_string(23 + i), shots[i].second);
   for (int f = 1; f <= 6; ++f) keyed("ACTION" + std::to_string(f) + "TALK", Talk(f));

@@ -19,12 +19,20 @@ struct V3 {
   V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
   V3 operator*(double s) const { return {x * s, y * s, z * s}; }
   V3 operator-() const { return {-x, -y, -z}; }
-  V3& operator+=(V3 o) { x += o.x; y += o.y; z += o.z; return *this; }
+  V3& operator+=(V3 o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
 };
 inline double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline double Len(V3 a) { return std::sqrt(Dot(a, a)); }
-inline V3 Norm(V3 a) { const double l = Len(a); return l > 1e-12 ? a * (1 / l) : V3{0, 1, 0}; }
+inline V3 Norm(V3 a) {
+  const double l = Len(a);
+  return l > 1e-12 ? a * (1 / l) : V3{0, 1, 0};
+}
 inline V3 Lerp(V3 a, V3 b, double t) { return a + (b - a) * t; }
 inline double Lerpd(double a, double b, double t) { return a + (b - a) * t; }
 inline double Clamp01(double t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
@@ -76,16 +84,16 @@ struct Vertex {
 struct Material {
   std::string name;
   Rgba color;
-  Rgba shade;            // the toon shadow colour (multiplied with the base)
-  double outline = -1;   // outline width in metres; -1: the renderer's default
+  Rgba shade;           // the toon shadow colour (multiplied with the base)
+  double outline = -1;  // outline width in metres; -1: the renderer's default
   bool blend = false;
 };
 
 struct Primitive {
   int material = 0;
   std::vector<Vertex> vertices;
-  std::vector<std::uint32_t> indices;       // counter-clockwise seen from outside
-  std::vector<std::vector<V3>> morphs;      // per target, one delta per vertex (face only)
+  std::vector<std::uint32_t> indices;   // counter-clockwise seen from outside
+  std::vector<std::vector<V3>> morphs;  // per target, one delta per vertex (face only)
 };
 
 struct MeshData {
@@ -117,7 +125,7 @@ struct Pose {
 };
 
 struct Clip {
-  std::string name;   // the state's name, also the clip file's
+  std::string name;  // the state's name, also the clip file's
   double length = 1;
   bool loop = false;
   // The body pose: eased keys (flat tangents), or a function of time for the idle loops.

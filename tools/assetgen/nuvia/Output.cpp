@@ -2,9 +2,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Nuvia.h"
 
@@ -30,7 +29,10 @@ struct BufferBuilder {
   }
   int Floats(const std::vector<float>& f, int width, const char* type, bool bounds, int target = 34962) {
     const int view = View(f.data(), f.size() * 4, target);
-    Json a = {{"bufferView", view}, {"componentType", 5126}, {"count", f.size() / static_cast<std::size_t>(width)}, {"type", type}};
+    Json a = {{"bufferView", view},
+              {"componentType", 5126},
+              {"count", f.size() / static_cast<std::size_t>(width)},
+              {"type", type}};
     if (bounds) {
       std::vector<float> lo(static_cast<std::size_t>(width), 1e30f), hi(static_cast<std::size_t>(width), -1e30f);
       for (std::size_t i = 0; i < f.size(); ++i) {
@@ -45,7 +47,10 @@ struct BufferBuilder {
   }
   int Shorts(const std::vector<std::uint16_t>& s, const char* type, int width) {
     const int view = View(s.data(), s.size() * 2, 34962);
-    accessors.push_back({{"bufferView", view}, {"componentType", 5123}, {"count", s.size() / static_cast<std::size_t>(width)}, {"type", type}});
+    accessors.push_back({{"bufferView", view},
+                         {"componentType", 5123},
+                         {"count", s.size() / static_cast<std::size_t>(width)},
+                         {"type", type}});
     return static_cast<int>(accessors.size() - 1);
   }
   int Indices(const std::vector<std::uint32_t>& i) {
@@ -68,7 +73,8 @@ V3 EngineEuler(V3 gltfDegrees) {
   q = {q.x, -q.y, -q.z, q.w};
   const double xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   const double xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  const double r02 = 2 * (xz + wy), r10 = 2 * (xy + wz), r11 = 1 - 2 * (xx + zz), r12 = 2 * (yz - wx), r22 = 1 - 2 * (xx + yy);
+  const double r02 = 2 * (xz + wy), r10 = 2 * (xy + wz), r11 = 1 - 2 * (xx + zz), r12 = 2 * (yz - wx),
+               r22 = 1 - 2 * (xx + yy);
   const double sx = std::clamp(-r12, -1.0, 1.0);
   const double k = 180 / M_PI;
   return {std::asin(sx) * k, std::atan2(r02, r22) * k, std::atan2(r10, r11) * k};
@@ -90,7 +96,10 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
   Json materials = Json::array();
   for (const auto& m : model.materials) {
     Json j = {{"name", m.name},
-              {"pbrMetallicRoughness", {{"baseColorFactor", {m.color.r, m.color.g, m.color.b, m.color.a}}, {"metallicFactor", 0.0}, {"roughnessFactor", 1.0}}}};
+              {"pbrMetallicRoughness",
+               {{"baseColorFactor", {m.color.r, m.color.g, m.color.b, m.color.a}},
+                {"metallicFactor", 0.0},
+                {"roughnessFactor", 1.0}}}};
     Json extras = {{"shadeColor", {m.shade.r, m.shade.g, m.shade.b}}};
     if (m.outline >= 0) extras["outlineWidth"] = m.outline;
     j["extras"] = extras;
@@ -119,7 +128,8 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
                          {"COLOR_0", buf.Floats(col, 4, "VEC4", false)},
                          {"JOINTS_0", buf.Shorts(jts, "VEC4", 4)},
                          {"WEIGHTS_0", buf.Floats(wts, 4, "VEC4", false)}};
-      Json prim = {{"attributes", attributes}, {"indices", buf.Indices(p.indices)}, {"material", p.material}, {"mode", 4}};
+      Json prim = {
+          {"attributes", attributes}, {"indices", buf.Indices(p.indices)}, {"material", p.material}, {"mode", 4}};
       if (!p.morphs.empty()) {
         Json targets = Json::array();
         for (const auto& d : p.morphs) {
@@ -154,8 +164,22 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
       if (model.bones[c].parent == static_cast<int>(i)) children.push_back(c);
     if (!children.empty()) n["children"] = children;
     nodes.push_back(n);
-    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(-b.head.x), static_cast<float>(-b.head.y),
-                         static_cast<float>(-b.head.z), 1};
+    const float m[16] = {1,
+                         0,
+                         0,
+                         0,
+                         0,
+                         1,
+                         0,
+                         0,
+                         0,
+                         0,
+                         1,
+                         0,
+                         static_cast<float>(-b.head.x),
+                         static_cast<float>(-b.head.y),
+                         static_cast<float>(-b.head.z),
+                         1};
     inverse.insert(inverse.end(), m, m + 16);
   }
   const int bodyNode = static_cast<int>(nodes.size());
@@ -164,7 +188,9 @@ std::vector<std::uint8_t> WriteGlb(const Model& model) {
   gltf["nodes"] = nodes;
   Json joints = Json::array();
   for (std::size_t i = 0; i < model.bones.size(); ++i) joints.push_back(i);
-  gltf["skins"] = Json::array({{{"name", "Nuvia"}, {"joints", joints}, {"skeleton", 0},
+  gltf["skins"] = Json::array({{{"name", "Nuvia"},
+                                {"joints", joints},
+                                {"skeleton", 0},
                                 {"inverseBindMatrices", buf.Floats(inverse, 16, "MAT4", false, 0)}}});
   gltf["scenes"] = Json::array({{{"name", "Nuvia"}, {"nodes", {0, bodyNode, bodyNode + 1}}}});
   gltf["scene"] = 0;
@@ -210,7 +236,8 @@ std::string ClipYaml(const Model& model, const Clip& clip) {
     if (constant) {
       y << "[0, " << Num(values.front()) << "]";
     } else {
-      for (std::size_t i = 0; i < values.size(); ++i) y << (i ? ", " : "") << "[" << Num(times[i]) << ", " << Num(values[i]) << "]";
+      for (std::size_t i = 0; i < values.size(); ++i)
+        y << (i ? ", " : "") << "[" << Num(times[i]) << ", " << Num(values[i]) << "]";
     }
     y << "]}\n";
   };
@@ -271,15 +298,18 @@ std::string ControllerYaml(const std::vector<Clip>& clips) {
     << "            - {threshold: 0, clip: " << clipPath("ACTION001") << "}\n"
     << "            - {threshold: 1, clip: " << clipPath("ACTION001_Talk") << "}\n"
     << "        transitions:\n";
-  for (int n = 2; n <= 6; ++n) y << "          - {to: ACTION00" << n << ", conditions: [Wait" << n << "], duration: 0.25}\n";
+  for (int n = 2; n <= 6; ++n)
+    y << "          - {to: ACTION00" << n << ", conditions: [Wait" << n << "], duration: 0.25}\n";
   y << "          - {to: ACTION001, conditions: [Wait1], duration: 0.2}\n";
   for (const auto& c : clips) {
     if (c.name == "ACTION001" || c.name == "ACTION001_Talk") continue;
     y << "      " << c.name << ":\n        clip: " << clipPath(c.name) << "\n";
-    const bool lead = c.name.size() == 9 && c.name.compare(0, 8, "ACTION00") == 0 && c.name[8] >= '2' && c.name[8] <= '6';
+    const bool lead =
+        c.name.size() == 9 && c.name.compare(0, 8, "ACTION00") == 0 && c.name[8] >= '2' && c.name[8] <= '6';
     if (lead) {
       const int n = c.name[8] - '0' + 5;
-      y << "        transitions:\n          - {to: " << (n < 10 ? "ACTION00" : "ACTION0") << n << ", exitTime: 1, duration: 0}\n";
+      y << "        transitions:\n          - {to: " << (n < 10 ? "ACTION00" : "ACTION0") << n
+        << ", exitTime: 1, duration: 0}\n";
       continue;
     }
     y << "        behaviours:\n          - {type: cAnimStateController}\n";
@@ -309,7 +339,8 @@ std::string WriteAll(const std::string& dir) {
   if (auto e = write(fs::path(dir) / "Model/Nuvia_Model.glb", glb.data(), glb.size()); !e.empty()) return e;
   for (const auto& c : clips) {
     const std::string text = ClipYaml(model, c);
-    if (auto e = write(fs::path(dir) / ("Model/Nuvia/" + c.name + ".anim.yaml"), text.data(), text.size()); !e.empty()) return e;
+    if (auto e = write(fs::path(dir) / ("Model/Nuvia/" + c.name + ".anim.yaml"), text.data(), text.size()); !e.empty())
+      return e;
   }
   const std::string controller = ControllerYaml(clips);
   return write(fs::path(dir) / "Model/Nuvia_Animator.controller.yaml", controller.data(), controller.size());

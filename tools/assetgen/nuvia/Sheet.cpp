@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
-
 #include <algorithm>
 
 #include "Nuvia.h"
@@ -23,7 +22,8 @@ struct Raster {
   int w, h;
   std::vector<float> depth;
   std::vector<Rgba> color;
-  Raster(int w_, int h_, Rgba bg) : w(w_), h(h_), depth(static_cast<std::size_t>(w_ * h_), 1e30f), color(static_cast<std::size_t>(w_ * h_), bg) {}
+  Raster(int w_, int h_, Rgba bg)
+      : w(w_), h(h_), depth(static_cast<std::size_t>(w_ * h_), 1e30f), color(static_cast<std::size_t>(w_ * h_), bg) {}
 };
 
 struct View {
@@ -138,8 +138,10 @@ void Draw(Raster& ras, const Scene& s, const Camera& cam) {
           const Vertex& va = it.p->vertices[a];
           const Vertex& vb = it.p->vertices[b];
           const Vertex& vc = it.p->vertices[c];
-          Rgba base{mat.color.r * (va.c.r * w0 + vb.c.r * w1 + vc.c.r * w2), mat.color.g * (va.c.g * w0 + vb.c.g * w1 + vc.c.g * w2),
-                    mat.color.b * (va.c.b * w0 + vb.c.b * w1 + vc.c.b * w2), mat.color.a * (va.c.a * w0 + vb.c.a * w1 + vc.c.a * w2)};
+          Rgba base{mat.color.r * (va.c.r * w0 + vb.c.r * w1 + vc.c.r * w2),
+                    mat.color.g * (va.c.g * w0 + vb.c.g * w1 + vc.c.g * w2),
+                    mat.color.b * (va.c.b * w0 + vb.c.b * w1 + vc.c.b * w2),
+                    mat.color.a * (va.c.a * w0 + vb.c.a * w1 + vc.c.a * w2)};
           const double half = Dot(n, -light) * 0.5 + 0.5;
           const double lit = Smooth(0.46, 0.54, half);
           // As the app lights her: the key light at full strength plus a faint ambient.
@@ -177,7 +179,8 @@ QImage Render(const Scene& s, const Camera& cam, int w, int h, Rgba bg) {
           cb += c.b;
         }
       const double k = 255.0 / (ss * ss);
-      img.setPixel(x, y, qRgb(static_cast<int>(cr * k + 0.5), static_cast<int>(cg * k + 0.5), static_cast<int>(cb * k + 0.5)));
+      img.setPixel(
+          x, y, qRgb(static_cast<int>(cr * k + 0.5), static_cast<int>(cg * k + 0.5), static_cast<int>(cb * k + 0.5)));
     }
   return img;
 }
@@ -211,7 +214,8 @@ std::string WriteSheet(const std::string& pngPath) {
   const V3 body{0, 0.5, 0}, head{0, 0.75, 0};
   {
     std::vector<Cell> row;
-    const std::pair<double, const char*> views[] = {{0, "front"}, {35, "three-quarter"}, {90, "side"}, {180, "back"}, {-35, "three-quarter"}};
+    const std::pair<double, const char*> views[] = {
+        {0, "front"}, {35, "three-quarter"}, {90, "side"}, {180, "back"}, {-35, "three-quarter"}};
     for (const auto& [deg, name] : views)
       row.push_back({Render({model, idle, rest}, Orbit(deg, 0.22, 2.6, body, 25), cw, ch, bg), name});
     row.push_back({Render({model, idle, rest}, Orbit(25, 0.05, 1.2, head, 22), cw, ch, bg), "head"});
@@ -256,7 +260,8 @@ std::string WriteSheet(const std::string& pngPath) {
         }
       }
       if (c.keys.empty()) when = c.length * 0.4;
-      row.push_back({Render({model, EvaluateClip(c, when), rest}, Orbit(20, 0.22, 2.6, body, 27), gw, gh, bg), QString::fromStdString(c.name)});
+      row.push_back({Render({model, EvaluateClip(c, when), rest}, Orbit(20, 0.22, 2.6, body, 27), gw, gh, bg),
+                     QString::fromStdString(c.name)});
       if (static_cast<int>(row.size()) == gestureCols) {
         rows.push_back(std::move(row));
         row.clear();

@@ -161,11 +161,21 @@ struct Syllable {
 // Resonances of a small voice (Hz): first and second formant per vowel.
 void Formants(Vowel v, double& f1, double& f2) {
   switch (v) {
-    case Vowel::A: f1 = 850, f2 = 1400; break;
-    case Vowel::I: f1 = 320, f2 = 2600; break;
-    case Vowel::U: f1 = 360, f2 = 1500; break;
-    case Vowel::E: f1 = 520, f2 = 2100; break;
-    case Vowel::O: f1 = 540, f2 = 950; break;
+    case Vowel::A:
+      f1 = 850, f2 = 1400;
+      break;
+    case Vowel::I:
+      f1 = 320, f2 = 2600;
+      break;
+    case Vowel::U:
+      f1 = 360, f2 = 1500;
+      break;
+    case Vowel::E:
+      f1 = 520, f2 = 2100;
+      break;
+    case Vowel::O:
+      f1 = 540, f2 = 950;
+      break;
   }
 }
 
@@ -204,7 +214,8 @@ Buffer Speak(double baseHz, const std::vector<Syllable>& line) {
       const double f0 = hz * (1.03 - 0.06 * t / s.seconds);
       phase += kTau * f0 / kRate;
       const double rise = std::min(1.0, t / 0.012), fall = std::min(1.0, (s.seconds - t) / 0.03);
-      const double env = (0.5 - 0.5 * std::cos(std::numbers::pi * rise)) * (0.5 - 0.5 * std::cos(std::numbers::pi * fall));
+      const double env =
+          (0.5 - 0.5 * std::cos(std::numbers::pi * rise)) * (0.5 - 0.5 * std::cos(std::numbers::pi * fall));
       double v = 0;
       for (int k = 1; k * f0 < 5000; ++k) {
         const double f = k * f0;
@@ -222,10 +233,10 @@ Buffer Speak(double baseHz, const std::vector<Syllable>& line) {
 
 std::vector<Track> EffectTracks() {
   return {
-      {"Audio/SE/se1", Decide()},      {"Audio/SE/se2", Cancel()},        {"Audio/SE/se3", Tap()},
-      {"Audio/SE/se4", LevelUp()},     {"Audio/SE/se5", Stamp()},         {"Audio/SE/se6", Sparkle()},
+      {"Audio/SE/se1", Decide()},        {"Audio/SE/se2", Cancel()},        {"Audio/SE/se3", Tap()},
+      {"Audio/SE/se4", LevelUp()},       {"Audio/SE/se5", Stamp()},         {"Audio/SE/se6", Sparkle()},
       {"Audio/SE/se7", Glide(520, 900)}, {"Audio/SE/se8", Glide(900, 480)}, {"Audio/SE/se9", RollUp(), true},
-      {"Audio/SE/se10", Whoosh()},     {"Audio/SE/se11", GaugeFill()},
+      {"Audio/SE/se10", Whoosh()},       {"Audio/SE/se11", GaugeFill()},
   };
 }
 
@@ -242,8 +253,12 @@ std::vector<Track> VoiceTracks() {
       // A short "ne!".
       {"Audio/Voice/voice04", Speak(470, {{V::E, 4, 0.09}, {V::E, 0, 0.13}})},
       // A thoughtful line.
-      {"Audio/Voice/voice05",
-       Speak(410, {{V::U, 0, 0.1, false}, {V::U, 0, 0.1, false}, {V::A, 2, 0.09}, {V::O, 4, 0.09}, {V::I, 2, 0.09}, {V::A, -2, 0.16}})},
+      {"Audio/Voice/voice05", Speak(410, {{V::U, 0, 0.1, false},
+                                          {V::U, 0, 0.1, false},
+                                          {V::A, 2, 0.09},
+                                          {V::O, 4, 0.09},
+                                          {V::I, 2, 0.09},
+                                          {V::A, -2, 0.16}})},
       // Delight, high.
       {"Audio/Voice/voice06", Speak(480, {{V::A, 5, 0.08}, {V::I, 7, 0.08}, {V::A, 9, 0.1}, {V::E, 5, 0.15}})},
   };

@@ -15,8 +15,8 @@ struct Note {
   int midi;
 };
 struct Bar {
-  int bass;                   // root two octaves under the chord, played an octave up on beats 1 and 3
-  std::array<int, 4> chord;   // pad voicing; the arpeggio walks it
+  int bass;                  // root two octaves under the chord, played an octave up on beats 1 and 3
+  std::array<int, 4> chord;  // pad voicing; the arpeggio walks it
   std::vector<Note> melody;
 };
 

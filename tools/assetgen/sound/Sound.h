@@ -41,15 +41,14 @@ struct Partial {
 };
 struct Instrument {
   std::vector<Partial> partials;
-  double attack = 0.01;   // seconds from silence to full level (a raised-cosine rise)
-  double release = 0.1;   // seconds from the note's end to silence (a raised-cosine fall)
+  double attack = 0.01;                    // seconds from silence to full level (a raised-cosine rise)
+  double release = 0.1;                    // seconds from the note's end to silence (a raised-cosine fall)
   double vibratoHz = 0, vibratoDepth = 0;  // depth as a frequency ratio, e.g. 0.003
 };
 
 // Adds one note to out, starting at `start` seconds and held for `length` seconds (its release
 // follows). With wrap, samples past the end continue at the start, so a loop rings over its join.
-void AddNote(Buffer& out, bool wrap, double start, double length, double hz, const Instrument& instrument,
-             double gain);
+void AddNote(Buffer& out, bool wrap, double start, double length, double hz, const Instrument& instrument, double gain);
 
 // The spectrum of the loudest `window` samples within [from, to): the strongest frequency and the
 // power-weighted mean frequency, both between 50 Hz and 8 kHz.

@@ -56,7 +56,8 @@ Buffer ReadWav(const std::filesystem::path& file) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
   auto u16 = [&](std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
   };
   auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
   std::size_t at = 12;
@@ -125,8 +126,10 @@ void AddNote(Buffer& out, bool wrap, double start, double length, double hz, con
   std::vector<double> phase(instrument.partials.size(), 0.0);
   for (long long j = 0; j < count; ++j) {
     long long i = first + j;
-    if (wrap) i = ((i % size) + size) % size;
-    else if (i < 0 || i >= size) continue;
+    if (wrap)
+      i = ((i % size) + size) % size;
+    else if (i < 0 || i >= size)
+      continue;
     const double t = static_cast<double>(j) / kRate;
     double env = instrument.attack > 0 ? RaisedCosine(t / instrument.attack) : 1.0;
     if (t > length) env *= 1.0 - RaisedCosine((t - length) / instrument.release);
@@ -188,7 +191,8 @@ std::string Report(const std::string& dir) {
     // Loudness in twelve equal parts (RMS), as a bar of 0..9.
     std::string envelope;
     for (int part = 0; part < 12; ++part) {
-      const std::size_t a = s.size() * static_cast<std::size_t>(part) / 12, b = s.size() * static_cast<std::size_t>(part + 1) / 12;
+      const std::size_t a = s.size() * static_cast<std::size_t>(part) / 12,
+                        b = s.size() * static_cast<std::size_t>(part + 1) / 12;
       double sum = 0;
       for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
       const double rms = b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
@@ -200,11 +204,12 @@ std::string Report(const std::string& dir) {
     const Spectrum early = Analyse(s, 0, s.size() / 3, 2048);
     const Spectrum late = Analyse(s, s.size() * 2 / 3, s.size(), 2048);
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "%-24s %6.2f s  peak %.3f  join %.4f  envelope %s  main %5.0f Hz (%5.0f -> %5.0f)  centroid %5.0f Hz\n",
-                  fs::relative(file, dir).string().c_str(), static_cast<double>(s.size()) / kRate,
-                  static_cast<double>(peak), static_cast<double>(std::abs(s.back() - s.front())), envelope.c_str(),
-                  whole.mainHz, early.mainHz, late.mainHz, whole.centroidHz);
+    std::snprintf(
+        line, sizeof line,
+        "%-24s %6.2f s  peak %.3f  join %.4f  envelope %s  main %5.0f Hz (%5.0f -> %5.0f)  centroid %5.0f Hz\n",
+        fs::relative(file, dir).string().c_str(), static_cast<double>(s.size()) / kRate, static_cast<double>(peak),
+        static_cast<double>(std::abs(s.back() - s.front())), envelope.c_str(), whole.mainHz, early.mainHz, late.mainHz,
+        whole.centroidHz);
     out << line;
   }
   return out.str();

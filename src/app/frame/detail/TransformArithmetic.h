@@ -23,12 +23,18 @@ enum class ArithOp { Set, Add, Sub, Mul, Div, Rem };
 
 template <ArithOp op>
 inline float Combine(float c, float a) {
-  if constexpr (op == ArithOp::Set) return a;
-  else if constexpr (op == ArithOp::Add) return c + a;
-  else if constexpr (op == ArithOp::Sub) return c - a;
-  else if constexpr (op == ArithOp::Mul) return c * a;
-  else if constexpr (op == ArithOp::Div) return c / (a == 0 ? 1.0f : a);
-  else return std::fmod(c, a == 0 ? 1.0f : a);
+  if constexpr (op == ArithOp::Set)
+    return a;
+  else if constexpr (op == ArithOp::Add)
+    return c + a;
+  else if constexpr (op == ArithOp::Sub)
+    return c - a;
+  else if constexpr (op == ArithOp::Mul)
+    return c * a;
+  else if constexpr (op == ArithOp::Div)
+    return c / (a == 0 ? 1.0f : a);
+  else
+    return std::fmod(c, a == 0 ? 1.0f : a);
 }
 
 inline float& Axis(engine::Vector3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
@@ -109,8 +115,10 @@ typename Target::Host* Resolve(const engine::Ref<engine::RectTransform>& self) {
 template <class Target>
 typename Target::Host* Resolve(const engine::Ref<engine::SceneObject>& self) {
   if (!self) return nullptr;
-  if constexpr (std::is_same_v<typename Target::Host, engine::Transform>) return &self->transform();
-  else return dynamic_cast<typename Target::Host*>(&self->transform());
+  if constexpr (std::is_same_v<typename Target::Host, engine::Transform>)
+    return &self->transform();
+  else
+    return dynamic_cast<typename Target::Host*>(&self->transform());
 }
 
 // ---- Forms ----
@@ -136,18 +144,19 @@ void ApplyOne(typename Target::Host* t, float a) {
 
 // ---- The word tables ----
 // Targets: name, component count, receiver besides the scene object, vector argument name, trait.
-#define ZEFRA_TA_TARGETS(X)                                                                            \
-  X(Position, 3, ::engine::Component, pos, ::frame_detail::PositionTarget)                             \
-  X(LocalPosition, 3, ::engine::Component, pos, ::frame_detail::LocalPositionTarget)                   \
-  X(Angle, 3, ::engine::Component, angle, ::frame_detail::AngleTarget)                                 \
-  X(LocalAngle, 3, ::engine::Component, angle, ::frame_detail::LocalAngleTarget)                       \
-  X(LocalScale, 3, ::engine::Component, scale, ::frame_detail::LocalScaleTarget)                       \
-  X(AnchoredPosition, 2, ::engine::RectTransform, pos, ::frame_detail::AnchoredPositionTarget)         \
-  X(AnchoredPosition3D, 3, ::engine::RectTransform, pos, ::frame_detail::AnchoredPosition3DTarget)     \
+#define ZEFRA_TA_TARGETS(X)                                                                        \
+  X(Position, 3, ::engine::Component, pos, ::frame_detail::PositionTarget)                         \
+  X(LocalPosition, 3, ::engine::Component, pos, ::frame_detail::LocalPositionTarget)               \
+  X(Angle, 3, ::engine::Component, angle, ::frame_detail::AngleTarget)                             \
+  X(LocalAngle, 3, ::engine::Component, angle, ::frame_detail::LocalAngleTarget)                   \
+  X(LocalScale, 3, ::engine::Component, scale, ::frame_detail::LocalScaleTarget)                   \
+  X(AnchoredPosition, 2, ::engine::RectTransform, pos, ::frame_detail::AnchoredPositionTarget)     \
+  X(AnchoredPosition3D, 3, ::engine::RectTransform, pos, ::frame_detail::AnchoredPosition3DTarget) \
   X(SizeDelta, 2, ::engine::RectTransform, size, ::frame_detail::SizeDeltaTarget)
 // Operations, in declaration order; those with a uniform form on every target.
 #define ZEFRA_TA_OPS(X, ...) \
-  X(Set, __VA_ARGS__) X(Add, __VA_ARGS__) X(Sub, __VA_ARGS__) X(Mul, __VA_ARGS__) X(Div, __VA_ARGS__) X(Rem, __VA_ARGS__)
+  X(Set, __VA_ARGS__)        \
+  X(Add, __VA_ARGS__) X(Sub, __VA_ARGS__) X(Mul, __VA_ARGS__) X(Div, __VA_ARGS__) X(Rem, __VA_ARGS__)
 #define ZEFRA_TA_UNIFORM_OPS(X, ...) \
   X(Add, __VA_ARGS__) X(Sub, __VA_ARGS__) X(Mul, __VA_ARGS__) X(Div, __VA_ARGS__) X(Rem, __VA_ARGS__)
 
@@ -157,33 +166,32 @@ void ApplyOne(typename Target::Host* t, float a) {
 #define ZEFRA_TA_ONE_(Op, Trait, axis, arg) \
   ::frame_detail::ApplyOne<::frame_detail::ArithOp::Op, Trait, axis>(::frame_detail::Resolve<Trait>(self), arg)
 // One name with one parameter list (in parentheses), for both receivers.
-#define ZEFRA_TA_FN2_(Recv, Name, Params, Body)                                    \
+#define ZEFRA_TA_FN2_(Recv, Name, Params, Body)                                         \
   static void Name(const ::engine::Ref<Recv>& self, ZEFRA_TA_UNPAREN_ Params) { Body; } \
   static void Name(const ::engine::Ref<::engine::SceneObject>& self, ZEFRA_TA_UNPAREN_ Params) { Body; }
 #define ZEFRA_TA_UNPAREN_(...) __VA_ARGS__
 
-#define ZEFRA_TA_NAMES3(Op, Name, Recv, Arg, Trait)                                                      \
-  ZEFRA_TA_FN2_(Recv, Op##Name, (::engine::Vector3 Arg), ZEFRA_TA_CALL_(Op, Trait, Arg))                  \
-  ZEFRA_TA_FN2_(Recv, Op##Name, (float x, float y, float z),                                              \
-                ZEFRA_TA_CALL_(Op, Trait, ::engine::Vector3{x, y, z}))                                    \
-  ZEFRA_TA_FN2_(Recv, Op##Name##X, (float x), ZEFRA_TA_ONE_(Op, Trait, 0, x))                             \
-  ZEFRA_TA_FN2_(Recv, Op##Name##Y, (float y), ZEFRA_TA_ONE_(Op, Trait, 1, y))                             \
+#define ZEFRA_TA_NAMES3(Op, Name, Recv, Arg, Trait)                                                                 \
+  ZEFRA_TA_FN2_(Recv, Op##Name, (::engine::Vector3 Arg), ZEFRA_TA_CALL_(Op, Trait, Arg))                            \
+  ZEFRA_TA_FN2_(Recv, Op##Name, (float x, float y, float z), ZEFRA_TA_CALL_(Op, Trait, ::engine::Vector3{x, y, z})) \
+  ZEFRA_TA_FN2_(Recv, Op##Name##X, (float x), ZEFRA_TA_ONE_(Op, Trait, 0, x))                                       \
+  ZEFRA_TA_FN2_(Recv, Op##Name##Y, (float y), ZEFRA_TA_ONE_(Op, Trait, 1, y))                                       \
   ZEFRA_TA_FN2_(Recv, Op##Name##Z, (float z), ZEFRA_TA_ONE_(Op, Trait, 2, z))
-#define ZEFRA_TA_NAMES2(Op, Name, Recv, Arg, Trait)                                                      \
-  ZEFRA_TA_FN2_(Recv, Op##Name, (::engine::Vector2 Arg), ZEFRA_TA_CALL_(Op, Trait, Arg))                  \
-  ZEFRA_TA_FN2_(Recv, Op##Name, (float x, float y), ZEFRA_TA_CALL_(Op, Trait, ::engine::Vector2{x, y}))  \
-  ZEFRA_TA_FN2_(Recv, Op##Name##X, (float x), ZEFRA_TA_ONE_(Op, Trait, 0, x))                             \
+#define ZEFRA_TA_NAMES2(Op, Name, Recv, Arg, Trait)                                                     \
+  ZEFRA_TA_FN2_(Recv, Op##Name, (::engine::Vector2 Arg), ZEFRA_TA_CALL_(Op, Trait, Arg))                \
+  ZEFRA_TA_FN2_(Recv, Op##Name, (float x, float y), ZEFRA_TA_CALL_(Op, Trait, ::engine::Vector2{x, y})) \
+  ZEFRA_TA_FN2_(Recv, Op##Name##X, (float x), ZEFRA_TA_ONE_(Op, Trait, 0, x))                           \
   ZEFRA_TA_FN2_(Recv, Op##Name##Y, (float y), ZEFRA_TA_ONE_(Op, Trait, 1, y))
 #define ZEFRA_TA_UNIFORM3(Op, Name, Recv, Param, Trait) \
   ZEFRA_TA_FN2_(Recv, Op##Name, (float Param), ZEFRA_TA_CALL_(Op, Trait, ::engine::Vector3{Param, Param, Param}))
 #define ZEFRA_TA_UNIFORM2(Op, Name, Recv, Param, Trait) \
   ZEFRA_TA_FN2_(Recv, Op##Name, (float Param), ZEFRA_TA_CALL_(Op, Trait, ::engine::Vector2{Param, Param}))
 
-#define ZEFRA_TA_TARGET_(Name, Dim, Recv, Arg, Trait)         \
+#define ZEFRA_TA_TARGET_(Name, Dim, Recv, Arg, Trait)       \
   ZEFRA_TA_OPS(ZEFRA_TA_NAMES##Dim, Name, Recv, Arg, Trait) \
   ZEFRA_TA_UNIFORM_OPS(ZEFRA_TA_UNIFORM##Dim, Name, Recv, value, Trait)
 
 // 538 operations: 180 names with their forms and receivers.
-#define ZEFRA_TRANSFORM_ARITHMETIC \
+#define ZEFRA_TRANSFORM_ARITHMETIC   \
   ZEFRA_TA_TARGETS(ZEFRA_TA_TARGET_) \
   ZEFRA_TA_UNIFORM3(Set, LocalScale, ::engine::Component, scale, ::frame_detail::LocalScaleTarget)
