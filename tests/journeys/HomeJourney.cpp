@@ -98,10 +98,7 @@ struct HomeJourney : ::testing::Test {
   QString app = dir.path() + "/app";
 };
 
-// Off for now: on a loaded machine the talk window stops answering the taps at the first tutorial
-// frame ("ヘルプと設定があります。" never shows after 14 taps), while the same lines pass when run by
-// hand; the cause is not found yet.
-TEST_F(HomeJourney, DISABLED_FirstStartRunsTheTutorialWithTheNameAndTheNextStartDoesNot) {
+TEST_F(HomeJourney, FirstStartRunsTheTutorialWithTheNameAndTheNextStartDoesNot) {
   const QString lines =
       kStart +
       ReadOn({"一緒に学ぶ案内役です。", "教えてください。",
@@ -116,17 +113,25 @@ TEST_F(HomeJourney, DISABLED_FirstStartRunsTheTutorialWithTheNameAndTheNextStart
               "@tap /SceneHome/BGCanvas/Panel/TutorialObj/Prev", "ゆっくり見てみてくださいね。",
               "実際の成績を約束するものではありません。", "みなさんと比べるランキングです。",
               "順位は毎日少しずつ動きます。", "利用規約などを開けます。", "いろいろなお話をしますね。",
-              "さくらさん、これからどうぞよろしくお願いします！", "同意していただくと、始められます。"}) +
-      "see ファンド\nsleep 3\n";
+              "さくらさん、これからどうぞよろしくお願いします！", "同意していただくと、始められます。",
+              // The terms page: agreeing ends the tutorial, and the day's bonus follows.
+              "@see 同意する", "@timeout 40", "@tap 同意する until gone 同意する"}) +
+      "timeout 20\n" + LoginBonus(1, 10) + kCloseBonus + kIdle;
   const DriveRun first = Drive(lines, app, &server);
   ASSERT_EQ(first.exitCode, 0) << first.Text();
   EXPECT_EQ(User()["userName"].toString(), "さくら") << "the tutorial's end did not report the name";
 
-  // The next start is an ordinary one: the day's bonus, her greeting, an idle home.
-  const DriveRun second = Drive(
-      kStart + "watch はじめまして\n" + LoginBonus(1, 10) + kCloseBonus + kIdle + "saw はじめまして\n", app, &server);
-  // The one error is the watched greeting of the tutorial, which never showed.
-  EXPECT_EQ(second.lines.filter("error:"), QStringList{"error: \"はじめまして\" never showed since its watch"})
+  cSaveDataInfo save;
+  ASSERT_TRUE(ReadSave(app, save));
+  EXPECT_TRUE(save.IsTutorialFinished(cSaveDataInfo::eTutorialType::TutorialFinish));
+
+  // The next start on the same day is an ordinary one: her greeting and an idle home, no bonus again.
+  const DriveRun second = Drive(kStart + "watch はじめまして\nwatch ログインボーナス\n" + kReadTalk + kIdle +
+                                    "saw はじめまして\nsaw ログインボーナス\n",
+                                app, &server);
+  // The only errors are the watched tutorial greeting and bonus sheet, which never showed.
+  EXPECT_EQ(second.lines.filter("error:"), (QStringList{"error: \"はじめまして\" never showed since its watch",
+                                                        "error: \"ログインボーナス\" never showed since its watch"}))
       << second.Text();
 }
 

@@ -482,7 +482,7 @@ class Driver : public QObject {
         if (label->screen.width > 0 || label->screen.height > 0)
           rect = label->screen, object = label->object;
         else
-          why = "the label \"" + target + "\" has no rectangle on an overlay canvas";
+          why = "the label \"" + target + "\" has no rectangle on the screen";
       }
       if (!rect || !object) {
         still->looks = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -41,9 +42,14 @@ std::optional<engine::Rect> ScreenRect(SceneObject& object) {
   auto canvas = object.GetComponentInParent<engine::Canvas>();
   if (!canvas) return std::nullopt;
   engine::Canvas* root = canvas->RootCanvas();
-  if (!root || root->renderMode != engine::Canvas::RenderMode::Overlay) return std::nullopt;
+  if (!root) return std::nullopt;
   engine::Vector3 corners[4];
   rect->GetWorldCorners(corners);
+  // A canvas drawn by a camera lies flat in front of it: its corners reach the screen through it.
+  if (root->renderMode == engine::Canvas::RenderMode::Camera && root->worldCamera)
+    for (auto& c : corners) c = root->worldCamera->WorldToScreenPoint(c);
+  else if (root->renderMode != engine::Canvas::RenderMode::Overlay)
+    return std::nullopt;
   float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
   for (auto& c : corners) {
     x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
@@ -115,7 +121,7 @@ std::optional<engine::Rect> ObjectRect(std::string_view path, std::string& why) 
     return std::nullopt;
   }
   auto rect = ScreenRect(*object);
-  if (!rect) why = std::string(path) + " has no rectangle on an overlay canvas; use touch X Y";
+  if (!rect) why = std::string(path) + " has no rectangle on the screen; use touch X Y";
   return rect;
 }
 

@@ -129,6 +129,9 @@ bool cStoryScript::Action_MessageDraw() {
 void cStoryScript::OnMessageCheck() {
   const int speed = Speed();
   const int length = Utf16Length(m_Scriptstr);
+  // Judged on what the reader has seen: the tap's own step below could reach the length and move on
+  // from a text whose last characters never showed.
+  const bool unseen = m_MessageCount < length;
   m_MessageCountUp += 2 * speed;
   if (speed == 5) {
     m_MessageCount = length;
@@ -136,7 +139,7 @@ void cStoryScript::OnMessageCheck() {
     ShowNextIcon(true);
   }
   m_MessageCount = m_MessageCountUp / 10;
-  if (m_MessageCount < length) {
+  if (unseen || m_MessageCount < length) {
     // Still typing: complete the text and stay.
     m_MessageCount = length;
     m_MessageCountUp = 10 * length;

@@ -203,6 +203,17 @@ TEST_F(Story, TypingFollowsTheSpeedAndATapCompletesFirst) {
   EXPECT_EQ(Window().text, "next") << "a tap while typing completes the text";
   EXPECT_EQ(State(), "Message") << "and does not move on";
 
+  // A tap in the frame before the last character shows: its own step would reach the length, yet
+  // the reader has not seen the whole text, so it completes it.
+  message->SetActive(false);
+  Play("last", std::string(kHeader) + "テキスト,0123456789\nテキスト,after\n終了\n");
+  host.RunUntil([&] { return State() == "Message" && story->m_MessageCountUp >= 96; });
+  ASSERT_EQ(Window().text, "012345678");
+  story->OnMessageCheck();
+  host.Frame();
+  EXPECT_EQ(Window().text, "0123456789");
+  EXPECT_EQ(State(), "Message");
+
   message->SetActive(false);
   cSystem::PrefMgr->SaveData->MessageSpeed = 5;
   Play("typing5", std::string(kHeader) + "テキスト,all at once😀\n終了\n");
