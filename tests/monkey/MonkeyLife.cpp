@@ -327,8 +327,9 @@ class Monkey {
     for (const char* text :
          {"同意する", "はい", "再試行", "OK", "確認", "けってい", "閉じる", "タイトルへ", "キャンセル"})
       if (const Target* target = labelled(text)) return Tap(*target, "guide");
+    // The talk first: turning the tutorial's pictures does not move it on.
     for (const char* path :
-         {"/SceneHome/BGCanvas/Panel/TutorialObj/Next", "/SceneHome/HomeCanvas/MessageObject/Window"}) {
+         {"/SceneHome/HomeCanvas/MessageObject/Window", "/SceneHome/BGCanvas/Panel/TutorialObj/Next"}) {
       auto object = SceneObject::Find(path);
       if (!object || !object->ActiveInHierarchy()) continue;
       if (auto rect = drive::ScreenRect(*object)) return Tap(Target{object, *rect, path}, "guide");
