@@ -451,6 +451,8 @@ TEST(EasingTest, SlidesScalesAndBlinks) {
   fade->ForceFadeFinish();
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(fade->m_fNow, now) << "a looping fade keeps its alpha";
+  fade->SetAlpha(*image, 0.9f);
+  EXPECT_EQ(image->color.a, now) << "SetAlpha writes the current alpha, not its argument";
   fade->Fade(0);
   EXPECT_EQ(engine::Tweens::Count(*blink), 0);
   fade->Fade(1.5f);
