@@ -91,6 +91,9 @@ void cScrollRectFixed::OnFirstFrame() {
 
 void cScrollRectFixed::OnPointerDown(engine::PointerEventData&) {
   engine::Tweens::Stop(sceneObject());
+  // A page move stopped here never reports its end: without this a tap during a page would leave
+  // PagingForward and PagingReverse ignored for good. IsSwipe stays set (a settle left unfinished).
+  m_PagingUpdating = false;
   m_SwipeDuration = cRealTime::Time();
 }
 

@@ -234,6 +234,18 @@ TEST(cScrollRectFixedTest, SwipesMoveOneItemAndSlowDragsSettleOnTheNearest) {
   fixed->PagingForward();
   s.Seconds(0.7);
   EXPECT_NEAR(fixed->AnchoredPosition(), -300, 0.5f);
+  // A tap stops a page move where it is; the paging operations still work afterwards.
+  fixed->PagingForward();
+  s.host.Frame(3);
+  s.Pointer(TouchPhase::Began, {270, 480});
+  s.Pointer(TouchPhase::Ended, {270, 480});
+  const float stopped = fixed->AnchoredPosition();
+  ASSERT_GT(stopped, -299.5f);
+  ASSERT_LT(stopped, -200.5f);
+  fixed->PagingForward();
+  s.Seconds(0.7);
+  EXPECT_NEAR(std::fmod(fixed->AnchoredPosition(), 100.0f), 0, 0.5f);
+  EXPECT_GT(fixed->AnchoredPosition(), stopped + 0.5f);
   list->m_CurrentItemNo = -1;
   EXPECT_EQ(fixed->Index(), 8);
 }
