@@ -250,6 +250,31 @@ TEST(cScrollRectFixedTest, SwipesMoveOneItemAndSlowDragsSettleOnTheNearest) {
   EXPECT_EQ(fixed->Index(), 8);
 }
 
+TEST(cScrollRectFixedTest, PagesLandOnItemBoundariesAtLeastAPitchAwayEitherWay) {
+  ListScreen s;
+  auto fixed = s.Build<cScrollRectFixed>();
+  s.List(9);
+  s.host.Frame();
+  struct Case {
+    float from;
+    bool forward;
+    float to;
+  };
+  // From a boundary one pitch either way; from between boundaries (a page stopped by a tap) to the
+  // boundary beyond the nearest one in the direction of the page.
+  const Case cases[] = {{-300, true, -200}, {-300, false, -400}, {-250, false, -400}, {-380, false, -500},
+                        {-380, true, -200}, {280, false, 100},   {280, true, 400},    {0, false, -100}};
+  for (const auto& c : cases) {
+    fixed->SetAnchoredPosition(c.from);
+    if (c.forward)
+      fixed->PagingForward();
+    else
+      fixed->PagingReverse();
+    s.Seconds(0.7);
+    EXPECT_NEAR(fixed->AnchoredPosition(), c.to, 0.5f) << c.from << (c.forward ? " forward" : " reverse");
+  }
+}
+
 TEST(cScrollRectSnapTest, AutoPagesAndSwipesBetweenPages) {
   ListScreen s;
   auto snap = s.Build<cScrollRectSnap>(true);
