@@ -93,17 +93,18 @@ void cAlphaTween::WriteAll(float alpha) {
   m_fNow = keep;
 }
 
-void cAlphaTween::SetAlpha(engine::Graphic& g, float alpha) {
+// Both forms write the current alpha m_fNow; the argument is not used (callers pass m_fNow).
+void cAlphaTween::SetAlpha(engine::Graphic& g, float) {
   engine::Color c = g.color;
-  if (c.a == alpha) return;  // nothing to rebuild
-  c.a = alpha;
+  if (c.a == m_fNow) return;  // nothing to rebuild
+  c.a = m_fNow;
   g.SetColor(c);
 }
 
-void cAlphaTween::SetAlpha(engine::Shadow& g, float alpha) {
+void cAlphaTween::SetAlpha(engine::Shadow& g, float) {
   engine::Color c = g.effectColor;
-  if (c.a == alpha) return;
-  c.a = alpha;
+  if (c.a == m_fNow) return;
+  c.a = m_fNow;
   g.SetEffectColor(c);
 }
 

@@ -182,6 +182,8 @@ class cAlphaTween : public cBehaviourEx {
   void Fade(float value);
   void FadeAnimation(engine::TweenParams table);
   void ForceFadeFinish();
+  // Write the current alpha m_fNow into the element, keeping its red, green and blue; `alpha` is
+  // not read.
   void SetAlpha(engine::Graphic& g, float alpha);
   void SetAlpha(engine::Shadow& g, float alpha);
   void Fade_OnStart() { m_OnFadeStart.Invoke(); }

@@ -91,6 +91,9 @@ void cScrollRectFixed::OnFirstFrame() {
 
 void cScrollRectFixed::OnPointerDown(engine::PointerEventData&) {
   engine::Tweens::Stop(sceneObject());
+  // A page move stopped here never reports its end: without this a tap during a page would leave
+  // PagingForward and PagingReverse ignored for good. IsSwipe stays set (a settle left unfinished).
+  m_PagingUpdating = false;
   m_SwipeDuration = cRealTime::Time();
 }
 
@@ -121,10 +124,15 @@ void cScrollRectFixed::OnFrame() {
   m_PagingTime = m_AutoPagingTime;
   m_ForcePaging = false;
   StopMovement();
+  // One item on, to an item boundary at least a pitch away: forwards p + (s - r), backwards the
+  // mirror image p - (s + r). From a boundary (r = 0) that is p + s or p - s. A page stopped halfway
+  // by a tap leaves p between boundaries; mirroring keeps a backward page on the grid and going
+  // backwards there too.
   const float p = AnchoredPosition();
   const float r = std::fmod(p, s);
-  float t = m_PagingDirection == eDirection::Reverse ? p - (s - r) : p + (s - r);
-  if (std::fabs(t - p) < s) t += s;
+  const bool reverse = m_PagingDirection == eDirection::Reverse;
+  float t = reverse ? p - (s + r) : p + (s - r);
+  if (std::fabs(t - p) < s) t += reverse ? -s : s;
   Animate(p, t);
   m_PagingDirection = m_AutoPagingDirection;
 }

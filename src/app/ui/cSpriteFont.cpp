@@ -5,6 +5,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/SceneObjectExt.h"
 #include "app/frame/cExtensions.h"
+#include "base/Utf.h"
 #include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
@@ -38,7 +39,10 @@ void cSpriteFont::SetText(const std::string& text) {
     return;
   }
   const engine::Ref<engine::SceneObject> self(&sceneObject());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // One place per UTF-16 unit, as the text's length counts them: a character outside ASCII takes
+  // one empty place (two above U+FFFF), not one per byte.
+  const std::u16string units = base::Utf8ToUtf16(text);
+  for (std::size_t i = 0; i < units.size(); ++i) {
     auto copy = engine::SceneObject::Instantiate(*glyph);
     if (!copy) continue;
     cExtensions::SafeSetParent(copy, self);
@@ -47,15 +51,15 @@ void cSpriteFont::SetText(const std::string& text) {
     cExtensions::SetSizeDelta(copy, engine::Vector2{FONT_SIZE, FONT_SIZE});
     auto ch = copy->GetComponent<cSpriteChar>();
     if (!ch) ch = copy->AddComponent<cSpriteChar>();
-    const char c = text[i];
-    if (c == '-' || c == '+') {
-      ch->SetChar(m_AtlsName, std::string(1, c), m_Color);
+    const char16_t c = units[i];
+    if (c == u'-' || c == u'+') {
+      ch->SetChar(m_AtlsName, std::string(1, static_cast<char>(c)), m_Color);
     } else {
-      const auto at = _decode.find(c);
+      const auto at = c < 0x80 ? _decode.find(static_cast<char>(c)) : std::string::npos;
       ch->SetChar(m_AtlsName, at == std::string::npos ? -1 : static_cast<int>(at), m_Color);
     }
   }
-  const float k = static_cast<float>(text.size()) - 1;
+  const float k = static_cast<float>(units.size()) - 1;
   const engine::Ref<engine::Transform> tr(&t);
   if (m_Type == eType::eRight)
     TransformExt::SetLocalPositionX(tr, my_pos.x - k * FONT_SIZE);

@@ -45,7 +45,8 @@ void cText::SetAlpha(float value) {
   engine::Color c = text.color;
   c.a = m_BasicColor[0].a * m_Alpha;
   text.SetColor(c);
-  if (m_Outline.empty()) m_Outline = sceneObject().GetComponents<cOutline>();
+  // The effects are those collected with the base colours before the first frame: one added later
+  // has no base colour and is left alone, and the others keep their places in m_BasicColor.
   const std::size_t n = m_Outline.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (!m_Outline[i] || 1 + i >= m_BasicColor.size()) continue;
@@ -53,7 +54,6 @@ void cText::SetAlpha(float value) {
     e.a = m_BasicColor[1 + i].a * m_Alpha;
     m_Outline[i]->SetEffectColor(e);
   }
-  if (m_Shadow.empty()) m_Shadow = sceneObject().GetComponents<engine::Shadow>();
   for (std::size_t j = 0; j < m_Shadow.size(); ++j) {
     if (!m_Shadow[j] || 1 + n + j >= m_BasicColor.size()) continue;
     engine::Color e = m_Shadow[j]->effectColor;

@@ -234,8 +234,45 @@ TEST(cScrollRectFixedTest, SwipesMoveOneItemAndSlowDragsSettleOnTheNearest) {
   fixed->PagingForward();
   s.Seconds(0.7);
   EXPECT_NEAR(fixed->AnchoredPosition(), -300, 0.5f);
+  // A tap stops a page move where it is; the paging operations still work afterwards.
+  fixed->PagingForward();
+  s.host.Frame(3);
+  s.Pointer(TouchPhase::Began, {270, 480});
+  s.Pointer(TouchPhase::Ended, {270, 480});
+  const float stopped = fixed->AnchoredPosition();
+  ASSERT_GT(stopped, -299.5f);
+  ASSERT_LT(stopped, -200.5f);
+  fixed->PagingForward();
+  s.Seconds(0.7);
+  EXPECT_NEAR(std::fmod(fixed->AnchoredPosition(), 100.0f), 0, 0.5f);
+  EXPECT_GT(fixed->AnchoredPosition(), stopped + 0.5f);
   list->m_CurrentItemNo = -1;
   EXPECT_EQ(fixed->Index(), 8);
+}
+
+TEST(cScrollRectFixedTest, PagesLandOnItemBoundariesAtLeastAPitchAwayEitherWay) {
+  ListScreen s;
+  auto fixed = s.Build<cScrollRectFixed>();
+  s.List(9);
+  s.host.Frame();
+  struct Case {
+    float from;
+    bool forward;
+    float to;
+  };
+  // From a boundary one pitch either way; from between boundaries (a page stopped by a tap) to the
+  // boundary beyond the nearest one in the direction of the page.
+  const Case cases[] = {{-300, true, -200}, {-300, false, -400}, {-250, false, -400}, {-380, false, -500},
+                        {-380, true, -200}, {280, false, 100},   {280, true, 400},    {0, false, -100}};
+  for (const auto& c : cases) {
+    fixed->SetAnchoredPosition(c.from);
+    if (c.forward)
+      fixed->PagingForward();
+    else
+      fixed->PagingReverse();
+    s.Seconds(0.7);
+    EXPECT_NEAR(fixed->AnchoredPosition(), c.to, 0.5f) << c.from << (c.forward ? " forward" : " reverse");
+  }
 }
 
 TEST(cScrollRectSnapTest, AutoPagesAndSwipesBetweenPages) {
@@ -451,6 +488,8 @@ TEST(EasingTest, SlidesScalesAndBlinks) {
   fade->ForceFadeFinish();
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(fade->m_fNow, now) << "a looping fade keeps its alpha";
+  fade->SetAlpha(*image, 0.9f);
+  EXPECT_EQ(image->color.a, now) << "SetAlpha writes the current alpha, not its argument";
   fade->Fade(0);
   EXPECT_EQ(engine::Tweens::Count(*blink), 0);
   fade->Fade(1.5f);

@@ -111,6 +111,20 @@ TEST(cTextTest, SetsComparesRoutesNumbersAndFadesWithEffects) {
   EXPECT_FLOAT_EQ(text->color.r, 0.5f);
   EXPECT_FLOAT_EQ(text->color.a, 0.8f);
 
+  // An outline added after the first frame has no base colour: it is left alone, and the shadow
+  // that was there keeps fading by its own base colour.
+  auto shaded = s.Box("Shaded", {270, 300}, {300, 60});
+  shaded->AddComponent<Text>();
+  auto shadow = shaded->AddComponent<Shadow>();
+  shadow->effectColor = {0, 0, 0, 0.8f};
+  auto shadedLabel = shaded->AddComponent<cText>();
+  s.host.Frame();
+  auto late = shaded->AddComponent<cOutline>();
+  late->effectColor = {0, 0, 1, 0.6f};
+  shadedLabel->SetAlpha(0.5f);
+  EXPECT_FLOAT_EQ(shadow->effectColor.a, 0.4f);
+  EXPECT_FLOAT_EQ(late->effectColor.a, 0.6f);
+
   auto number = o->AddComponent<cNumber>();
   s.host.Frame();  // its first frame counts to its initial value
   label->SetMessage(" 1200 ");
@@ -138,6 +152,7 @@ TEST(cSpriteFontTest, LaysOutAtlasCharactersOnItsAnchor) {
                         {"120", cSpriteFont::eType::eCenter, -16, {"num_1", "num_2", "num_0"}},
                         {"-5+", cSpriteFont::eType::eLeft, 0, {"num_-", "num_5", "num_+"}},
                         {"a1", cSpriteFont::eType::eLeft, 0, {"", "num_1"}},
+                        {"\u22121\uFF12", cSpriteFont::eType::eRight, -32, {"", "num_1", ""}},
                         {"", cSpriteFont::eType::eRight, 16, {}}};
   for (const auto& c : cases) {
     font->m_Type = c.type;
