@@ -251,7 +251,9 @@ engine::Ref<cObjectPoolData> cObjectPoolManager::SetObjectPool(const std::string
                                                                bool isRequestLoad) {
   PoolObject[package];
   if (auto live = GetObjectPoolData(package, asset)) {
-    if (!forthLoad && !live->m_LoadError) {
+    // Kept unless forced: a loaded entry (its own callbacks run again) or one still loading. Only an
+    // entry that failed without data is replaced.
+    if (!forthLoad && (live->m_Data || !live->m_LoadError)) {
       if (live->m_Data) live->Invoke(eEvntType::LoadComplete);
       return live;
     }
@@ -335,17 +337,20 @@ void cObjectPoolManager::Release(const std::string& package, const std::string& 
   auto byAsset = byPackage->second.find(asset);
   if (byAsset == byPackage->second.end()) return;
   engine::Ref<cObjectPoolData> entry = byAsset->second;
+  if (!entry) {
+    // Its component is gone already: only the key goes.
+    byPackage->second.erase(byAsset);
+    return;
+  }
+  entry->Invoke(eEvntType::DestoryAwake);
+  if (entry && entry->CreateObj) engine::Object::Destroy(entry->CreateObj);
+  if (entry && entry->m_Data && package != NONE_CONTENT_PACKAGE)
+    if (auto packages = cContentPackageManager::m_pInstance) packages->Release(package, false);
   if (entry) {
-    entry->Invoke(eEvntType::DestoryAwake);
-    if (entry && entry->CreateObj) engine::Object::Destroy(entry->CreateObj);
-    if (entry && entry->m_Data && package != NONE_CONTENT_PACKAGE)
-      if (auto packages = cContentPackageManager::m_pInstance) packages->Release(package, false);
+    entry->Invoke(eEvntType::Destory);
     if (entry) {
-      entry->Invoke(eEvntType::Destory);
-      if (entry) {
-        entry->Clear();
-        engine::Object::Destroy(entry.get());
-      }
+      entry->Clear();
+      engine::Object::Destroy(entry.get());
     }
   }
   // The callbacks may have changed the table: look the key up again.
