@@ -10,6 +10,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
+// The sound manager (a later folder: this source file makes the upward call).
+#include "app/story/cAudioManager.h"
 
 using Library::Common::qbzDefine;
 using eSendType = qbzDefine::eSendType;
@@ -230,7 +232,8 @@ engine::Ref<engine::AudioSource> cObjectPoolData::RegisterAudioSource() {
   if (!LoadSceneObject) return {};
   auto source = LoadSceneObject->GetComponentInChildren<engine::AudioSource>(true);
   if (!source) return {};
-  if (s_RegisterAudioSource) s_RegisterAudioSource(source);
+  // The inactive copy serves the sound manager as the template of the sounds it makes by that name.
+  if (auto audio = cAudioManager::m_pInstance) audio->RegisterDirect(source);
   return source;
 }
 

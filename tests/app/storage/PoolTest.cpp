@@ -1,11 +1,13 @@
-// The object pool's rule for an entry filed again under its name, and the template factory's timed
-// copies and destroys on the virtual clock. (Loading entries through real packages is in
-// ContentPackageTest.)
+// The object pool's rule for an entry filed again under its name, a pooled sound template registered
+// with the sound manager, and the template factory's timed copies and destroys on the virtual clock.
+// (Loading entries through real packages is in ContentPackageTest.)
 #include <gtest/gtest.h>
 
 #include "app/frame/cBehaviourEx.h"
 #include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cTemplateFactory.h"
+#include "app/story/cAudioManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "support/TestHost.h"
@@ -24,10 +26,8 @@ TEST(Pools, AnEntryFiledAgainIsKeptUnlessItFailedWithoutDataOrTheCallerForces) {
     int completes;  // the first entry's complete callbacks run again by the second call
   };
   const Case cases[] = {
-      {"still loading", false, false, false, true, 0},
-      {"loaded", true, false, false, true, 1},
-      {"loaded, then an error", true, true, false, true, 1},
-      {"failed", false, true, false, false, 0},
+      {"still loading", false, false, false, true, 0},       {"loaded", true, false, false, true, 1},
+      {"loaded, then an error", true, true, false, true, 1}, {"failed", false, true, false, false, 0},
       {"loaded, forced", true, false, true, false, 0},
   };
   test::TestHost host;
@@ -44,8 +44,8 @@ TEST(Pools, AnEntryFiledAgainIsKeptUnlessItFailedWithoutDataOrTheCallerForces) {
     first->m_LoadError = c.error;
     completes = 0;
 
-    auto second = pools->SetObjectPool("chara/nuvia", "Model/Nuvia", count(secondCompletes), nullptr, nullptr,
-                                       nullptr, nullptr, {}, false, c.forthLoad, false);
+    auto second = pools->SetObjectPool("chara/nuvia", "Model/Nuvia", count(secondCompletes), nullptr, nullptr, nullptr,
+                                       nullptr, {}, false, c.forthLoad, false);
     EXPECT_EQ(second.get() == first.get(), c.kept) << c.name;
     EXPECT_EQ(completes, c.completes) << c.name;
     EXPECT_EQ(destroys, c.kept ? 0 : 1) << c.name;
@@ -57,6 +57,23 @@ TEST(Pools, AnEntryFiledAgainIsKeptUnlessItFailedWithoutDataOrTheCallerForces) {
     }
     pools->ReleaseAll();
   }
+}
+
+TEST(Pools, APooledSoundTemplateIsRegisteredWithTheSoundManagerByItsName) {
+  test::TestHost host;
+  host.Start();
+  auto pools = cObjectPoolManager::Instance();
+  auto audio = cAudioManager::Instance();
+  const std::string path = "Template/Audio/Voice/voice01";
+  ASSERT_TRUE(pools->SetObjectPool(path, nullptr, nullptr, nullptr, nullptr, {}, false));
+  const std::string none(cObjectPoolManager::NONE_CONTENT_PACKAGE);
+  auto source = pools->RegisterAudioSource(none, path);
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(audio->IsRegister("voice01"));
+  EXPECT_EQ(&source->sceneObject(), pools->GetReAttachShaderSceneObject(none, path).get())
+      << "the entry's one inactive copy";
+  EXPECT_FALSE(pools->RegisterAudioSource(none, "Template/Audio/Voice/none"));
+  pools->ReleaseAll();
 }
 
 TEST(TemplateFactory, TimedCopiesAndDestroysGoOnlyWhenTheirTimeHasPassed) {
