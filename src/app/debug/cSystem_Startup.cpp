@@ -29,8 +29,7 @@ void cSystem::OnCreate() {
   // 4.
   if (CheckAndCreateRandomPtr())
     m_pRandMT->SetSeed(static_cast<std::uint64_t>(static_cast<std::int64_t>(base::TickCount())));
-  // 5., 6. (GlobalDefine, the settings asset object, joins with the settings-asset work; the
-  // values are read through GlobalValue meanwhile.)
+  // 5., 6. (GlobalDefine; every value is read through it by GlobalValue.)
   LoadGlobalSetting();
   m_GabageCollectionInterval = GlobalInt("GABAGE_COLLECTION_INTERVAL").value_or(0);
   // 7.

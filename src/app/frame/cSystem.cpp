@@ -11,7 +11,6 @@
 #include "app/server/cServerConnectManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
-#include "engine/core/DataNode.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
@@ -45,12 +44,6 @@ namespace {
 
 // The tick count as the generator's seed: a signed 32-bit count widened with its sign.
 std::uint64_t TickSeed() { return static_cast<std::uint64_t>(static_cast<std::int64_t>(base::TickCount())); }
-
-// "Settings/GlobalSetting" as read at start-up; empty when missing or malformed.
-std::map<std::string, std::string, std::less<>>& GlobalSettings() {
-  static std::map<std::string, std::string, std::less<>> settings;
-  return settings;
-}
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -162,34 +155,15 @@ bool cSystem::Notify(engine::Ref<cBehaviourEx> subject) {
 // ---- Settings -------------------------------------------------------------------------------------
 
 bool cSystem::LoadGlobalSetting() {
-  auto& settings = GlobalSettings();
-  settings.clear();
-  constexpr std::string_view path = "Settings/GlobalSetting";
-  GlobalDefine = cStringSetting::Load(path);
-  if (!engine::Resources::Exists(path)) return false;
-  auto asset = engine::Resources::Load<engine::TextAsset>(path);
-  if (!asset) return false;
-  try {
-    engine::DataNode root = engine::ParseYaml(asset->Text(), "Settings/GlobalSetting.yaml");
-    if (root.IsNull()) return true;
-    if (!root.IsMap()) root.Fail("expected KEY: value lines");
-    for (const auto& entry : root.entries) {
-      if (!entry.value.IsScalar() && !entry.value.IsNull()) entry.value.Fail("a setting's value is one text");
-      settings[entry.key] = entry.value.scalar;
-    }
-  } catch (const engine::DataError& e) {
-    settings.clear();
-    Debug::LogError(std::string("[ERROR] ") + e.what());
-    return false;
-  }
-  return true;
+  // Every reader goes through this one asset (a missing or malformed one is null: no values).
+  GlobalDefine = cStringSetting::Load("Settings/GlobalSetting");
+  return GlobalDefine != nullptr;
 }
 
 std::optional<std::string> cSystem::GlobalValue(std::string_view key) {
-  auto& settings = GlobalSettings();
-  auto it = settings.find(key);
-  if (it == settings.end()) return std::nullopt;
-  return it->second;
+  // Workers read it too (the cipher key and vector): it is only replaced by a reload, which the
+  // start-up and tests make before any worker runs.
+  return GlobalDefine ? GlobalDefine->GetValue(key) : std::nullopt;
 }
 
 std::optional<int> cSystem::GlobalInt(std::string_view key) {

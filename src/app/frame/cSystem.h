@@ -129,14 +129,14 @@ class cSystem : public cBehaviourEx {
     return instance;
   }
 
-  // "Settings/GlobalSetting", loaded by the start-up: the value of a key, or nothing when the asset
-  // or the key is missing.
+  // GlobalDefine's value of a key (the first entry of that key), or nothing when the asset or the key
+  // is missing.
   static std::optional<std::string> GlobalValue(std::string_view key);
   // The value read as a whole number (int range) or a number; nothing when missing or not one.
   static std::optional<int> GlobalInt(std::string_view key);
   static std::optional<double> GlobalNumber(std::string_view key);
-  // Reads "Settings/GlobalSetting" again (start-up does this; tests too). False when it is missing
-  // or malformed: the settings are then empty.
+  // Loads "Settings/GlobalSetting" into GlobalDefine again (start-up does this; tests too). False
+  // when it is missing or malformed: there are then no settings.
   static bool LoadGlobalSetting();
 
   static inline std::string _sScriptFileName;

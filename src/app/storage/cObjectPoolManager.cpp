@@ -10,6 +10,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
+// The sound manager (a later folder: this source file makes the upward call).
+#include "app/story/cAudioManager.h"
 
 using Library::Common::qbzDefine;
 using eSendType = qbzDefine::eSendType;
@@ -230,7 +232,8 @@ engine::Ref<engine::AudioSource> cObjectPoolData::RegisterAudioSource() {
   if (!LoadSceneObject) return {};
   auto source = LoadSceneObject->GetComponentInChildren<engine::AudioSource>(true);
   if (!source) return {};
-  if (s_RegisterAudioSource) s_RegisterAudioSource(source);
+  // The inactive copy serves the sound manager as the template of the sounds it makes by that name.
+  if (auto audio = cAudioManager::m_pInstance) audio->RegisterDirect(source);
   return source;
 }
 
@@ -251,7 +254,9 @@ engine::Ref<cObjectPoolData> cObjectPoolManager::SetObjectPool(const std::string
                                                                bool isRequestLoad) {
   PoolObject[package];
   if (auto live = GetObjectPoolData(package, asset)) {
-    if (!forthLoad && !live->m_LoadError) {
+    // Kept unless forced: a loaded entry (its own callbacks run again) or one still loading. Only an
+    // entry that failed without data is replaced.
+    if (!forthLoad && (live->m_Data || !live->m_LoadError)) {
       if (live->m_Data) live->Invoke(eEvntType::LoadComplete);
       return live;
     }
@@ -335,17 +340,20 @@ void cObjectPoolManager::Release(const std::string& package, const std::string& 
   auto byAsset = byPackage->second.find(asset);
   if (byAsset == byPackage->second.end()) return;
   engine::Ref<cObjectPoolData> entry = byAsset->second;
+  if (!entry) {
+    // Its component is gone already: only the key goes.
+    byPackage->second.erase(byAsset);
+    return;
+  }
+  entry->Invoke(eEvntType::DestoryAwake);
+  if (entry && entry->CreateObj) engine::Object::Destroy(entry->CreateObj);
+  if (entry && entry->m_Data && package != NONE_CONTENT_PACKAGE)
+    if (auto packages = cContentPackageManager::m_pInstance) packages->Release(package, false);
   if (entry) {
-    entry->Invoke(eEvntType::DestoryAwake);
-    if (entry && entry->CreateObj) engine::Object::Destroy(entry->CreateObj);
-    if (entry && entry->m_Data && package != NONE_CONTENT_PACKAGE)
-      if (auto packages = cContentPackageManager::m_pInstance) packages->Release(package, false);
+    entry->Invoke(eEvntType::Destory);
     if (entry) {
-      entry->Invoke(eEvntType::Destory);
-      if (entry) {
-        entry->Clear();
-        engine::Object::Destroy(entry.get());
-      }
+      entry->Clear();
+      engine::Object::Destroy(entry.get());
     }
   }
   // The callbacks may have changed the table: look the key up again.

@@ -94,11 +94,9 @@ class cObjectPoolData : public cBehaviourEx {
   std::shared_ptr<engine::Sprite> GetLoadData_MultiSprite(const std::string& spriteName) const;
   // The holder object (package + "_" + asset, under the entry's object) and an inactive copy in it.
   void CreateSceneObject();
-  // The audio source of the entry's copy, registered with the sound manager (s_RegisterAudioSource).
+  // The audio source of the entry's copy (made on first use), registered with the sound manager
+  // under its object's name; null without one.
   engine::Ref<engine::AudioSource> RegisterAudioSource();
-
-  // The sound manager's direct registration; set by the sound manager. Unset: nothing is registered.
-  static inline std::function<void(const engine::Ref<engine::AudioSource>&)> s_RegisterAudioSource;
 
   bool Notify(engine::Ref<cBehaviourEx> subject) override;
 

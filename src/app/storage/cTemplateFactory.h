@@ -50,6 +50,13 @@ class cTemplateFactory {
     auto copy = Create(engine::Ref<engine::SceneObject>(component->sceneObject()), remainTime);
     return copy ? copy->template GetComponent<T>() : engine::Ref<T>();
   }
+  template <class T>
+  engine::Ref<T> Create(const engine::Ref<T>& component, engine::Vector3 position, engine::Quaternion rotation,
+                        float remainTime) {
+    if (!component) return {};
+    auto copy = Create(engine::Ref<engine::SceneObject>(component->sceneObject()), position, rotation, remainTime);
+    return copy ? copy->template GetComponent<T>() : engine::Ref<T>();
+  }
 
   // Destroys the object at the end of the frame (or after remainTime seconds) and clears the
   // caller's reference at once.

@@ -65,13 +65,27 @@ std::shared_ptr<T> Pooled(const std::string& package, const std::string& asset) 
   return cSystem::ObjPoolMgr ? cSystem::ObjPoolMgr->GetObjectPoolData<T>(package, asset) : nullptr;
 }
 
+// The binder of that class on the object that no earlier Create has replaced yet.
+template <class B>
+engine::Ref<B> Current(engine::SceneObject& go) {
+  for (auto& binder : go.GetComponents<B>())
+    if (binder && !binder->m_Replaced) return binder;
+  return nullptr;
+}
+
+// Marks the binder replaced and lets it go at the end of the frame.
+void Replace(cPoolAutoBindBase& binder) {
+  binder.m_Replaced = true;
+  engine::Object::Destroy(&binder);
+}
+
 // The Create of the animator and mesh binders: a binder already there goes at the end of the frame;
 // an empty package name gives nothing.
 template <class B>
 engine::Ref<B> CreatePlain(const engine::Ref<engine::SceneObject>& go, const std::string& package,
                            const std::string& asset) {
   if (!go) return nullptr;
-  if (auto old = go->GetComponent<B>()) engine::Object::Destroy(old);
+  if (auto old = Current<B>(*go)) Replace(*old);
   if (package.empty()) return nullptr;
   auto binder = go->AddComponent<B>();
   binder->SetContentPackageName(package);
@@ -97,7 +111,7 @@ void SetAlpha(engine::Graphic& graphic, float alpha) {
 // ---- The shared attempt ---------------------------------------------------------------------------
 
 void cPoolAutoBindBase::OnFrame() {
-  if (m_LoadEnd) return;
+  if (m_LoadEnd || m_Replaced) return;
   if (Apply()) {
     m_OnLoadFinishedEditor.Invoke();
     if (m_OnLoadFinished) m_OnLoadFinished();
@@ -184,10 +198,10 @@ engine::Ref<cGraphicPoolAutoBind> cGraphicPoolAutoBind::Create(const engine::Ref
                                                                const std::string& package, const std::string& asset,
                                                                const std::string& sprite) {
   if (!go) return nullptr;
-  auto old = go->GetComponent<cGraphicPoolAutoBind>();
+  auto old = Current<cGraphicPoolAutoBind>(*go);
   if (old) {
     old->Restore();
-    engine::Object::Destroy(old);
+    Replace(*old);
   }
   if (package.empty()) {
     if (old) old->Transmission();

@@ -38,6 +38,9 @@ class cPoolAutoBindBase : public cBehaviourEx {
   Callback m_OnLoadError;
   bool m_LoadEnd = false;  // the attempt was made
   bool IsInit = false;
+  // Replaced by a later Create and going at the end of the frame: it attempts nothing more, and a
+  // further Create in the same frame replaces the binder that took its place.
+  bool m_Replaced = false;
 
   const std::string& ContentPackageName() const { return m_ContentPackageName; }
   void SetContentPackageName(std::string name) { m_ContentPackageName = std::move(name); }

@@ -346,6 +346,45 @@ TEST_F(ContentPackages, DownloadsWriteTheCacheFileAndAForceReleaseEndsWaitingDel
   EXPECT_TRUE(held->received.empty());
 }
 
+// One item's asset cache: loads wait for the package, counted; the cache is kept by type and form,
+// each fetch is a reference, and only the last release unloads.
+TEST(ContentPackageItem, TheAssetCacheWaitsForThePackageAndTheLastReleaseUnloads) {
+  test::TestHost host;
+  host.Start();
+  auto item = engine::SceneObject::Create("Reference")->AddComponent<cContentPackageReferenceItem>();
+  const std::string bytes = TextPackage("hello");
+  auto opened = engine::Package::FromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(opened) << opened.error();
+  const auto& text = engine::TextAsset::StaticType();
+  const auto& templ = engine::Template::StaticType();
+
+  // Asked before the package is there: they wait for it, counted.
+  item->StartRoutine(item->Action_LoadAssetAsync("Text/hello", &text));
+  item->StartRoutine(item->Action_LoadAssetAsync("Text/hello", &text));
+  item->StartRoutine(item->Action_LoadAssetWithSubAssetsAsync("Template/Card", &templ));
+  host.Frame(2);
+  EXPECT_EQ(item->ReqCounter, 3);
+  EXPECT_TRUE(item->isReference());
+  item->Data = *opened;
+  ASSERT_TRUE(host.RunUntil([&] { return item->ReqCounter == 0; }));
+  auto hello = item->GetAsset<engine::TextAsset>("Text/hello");
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->Text(), "hello");
+  EXPECT_FALSE(item->ContainAssets("Text/hello", text)) << "loaded alone, not with its sub-assets";
+  ASSERT_TRUE(item->ContainAssets("Template/Card", templ));
+  EXPECT_TRUE(item->GetAssets<engine::Template>("Template/Card"));
+  EXPECT_FALSE(item->GetAsset("Text/hello", templ)) << "the cache is kept by type";
+  EXPECT_EQ(item->RefCounter(), 2);
+
+  item->Release(false);
+  EXPECT_TRUE(item->Data) << "one reference is left";
+  item->Release(false);
+  EXPECT_FALSE(item->Data);
+  host.Frame();
+  EXPECT_FALSE(item);
+  EXPECT_EQ(hello->Text(), "hello") << "objects handed out stay valid";
+}
+
 TEST_F(ContentPackages, PoolEntriesLoadShareAndGiveTheirReferenceBack) {
   auto pools = cObjectPoolManager::Instance();
   auto database = cDatabaseManager::Instance();

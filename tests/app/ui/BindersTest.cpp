@@ -300,4 +300,40 @@ TEST_F(Binders, PoolBindersApplyWhatThePoolHoldsInTheirFirstFrame) {
   pools->ReleaseAll();
 }
 
+// Pool binders made again on their object within one frame: each Create replaces the binder the one
+// before it made. A graphic binder gives the alpha back first, so the new one keeps the graphic's
+// own alpha and not the hidden one; an empty package only hides.
+TEST(PoolBinders, EachCreateReplacesTheLastBinderAndAGraphicKeepsItsOwnAlpha) {
+  test::TestHost host;
+  host.Start();
+  auto icon = SceneObject::Create("Icon");
+  auto image = icon->AddComponent<engine::Image>();
+  image->color = {1, 0.5f, 0.25f, 0.6f};
+  auto first = cGraphicPoolAutoBind::Create(icon, "ui/art", "Texture/UI/card", "");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(image->color.a, 0) << "an image without a sprite is hidden";
+  auto second = cGraphicPoolAutoBind::Create(icon, "ui/art", "Texture/UI/card", "card");
+  ASSERT_TRUE(second);
+  EXPECT_FLOAT_EQ(second->FinishedAlpha, 0.6f);
+  EXPECT_EQ(second->SpriteName(), "card");
+  EXPECT_EQ(image->color.a, 0);
+
+  EXPECT_FALSE(cGraphicPoolAutoBind::Create(icon, "", "Texture/UI/card", ""));
+  EXPECT_EQ(image->color.a, 0) << "restored, then hidden again: it still shows nothing";
+  EXPECT_FLOAT_EQ(image->color.g, 0.5f);
+  // The same for a binder without alpha: each Create of a frame replaces the one before it.
+  auto rig = SceneObject::Create("Rig");
+  rig->AddComponent<engine::Animator>();
+  cAnimatorPoolAutoBind::Create(rig, "chara/nuvia", "Anim/One");
+  cAnimatorPoolAutoBind::Create(rig, "chara/nuvia", "Anim/Two");
+  auto last = cAnimatorPoolAutoBind::Create(rig, "chara/nuvia", "Anim/Three");
+  host.Frame();
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(icon->GetComponent<cGraphicPoolAutoBind>());
+  EXPECT_FALSE(icon->GetComponent<cGraphicAutoBind>()) << "a replaced binder attempts nothing, so no fallback";
+  ASSERT_TRUE(last);
+  EXPECT_EQ(rig->GetComponents<cAnimatorPoolAutoBind>().size(), 1u);
+}
+
 }  // namespace
