@@ -19,6 +19,21 @@ void CollectTransforms(engine::Transform& t, bool includeInactive, std::vector<e
   }
 }
 
+// A relative path proper: each name a direct child of the one before; among children of the same
+// name the first that leads on wins. (The engine's own Find also searches below each name.)
+engine::Transform* FindPath(const engine::Transform& from, std::string_view path) {
+  const std::size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  if (head.empty()) return rest.empty() ? nullptr : FindPath(from, rest);
+  for (engine::Transform* child : from.Children()) {
+    if (!child || !child->IsAlive() || child->sceneObject().name != head) continue;
+    if (rest.empty()) return child;
+    if (engine::Transform* hit = FindPath(*child, rest)) return hit;
+  }
+  return nullptr;
+}
+
 void SetLayers(engine::SceneObject& o, int layer) {
   o.layer = layer;
   for (engine::Transform* child : o.transform().Children())
@@ -30,7 +45,7 @@ void SetLayers(engine::SceneObject& o, int layer) {
 
 Ref<engine::Transform> TransformExt::Child(const Ref<engine::Transform>& ths, std::string_view key) {
   if (!ths) return {};
-  if (engine::Transform* hit = ths->Find(key)) return Ref<engine::Transform>(hit);
+  if (engine::Transform* hit = FindPath(*ths, key)) return Ref<engine::Transform>(hit);
   for (engine::Transform* child : ths->Children())
     if (child && child->IsAlive())
       if (auto hit = Child(Ref<engine::Transform>(child), key)) return hit;

@@ -168,6 +168,15 @@ TEST_F(Extensions, LookupsFindByPathThenDepthFirst) {
   EXPECT_FALSE(SceneObjectExt::Child(root, "Nope"));
   EXPECT_FALSE(SceneObjectExt::GetComponentInChild<engine::Text>(root, "Nope"));
   EXPECT_FALSE(SceneObjectExt::Child(Ref<SceneObject>(), "A"));
+  {
+    // A path names direct children: A/Deep/Check is no match for "A/Check", the later C/A/Check is.
+    auto other = Make("other");
+    Make("Check", Make("Deep", Make("A", other)));
+    auto strict = Make("Check", Make("A", Make("C", other)));
+    EXPECT_EQ(SceneObjectExt::Child(other, "A/Check"), strict);
+    EXPECT_EQ(SceneObjectExt::Child(other, "C/A/Check"), strict);
+    EXPECT_FALSE(SceneObjectExt::Child(other, "C/Check/"));
+  }
   EXPECT_EQ(SceneObjectExt::AllChildren(root).size(), 3u);  // B's subtree is inactive
   EXPECT_TRUE(SceneObjectExt::AllChildren(icon).empty());
   EXPECT_EQ(ComponentExtensions::GetChildren(Ref<engine::Component>(&root->transform()), true).size(), 6u);
