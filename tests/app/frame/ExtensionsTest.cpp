@@ -207,6 +207,17 @@ TEST_F(Extensions, TextLabelsTakeFormattedNumbers) {
   EXPECT_EQ(TextExt::Format(1234567.891, "#,##0.0"), "1,234,567.9");
   EXPECT_EQ(TextExt::Format(-3, "000"), "-003");
   EXPECT_EQ(TextExt::Format(0.25, "0%"), "25%");
+  // Halves go away from zero, on the number as written rather than its binary neighbour.
+  struct Half {
+    double value;
+    const char* format;
+    const char* text;
+  };
+  const Half halves[] = {{2.5, "0", "3"},          {-2.5, "0", "-3"},
+                         {0.125, "0.00", "0.13"},  {1.005, "0.00", "1.01"},
+                         {9.995, "0.00", "10.00"}, {0.004, "0.00", "0.00"},
+                         {-0.004, "0.00", "0.00"}, {1e20, "#,##0", "100,000,000,000,000,000,000"}};
+  for (const auto& h : halves) EXPECT_EQ(TextExt::Format(h.value, h.format), h.text) << h.value;
   TextExt::Text(Ref<engine::Text>(), 1);
 }
 
