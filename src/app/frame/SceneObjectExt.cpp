@@ -214,5 +214,10 @@ std::string TextExt::Format(double val, std::string_view fmt) {
 
 void TextExt::Text(const Ref<engine::Text>& ths, float val, const std::optional<std::string>& fmt) {
   if (!ths) return;
-  ths->SetText(fmt ? Format(val, *fmt) : base::FormatShortest(val));
+  if (!fmt) {
+    ths->SetText(base::FormatShortest(val));
+    return;
+  }
+  // The float as written (1.005f is 1.00499999... in binary), so that its halves round as it reads.
+  ths->SetText(Format(base::ParseDouble(base::FormatShortest(val)).value_or(val), *fmt));
 }

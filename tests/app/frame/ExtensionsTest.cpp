@@ -204,6 +204,8 @@ TEST_F(Extensions, TextLabelsTakeFormattedNumbers) {
   EXPECT_EQ(text->text, "0.50");
   TextExt::Text(text, 0.5f);
   EXPECT_EQ(text->text, "0.5");
+  TextExt::Text(text, 1.005f, "0.00");
+  EXPECT_EQ(text->text, "1.01");
   EXPECT_EQ(TextExt::Format(1234567.891, "#,##0.0"), "1,234,567.9");
   EXPECT_EQ(TextExt::Format(-3, "000"), "-003");
   EXPECT_EQ(TextExt::Format(0.25, "0%"), "25%");
