@@ -1,5 +1,6 @@
 #include "app/frame/SceneObjectExt.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "app/frame/detail/SettingsFile.h"
@@ -19,6 +20,46 @@ void CollectTransforms(engine::Transform& t, bool includeInactive, std::vector<e
   }
 }
 
+// A relative path proper: each name a direct child of the one before; among children of the same
+// name the first that leads on wins. (The engine's own Find also searches below each name.)
+engine::Transform* FindPath(const engine::Transform& from, std::string_view path) {
+  const std::size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  if (head.empty()) return rest.empty() ? nullptr : FindPath(from, rest);
+  for (engine::Transform* child : from.Children()) {
+    if (!child || !child->IsAlive() || child->sceneObject().name != head) continue;
+    if (rest.empty()) return child;
+    if (engine::Transform* hit = FindPath(*child, rest)) return hit;
+  }
+  return nullptr;
+}
+
+// `value` (not negative) with exactly `decimals` decimals, rounded half away from zero on the
+// value's shortest decimal form, as number formats show it: 2.5 gives "3" and 1.005 "1.01" (a
+// correctly rounded binary value would give "2" and "1.00").
+std::string FixedHalfAway(double value, int decimals) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  std::string text(buffer, r.ptr);
+  const std::size_t dot = text.find('.');
+  std::string digits = text.substr(0, dot);
+  std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  const bool up = static_cast<int>(fraction.size()) > decimals && fraction[static_cast<std::size_t>(decimals)] >= '5';
+  fraction.resize(static_cast<std::size_t>(decimals), '0');
+  digits += fraction;
+  if (up) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(0, "1");
+    else
+      ++digits[i - 1];
+  }
+  const std::size_t whole = digits.size() - static_cast<std::size_t>(decimals);
+  return decimals > 0 ? digits.substr(0, whole) + "." + digits.substr(whole) : digits;
+}
+
 void SetLayers(engine::SceneObject& o, int layer) {
   o.layer = layer;
   for (engine::Transform* child : o.transform().Children())
@@ -30,7 +71,7 @@ void SetLayers(engine::SceneObject& o, int layer) {
 
 Ref<engine::Transform> TransformExt::Child(const Ref<engine::Transform>& ths, std::string_view key) {
   if (!ths) return {};
-  if (engine::Transform* hit = ths->Find(key)) return Ref<engine::Transform>(hit);
+  if (engine::Transform* hit = FindPath(*ths, key)) return Ref<engine::Transform>(hit);
   for (engine::Transform* child : ths->Children())
     if (child && child->IsAlive())
       if (auto hit = Child(Ref<engine::Transform>(child), key)) return hit;
@@ -154,7 +195,7 @@ std::string TextExt::Format(double val, std::string_view fmt) {
   const bool grouped = intPart.find(',') != std::string_view::npos;
   if (!std::isfinite(val)) return std::string(prefix) + base::FormatShortest(val) + std::string(suffix);
 
-  std::string digits = base::FormatFixed(std::fabs(val), maxFrac);
+  std::string digits = FixedHalfAway(std::fabs(val), maxFrac);
   std::string intDigits = digits.substr(0, digits.find('.'));
   std::string frac = maxFrac > 0 ? digits.substr(digits.find('.') + 1) : "";
   while (static_cast<int>(frac.size()) > minFrac && frac.back() == '0') frac.pop_back();
@@ -173,5 +214,10 @@ std::string TextExt::Format(double val, std::string_view fmt) {
 
 void TextExt::Text(const Ref<engine::Text>& ths, float val, const std::optional<std::string>& fmt) {
   if (!ths) return;
-  ths->SetText(fmt ? Format(val, *fmt) : base::FormatShortest(val));
+  if (!fmt) {
+    ths->SetText(base::FormatShortest(val));
+    return;
+  }
+  // The float as written (1.005f is 1.00499999... in binary), so that its halves round as it reads.
+  ths->SetText(Format(base::ParseDouble(base::FormatShortest(val)).value_or(val), *fmt));
 }

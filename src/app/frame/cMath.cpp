@@ -153,17 +153,22 @@ float cMath::Bezier4(float start, float end, float amount, float coefficient, fl
 
 bool cMath::CheckVisual(engine::Vector3 at, engine::Vector3 target, engine::Vector3 forward, float visualAngle,
                         float& angle) {
+  // Into [0, 180] as by adding 180 while negative and subtracting 180 while above 180 (without a loop
+  // on huge values): a positive multiple of 180 stays 180, a negative one becomes 0.
   if (!std::isfinite(visualAngle)) visualAngle = 0;
-  visualAngle = std::fmod(visualAngle, 180.0f);  // same as repeated ±180, without a loop on huge values
+  const bool positive = visualAngle > 0;
+  visualAngle = std::fmod(visualAngle, 180.0f);
   if (visualAngle < 0) visualAngle += 180;
+  if (positive && visualAngle == 0) visualAngle = 180;
   angle = 0;
   engine::Vector3 d = target - at;
   d.y = 0;
   if (d.Length() == 0) return false;
   d = d.Normalized();
   angle = engine::Vector3::Angle(forward, d);
-  // The side is judged against the facing: a target clockwise of it (seen from above) is negative.
-  if (engine::Vector3::Cross(d, forward).y > 0) angle = -angle;
+  // The side is judged against the facing, not the viewer's position: a target on the facing's right
+  // (+x when facing +z) is negative.
+  if (engine::Vector3::Cross(forward, d).y > 0) angle = -angle;
   return std::fabs(angle) <= visualAngle * 0.5f;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/Regex.h"
+#include "base/Result.h"
 #include "engine/core/Log.h"
 
 namespace tvq {
@@ -54,8 +55,32 @@ bool IsUtf8Name(std::string_view name) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// The parse of the whole text, or nullopt for an unclosed quote.
-std::optional<Csv::Rows> ParseRows(std::string_view text) {
+// The bytes of white space at the end of a UTF-8 text: ASCII blanks and breaks, and the Unicode
+// spaces (no-break, the typographic ones, the ideographic space of Japanese text).
+std::size_t TrailingSpace(std::string_view s) {
+  static constexpr std::string_view kWide[] = {"\xC2\x85", "\xC2\xA0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+                                               "\u2004",   "\u2005",   "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
+                                               "\u2028",   "\u2029",   "\u202F", "\u205F", "\u3000"};
+  std::size_t end = s.size();
+  for (;;) {
+    const char c = end > 0 ? s[end - 1] : '\0';
+    if (end > 0 && (c == ' ' || (c >= '\t' && c <= '\r'))) {
+      --end;
+      continue;
+    }
+    bool wide = false;
+    for (std::string_view w : kWide)
+      if (s.substr(0, end).ends_with(w)) {
+        end -= w.size();
+        wide = true;
+        break;
+      }
+    if (!wide) return s.size() - end;
+  }
+}
+
+// The parse of the whole text; a quoted field that never closes fails the whole text.
+base::Result<Csv::Rows> ParseRows(std::string_view text) {
   auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
   while (!text.empty() && isBreak(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBreak(text.back())) text.remove_suffix(1);
@@ -70,7 +95,7 @@ std::optional<Csv::Rows> ParseRows(std::string_view text) {
     if (pos < n && text[pos] == '"') {
       std::size_t k = pos + 1;
       for (;;) {
-        if (k >= n) return std::nullopt;  // the quote never closes
+        if (k >= n) return base::Result<Csv::Rows>::Fail("\"が不正");
         if (text[k] == '"') {
           if (k + 1 < n && text[k + 1] == '"') {
             field += '"';
@@ -87,7 +112,7 @@ std::optional<Csv::Rows> ParseRows(std::string_view text) {
       std::size_t end = pos;
       while (end < n && text[end] != ',' && text[end] != '\n') ++end;
       std::string_view raw = text.substr(pos, end - pos);
-      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) raw.remove_suffix(1);
+      raw.remove_suffix(TrailingSpace(raw));
       field.assign(raw);
       pos = end;
     }
@@ -168,7 +193,11 @@ bool Csv::Parse(std::string_view text, Rows& out) {
   return true;
 }
 
-std::optional<Csv::Rows> Csv::Parse(std::string_view text) { return ParseRows(text); }
+std::optional<Csv::Rows> Csv::Parse(std::string_view text) {
+  auto rows = ParseRows(text);
+  if (!rows) return std::nullopt;
+  return std::move(rows).value();
+}
 
 bool Csv::Load(const std::string& path, Rows& out) {
   auto text = Text::In(path);

@@ -201,7 +201,7 @@ engine::Routine cSceneHome::Action_WaitTutorial(std::vector<std::function<void()
 std::string cSceneHome::BannerUrl(int id) {
   // The bases are kept without a trailing slash, but one set by hand may carry it: exactly one
   // slash between the base and the folder either way.
-  std::string base = !CVal::URL_BASE_URL.empty() ? CVal::URL_BASE_URL : CVal::URL_RESOURCE;
+  std::string base = CVal::ResourceDomain();
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base + "/HomeAdBanner/" + std::to_string(id) + ".png";
 }

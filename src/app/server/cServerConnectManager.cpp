@@ -195,7 +195,7 @@ void cServerConnectManager::OnCreate() {
 void cServerConnectManager::Connect_GlobalDomain() {
   cSystem::ApplicationVersion = Links.AppShortVersion ? Links.AppShortVersion() : cVersionCheck::GetAppShortVersion();
   SetDomain(eUrlType::Domain, CVal::URL);
-  const std::string resource = CVal::URL_BASE_URL.empty() ? CVal::URL_RESOURCE : CVal::URL_BASE_URL;
+  const std::string resource = CVal::ResourceDomain();
   SetDomain(eUrlType::Resource, resource);
   if (Links.SetContentBaseURL) Links.SetContentBaseURL(resource);
 }

@@ -168,6 +168,15 @@ TEST_F(Extensions, LookupsFindByPathThenDepthFirst) {
   EXPECT_FALSE(SceneObjectExt::Child(root, "Nope"));
   EXPECT_FALSE(SceneObjectExt::GetComponentInChild<engine::Text>(root, "Nope"));
   EXPECT_FALSE(SceneObjectExt::Child(Ref<SceneObject>(), "A"));
+  {
+    // A path names direct children: A/Deep/Check is no match for "A/Check", the later C/A/Check is.
+    auto other = Make("other");
+    Make("Check", Make("Deep", Make("A", other)));
+    auto strict = Make("Check", Make("A", Make("C", other)));
+    EXPECT_EQ(SceneObjectExt::Child(other, "A/Check"), strict);
+    EXPECT_EQ(SceneObjectExt::Child(other, "C/A/Check"), strict);
+    EXPECT_FALSE(SceneObjectExt::Child(other, "C/Check/"));
+  }
   EXPECT_EQ(SceneObjectExt::AllChildren(root).size(), 3u);  // B's subtree is inactive
   EXPECT_TRUE(SceneObjectExt::AllChildren(icon).empty());
   EXPECT_EQ(ComponentExtensions::GetChildren(Ref<engine::Component>(&root->transform()), true).size(), 6u);
@@ -195,9 +204,22 @@ TEST_F(Extensions, TextLabelsTakeFormattedNumbers) {
   EXPECT_EQ(text->text, "0.50");
   TextExt::Text(text, 0.5f);
   EXPECT_EQ(text->text, "0.5");
+  TextExt::Text(text, 1.005f, "0.00");
+  EXPECT_EQ(text->text, "1.01");
   EXPECT_EQ(TextExt::Format(1234567.891, "#,##0.0"), "1,234,567.9");
   EXPECT_EQ(TextExt::Format(-3, "000"), "-003");
   EXPECT_EQ(TextExt::Format(0.25, "0%"), "25%");
+  // Halves go away from zero, on the number as written rather than its binary neighbour.
+  struct Half {
+    double value;
+    const char* format;
+    const char* text;
+  };
+  const Half halves[] = {{2.5, "0", "3"},          {-2.5, "0", "-3"},
+                         {0.125, "0.00", "0.13"},  {1.005, "0.00", "1.01"},
+                         {9.995, "0.00", "10.00"}, {0.004, "0.00", "0.00"},
+                         {-0.004, "0.00", "0.00"}, {1e20, "#,##0", "100,000,000,000,000,000,000"}};
+  for (const auto& h : halves) EXPECT_EQ(TextExt::Format(h.value, h.format), h.text) << h.value;
   TextExt::Text(Ref<engine::Text>(), 1);
 }
 

@@ -88,10 +88,17 @@ TEST(cMathTest, CheckVisualJudgesTheConeAroundTheFacing) {
   const engine::Vector3 at{5, 0, 5}, forward{0, 0, 1};
   EXPECT_TRUE(cMath::CheckVisual(at, {6, 0, 7}, forward, 90, angle));
   const float right = angle;
+  EXPECT_LT(right, 0);  // +x is the right of a viewer facing +z
   EXPECT_TRUE(cMath::CheckVisual(at, {4, 0, 7}, forward, 90, angle));
   EXPECT_NEAR(angle, -right, 1e-3f);
-  EXPECT_FALSE(cMath::CheckVisual(at, {8, 0, 6}, forward, 90, angle));  // about 72° off
-  EXPECT_TRUE(cMath::CheckVisual(at, {8, 0, 6}, forward, -30, angle));  // -30 counts as 150
+  // The cone's full width, brought into 0..180 as by steps of 180; the target is about 72° off.
+  struct Cone {
+    float visualAngle;
+    bool seen;
+  };
+  const Cone cones[] = {{90, false}, {-30, true}, {180, true}, {360, true}, {540, true}, {-180, false}, {0, false}};
+  for (const auto& c : cones)
+    EXPECT_EQ(cMath::CheckVisual(at, {8, 0, 6}, forward, c.visualAngle, angle), c.seen) << c.visualAngle;
   EXPECT_FALSE(cMath::CheckVisual(at, at, forward, 90, angle));
   EXPECT_EQ(angle, 0);
 }

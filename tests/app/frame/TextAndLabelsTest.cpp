@@ -43,6 +43,7 @@ TEST(CsvTest, ParsesFieldsQuotesAndRows) {
       {"a,\"b,c\",\"d\"\"e\"", {{"a", "b,c", "d\"e"}}},
       {"a\r\nb", {{"a"}, {"b"}}},
       {"  a  ,\" b \" x,c\t", {{"a", " b ", "c"}}},
+      {"名前\u3000 ,\xC2\xA0x\xC2\xA0\r\n\"\u3000\"", {{"名前", "\xC2\xA0x"}, {"\u3000"}}},  // wide blanks too
       {"\"multi\nline\",z\n\n", {{"multi\nline", "z"}}},
       {"\"q\" tail\nnext", {{"q"}, {"next"}}},
       {"a,", {{"a", ""}}},
