@@ -31,7 +31,7 @@ void GlyphAtlas::Reset(int size) {
   penX_ = kWhiteSize + kPadding;
   penY_ = 0;
   rowHeight_ = kWhiteSize;
-  pending_ = true;
+  pending_ = pendingWhole_ = true;
   ++generation_;
 }
 
@@ -65,7 +65,7 @@ void GlyphAtlas::Grow() {
     std::memcpy(&grown->pixels[static_cast<std::size_t>(y) * size * 4],
                 &texture_->pixels[static_cast<std::size_t>(y) * old * 4], static_cast<std::size_t>(old) * 4);
   texture_ = grown;
-  pending_ = true;
+  pending_ = pendingWhole_ = true;
   ++generation_;  // same pixels, new coordinates
 }
 
@@ -101,6 +101,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t codepoint, int pixelSize, bool
           for (int col = 0; col < bitmap.width; ++col)
             texture_->pixels[(static_cast<std::size_t>(y + row) * size + x + col) * 4 + 3] =
                 bitmap.coverage[static_cast<std::size_t>(row) * bitmap.width + col];
+        pendingTop_ = pending_ ? std::min(pendingTop_, y) : y;
+        pendingBottom_ = pending_ ? std::max(pendingBottom_, y + bitmap.height) : y + bitmap.height;
         pending_ = true;
       }
     }
@@ -147,8 +149,11 @@ Vector2 GlyphAtlas::WhiteUv() const {
 
 void GlyphAtlas::Flush() {
   if (!pending_) return;
-  pending_ = false;
-  texture_->MarkChanged();
+  if (pendingWhole_)
+    texture_->MarkChanged();
+  else
+    texture_->MarkRowsChanged(pendingTop_, pendingBottom_ - pendingTop_);
+  pending_ = pendingWhole_ = false;
 }
 
 }  // namespace engine

@@ -38,7 +38,8 @@ class GlyphAtlas {
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   // Bumped when coordinates of earlier glyphs changed (the texture grew or was cleared).
   std::uint64_t Generation() const { return generation_; }
-  // Uploads pending pixels (bumps the texture's version once however many glyphs were added).
+  // Uploads pending pixels (bumps the texture's version once however many glyphs were added). Glyphs
+  // added to the same texture mark only their rows changed, so the renderer sends just those.
   void Flush();
 
   // For tests and the debug display: glyphs rasterised so far, and the pixel size of the last one.
@@ -54,7 +55,9 @@ class GlyphAtlas {
   std::unordered_map<int, FontMetrics> metrics_;
   int penX_ = 0, penY_ = 0, rowHeight_ = 0;
   std::uint64_t generation_ = 1;
-  bool pending_ = false;
+  bool pending_ = false;       // pixels changed since the last Flush
+  bool pendingWhole_ = false;  // ... beyond the rows below (a new texture)
+  int pendingTop_ = 0, pendingBottom_ = 0;
   int rasterised_ = 0, lastPixelSize_ = 0;
   Glyph missing_;
   void Reset(int size);
