@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
       const double ms = (Now() - start) * 1000;
       const std::string name = "frame " + std::to_string(up / 6) + " [" + shown + "]";
       CALLGRIND_DUMP_STATS_AT(name.c_str());
-      std::printf("%s %.2f ms (atlas %d px, %d glyphs)\n", name.c_str(), ms, UiSystem::Current()->Atlas().texture()->width,
-                  UiSystem::Current()->Atlas().RasterisedCount());
+      std::printf("%s %.2f ms (atlas %d px, %d glyphs)\n", name.c_str(), ms,
+                  UiSystem::Current()->Atlas().texture()->width, UiSystem::Current()->Atlas().RasterisedCount());
       if (!shot.empty() && count == 8) {
         int w = 0, h = 0;
         const auto pixels = host.runtime().ReadPixels(w, h);
