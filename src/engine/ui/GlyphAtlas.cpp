@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kPadding = 1;
 constexpr int kWhiteSize = 4;  // a solid block at the top left for underlines and carets
+constexpr std::size_t kMaxKerningPairs = 1 << 16;
 
 std::uint64_t Key(char32_t codepoint, int pixelSize, bool bold) {
   return static_cast<std::uint64_t>(codepoint) | (static_cast<std::uint64_t>(pixelSize & 0xffff) << 32) |
@@ -123,7 +124,13 @@ float GlyphAtlas::Advance(char32_t codepoint, int pixelSize, bool bold) {
 
 float GlyphAtlas::Kerning(char32_t left, char32_t right, int pixelSize) {
   if (!rasterizer_ || pixelSize <= 0) return 0;
-  return rasterizer_->Kerning(left, right, static_cast<float>(pixelSize));
+  // Every layout of a typing text asks again for each pair: the font is asked once.
+  const KerningKey key{left, right, pixelSize};
+  if (auto it = kerning_.find(key); it != kerning_.end()) return it->second;
+  const float kerning = rasterizer_->Kerning(left, right, static_cast<float>(pixelSize));
+  if (kerning_.size() >= kMaxKerningPairs) kerning_.clear();  // bounded: pairs of all texts ever shown
+  kerning_.emplace(key, kerning);
+  return kerning;
 }
 
 FontMetrics GlyphAtlas::Metrics(int pixelSize) {

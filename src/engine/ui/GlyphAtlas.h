@@ -53,6 +53,17 @@ class GlyphAtlas {
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   std::unordered_map<std::uint64_t, float> advances_;
   std::unordered_map<int, FontMetrics> metrics_;
+  struct KerningKey {
+    char32_t left, right;
+    int pixelSize;
+    bool operator==(const KerningKey&) const = default;
+  };
+  struct KerningHash {
+    std::size_t operator()(const KerningKey& k) const {
+      return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(k.left) << 32 | k.right) * 31 + k.pixelSize);
+    }
+  };
+  std::unordered_map<KerningKey, float, KerningHash> kerning_;
   int penX_ = 0, penY_ = 0, rowHeight_ = 0;
   std::uint64_t generation_ = 1;
   bool pending_ = false;       // pixels changed since the last Flush
