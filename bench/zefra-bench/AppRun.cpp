@@ -1,5 +1,7 @@
 #include "AppRun.h"
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -63,6 +65,7 @@ AppRun::~AppRun() = default;
 double AppRun::Frame() {
   host_.runtime().WaitForBackgroundWork(10.0);
   host_.clock().now += kFrameSeconds;
+  CALLGRIND_ZERO_STATS;  // under callgrind, a dump after the frame holds the frame alone
   const double start = Now();
   host_.runtime().StepFrame(kFrameSeconds);
   return Now() - start;

@@ -3,6 +3,7 @@
 #include "Parts.h"
 
 #include <malloc.h>
+#include <valgrind/callgrind.h>
 
 #include <cmath>
 #include <cstdio>
@@ -73,10 +74,22 @@ int HomePart(const std::string& server, const std::string& ca) {
   Print("idle_allocations_logic_worst", Percentile(idle, 100));
   Print("idle_logic_ms", idleFrames / 300 * 1000);
 
-  // Logic during talks: a line read for 20 frames (two thirds of a second), then a tap.
+  // Logic during talks: a line read for 20 frames (two thirds of a second), then a tap. Under
+  // callgrind with ZEFRA_BENCH_CALLGRIND set (and --instr-atstart=no), each frame slower than twice
+  // the median so far is dumped, named after its place, to see what the worst frames do.
+  const bool dumps = std::getenv("ZEFRA_BENCH_CALLGRIND") != nullptr;
+  if (dumps) CALLGRIND_START_INSTRUMENTATION;
   std::vector<double> logic;
   for (int i = 0; i < 12; ++i)
-    if (!app.Talk(20, [&](double s) { logic.push_back(s * 1000); })) return Fail("a talk did not play");
+    if (!app.Talk(20, [&](double s) {
+          if (dumps && logic.size() > 20 && s * 1000 > 2 * Percentile(logic, 50)) {
+            const std::string name = "talk " + std::to_string(i) + " frame " + std::to_string(logic.size());
+            CALLGRIND_DUMP_STATS_AT(name.c_str());
+          }
+          logic.push_back(s * 1000);
+        }))
+      return Fail("a talk did not play");
+  if (dumps) CALLGRIND_STOP_INSTRUMENTATION;
   Print("logic_p50_ms", Percentile(logic, 50));
   Print("logic_p99_ms", Percentile(logic, 99));
   Print("logic_frames", static_cast<double>(logic.size()));

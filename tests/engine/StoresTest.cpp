@@ -126,5 +126,21 @@ TEST(Resources, FoldersPathsSubAssetsAndCache) {
   Resources::SetDirectories({});
 }
 
+TEST(Resources, FilesAddedOrRemovedAtOnceAreSeenByTheNextLookUp) {
+  // Folder listings are kept between look-ups: a change made in the same tick of the file system's
+  // clock as the last listing must still be seen.
+  Folder folder("assets-live");
+  folder.Write("Story/a.txt", "a");
+  Resources::SetDirectories({folder.path});
+  EXPECT_TRUE(Resources::Exists("Story/a"));
+  EXPECT_FALSE(Resources::Exists("Story/b"));
+  folder.Write("Story/b.txt", "b");
+  EXPECT_TRUE(Resources::Exists("Story/b"));
+  EXPECT_EQ(Resources::Load<TextAsset>("Story/b")->Text(), "b");
+  std::filesystem::remove(std::filesystem::path(folder.path) / "Story/a.txt");
+  EXPECT_FALSE(Resources::Exists("Story/a"));
+  Resources::SetDirectories({});
+}
+
 }  // namespace
 }  // namespace engine

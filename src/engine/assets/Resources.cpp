@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -115,15 +116,28 @@ std::vector<std::string> Segments(std::string_view path) {
   return out;
 }
 
+// A whole file in one read (a byte-by-byte stream copy costs several times the decoding of a voice).
+bool ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  // A file that shrank meanwhile gives what was there.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return true;
+}
+
 // Decodes a resource's file with the loaders, looking in the folders in order.
 bool Read(const std::string& resourcePath, const TypeInfo& type, CacheEntry& entry) {
   for (const auto& directory : internal::AssetDirectories()) {
     internal::FolderAssetSource source(directory);
     auto candidates = source.Candidates(resourcePath);
     for (const auto& fileName : candidates) {
-      std::ifstream in(fs::path(directory) / fileName, std::ios::binary);
-      if (!in) continue;
-      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<std::uint8_t> bytes;
+      if (!ReadWholeFile(fs::path(directory) / fileName, bytes)) continue;
       std::vector<std::shared_ptr<Asset>> subAssets;
       auto main = Resources::Decode(resourcePath, fileName, bytes, type, subAssets);
       if (!main) continue;  // another file of the same name may be of the asked type
@@ -204,28 +218,82 @@ std::vector<std::string> internal::AssetDirectories() {
   return {ZEFRA_DEFAULT_ASSETS};
 }
 
+namespace {
+
+// The files of asset folders by the resource name they provide, so that a look-up (a talk's script,
+// a template) reads no folder listing. A listing is used again while the folder's modification time
+// stays the same and that time lay well before the listing was taken: a file added in the same tick
+// of the file system's clock as the listing would not move the time, so a folder changed so recently
+// is listed again on each look-up until it has stayed still for a while.
+class FolderIndex {
+ public:
+  // The names of the regular files in `folder` that provide `leaf`, sorted.
+  std::vector<std::string> Files(const fs::path& folder, const std::string& leaf) {
+    std::error_code error;
+    const auto modified = fs::last_write_time(folder, error);
+    if (error) return {};
+    std::lock_guard lock(mutex_);
+    Listing& listing = listings_[folder.string()];
+    if (!listing.trusted || listing.modified != modified || listing.compounds != CompoundCount()) {
+      const auto takenAt = fs::file_time_type::clock::now();
+      listing = Scan(folder);
+      listing.modified = modified;
+      listing.trusted = takenAt - modified > kSettled;
+    }
+    auto it = listing.byName.find(leaf);
+    return it == listing.byName.end() ? std::vector<std::string>{} : it->second;
+  }
+
+ private:
+  static constexpr auto kSettled = std::chrono::seconds(2);
+  struct Listing {
+    std::map<std::string, std::vector<std::string>> byName;
+    fs::file_time_type modified;
+    std::size_t compounds = 0;
+    bool trusted = false;
+  };
+  static std::size_t CompoundCount() {
+    auto& c = Compounds();
+    std::lock_guard lock(c.mutex);
+    return c.list.size();
+  }
+  static Listing Scan(const fs::path& folder) {
+    Listing listing;
+    listing.compounds = CompoundCount();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      if (!it->is_regular_file(error)) continue;
+      const std::string file = it->path().filename().string();
+      listing.byName[internal::ResourceName(file)].push_back(file);
+    }
+    for (auto& [name, files] : listing.byName) std::sort(files.begin(), files.end());
+    return listing;
+  }
+  std::mutex mutex_;
+  std::map<std::string, Listing> listings_;
+};
+
+FolderIndex& TheFolderIndex() {
+  static FolderIndex index;
+  return index;
+}
+
+}  // namespace
+
 std::vector<std::string> internal::FolderAssetSource::Candidates(std::string_view resourcePath) const {
   std::vector<std::string> out;
   if (!IsResourcePath(resourcePath)) return out;
   fs::path relative(std::string{resourcePath});
   fs::path folder = fs::path(directory_) / relative.parent_path();
-  std::string leaf = relative.filename().string();
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
-    if (ResourceName(it->path().filename().string()) == leaf)
-      out.push_back((relative.parent_path() / it->path().filename()).generic_string());
-  }
-  std::sort(out.begin(), out.end());
+  for (const auto& file : TheFolderIndex().Files(folder, relative.filename().string()))
+    out.push_back((relative.parent_path() / file).generic_string());
   return out;
 }
 
 bool internal::FolderAssetSource::Read(std::string_view resourcePath, std::string& fileName,
                                        std::vector<std::uint8_t>& bytes) {
   for (const auto& candidate : Candidates(resourcePath)) {
-    std::ifstream in(fs::path(directory_) / candidate, std::ios::binary);
-    if (!in) continue;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ReadWholeFile(fs::path(directory_) / candidate, bytes)) continue;
     fileName = candidate;
     return true;
   }

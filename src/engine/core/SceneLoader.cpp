@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Internal.h"
@@ -407,13 +408,27 @@ class Builder : public LoadContext {
 
   // ---- Settings: palette and layers ----
 
-  const DataNode* Settings(const char* path, std::optional<DataNode>& cache) {
-    if (!cache) {
-      auto text = std::dynamic_pointer_cast<TextAsset>(LoadAssetOrThrow(path, TextAsset::StaticType()));
-      cache = text ? ParseYaml(text->Text(), std::string(path) + ".yaml") : DataNode{};
-      if (!cache->IsNull() && !cache->IsMap()) cache->Fail("expected a map of names");
-    }
-    return &*cache;
+  const DataNode* Settings(const char* path, std::shared_ptr<const DataNode>& cache) {
+    if (!cache) cache = ParsedSettings(path);
+    return cache.get();
+  }
+
+  // A settings file parsed once for each text asset that holds it (the store gives the same asset
+  // until it is unloaded or the folders change), shared by every build: a template that names a
+  // colour is built inside frames.
+  static std::shared_ptr<const DataNode> ParsedSettings(const char* path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::weak_ptr<const TextAsset>, std::shared_ptr<const DataNode>>> parsed;
+    auto text = std::dynamic_pointer_cast<TextAsset>(LoadAssetOrThrow(path, TextAsset::StaticType()));
+    std::lock_guard lock(mutex);
+    auto& [source, node] = parsed[path];
+    if (node && source.lock() == text) return node;
+    auto fresh =
+        std::make_shared<const DataNode>(text ? ParseYaml(text->Text(), std::string(path) + ".yaml") : DataNode{});
+    if (!fresh->IsNull() && !fresh->IsMap()) fresh->Fail("expected a map of names");
+    source = text;
+    node = fresh;
+    return fresh;
   }
 
   Color ColorValue(const DataNode& node, bool names) {
@@ -454,7 +469,7 @@ class Builder : public LoadContext {
   std::deque<PendingReference> pending_;
   std::vector<std::shared_ptr<Template>> keep_;
   std::vector<const Template*> including_;
-  std::optional<DataNode> palette_, layers_;
+  std::shared_ptr<const DataNode> palette_, layers_;
   SceneObject* owner_ = nullptr;
   Scope* scope_ = nullptr;
 };

@@ -91,6 +91,7 @@ struct Program {
 struct GpuTexture {
   GLuint id = 0;
   std::uint64_t version = 0;
+  int width = 0, height = 0;         // as last sent whole
   std::shared_ptr<ObjectLife> life;  // tells when the texture has died
   FilterMode filter = FilterMode::Bilinear;
   WrapMode wrap = WrapMode::Clamp;
@@ -329,7 +330,24 @@ struct Renderer::Impl {
       // Rows are stored from the top; GL's first row is the bottom, where texture coordinate 0 is.
       const std::size_t row = static_cast<std::size_t>(texture->width) * 4;
       gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      if (row * texture->height <= kFlippedUploadBytes) {
+      int top = 0, bottom = 0;
+      if (gpu.version != 0 && gpu.width == texture->width && gpu.height == texture->height &&
+          texture->ChangedRowsSince(gpu.version, top, bottom)) {
+        // Only some rows changed (glyphs added to the atlas): those go up, flipped, and nothing else.
+        const int count = bottom - top;
+        if (row * count <= kFlippedUploadBytes) {
+          uploadScratch.resize(row * count);
+          for (int k = 0; k < count; ++k)
+            std::memcpy(&uploadScratch[row * k], &texture->pixels[row * (bottom - 1 - k)], row);
+          if (count > 0)
+            gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, texture->height - bottom, texture->width, count, GL_RGBA,
+                             GL_UNSIGNED_BYTE, uploadScratch.data());
+        } else {
+          for (int y = top; y < bottom; ++y)
+            gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, texture->height - 1 - y, texture->width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                             &texture->pixels[row * y]);
+        }
+      } else if (row * texture->height <= kFlippedUploadBytes) {
         uploadScratch.resize(row * texture->height);
         for (int y = 0; y < texture->height; ++y)
           std::memcpy(&uploadScratch[row * y], &texture->pixels[row * (texture->height - 1 - y)], row);
@@ -345,6 +363,8 @@ struct Renderer::Impl {
       }
       if (texture->mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
       gpu.version = texture->Version();
+      gpu.width = texture->width;
+      gpu.height = texture->height;
       ApplySampling(*texture, gpu);
       if (freeUploadedPixels && !texture->keepPixels) {
         // Its only reader was this upload. The texture is the caller's own object (assets are

@@ -57,6 +57,29 @@ Color Texture::GetPixel(int x, int y) const {
   return Color32{p[0], p[1], p[2], p[3]}.ToColor();
 }
 
+void Texture::MarkRowsChanged(int top, int count) {
+  ++version_;
+  const int bottom = std::clamp(top + count, 0, height);
+  top = std::clamp(top, 0, height);
+  rowChanges_[version_ % kRowChanges] = {version_, top, std::max(top, bottom)};
+}
+
+bool Texture::ChangedRowsSince(std::uint64_t version, int& top, int& bottom) const {
+  // Every version after `version` must be a row change still on record.
+  if (version < wholeVersion_ || version >= version_ || version_ - version > kRowChanges) return false;
+  top = height;
+  bottom = 0;
+  for (std::uint64_t v = version + 1; v <= version_; ++v) {
+    const RowChange& change = rowChanges_[v % kRowChanges];
+    if (change.version != v) return false;
+    if (change.bottom <= change.top) continue;
+    top = std::min(top, change.top);
+    bottom = std::max(bottom, change.bottom);
+  }
+  if (bottom <= top) top = bottom = 0;
+  return true;
+}
+
 std::shared_ptr<Texture> Texture::Create(int width, int height, Color fill) {
   if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
   auto texture = std::make_shared<Texture>();

@@ -26,7 +26,16 @@ class Texture : public Asset {
   bool keepPixels = true;
 
   // Call after changing pixels.
-  void MarkChanged() { ++version_; }
+  void MarkChanged() {
+    ++version_;
+    wholeVersion_ = version_;
+  }
+  // Call after changing only the rows [top, top + count) (from the top): the renderer then sends just
+  // those rows again, as long as it has not missed more than a few such changes.
+  void MarkRowsChanged(int top, int count);
+  // The rows [top, bottom) (from the top) that hold every change made after `version`; false when
+  // some change since then may lie outside any rows recorded (the whole texture is to be sent).
+  bool ChangedRowsSince(std::uint64_t version, int& top, int& bottom) const;
   std::uint64_t Version() const { return version_; }
   Color GetPixel(int x, int y) const;  // x, y from the bottom left
 
@@ -36,7 +45,14 @@ class Texture : public Asset {
   static std::shared_ptr<Texture> White();  // 1x1, shared
 
  private:
+  static constexpr int kRowChanges = 8;
+  struct RowChange {
+    std::uint64_t version = 0;
+    int top = 0, bottom = 0;
+  };
   std::uint64_t version_ = 1;
+  std::uint64_t wholeVersion_ = 1;     // the last change not confined to rows
+  RowChange rowChanges_[kRowChanges];  // the latest row changes, at version % kRowChanges
 };
 
 // A region of a texture, for images and sprite renderers.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kPadding = 1;
 constexpr int kWhiteSize = 4;  // a solid block at the top left for underlines and carets
+constexpr std::size_t kMaxKerningPairs = 1 << 16;
 
 std::uint64_t Key(char32_t codepoint, int pixelSize, bool bold) {
   return static_cast<std::uint64_t>(codepoint) | (static_cast<std::uint64_t>(pixelSize & 0xffff) << 32) |
@@ -31,7 +32,7 @@ void GlyphAtlas::Reset(int size) {
   penX_ = kWhiteSize + kPadding;
   penY_ = 0;
   rowHeight_ = kWhiteSize;
-  pending_ = true;
+  pending_ = pendingWhole_ = true;
   ++generation_;
 }
 
@@ -65,7 +66,7 @@ void GlyphAtlas::Grow() {
     std::memcpy(&grown->pixels[static_cast<std::size_t>(y) * size * 4],
                 &texture_->pixels[static_cast<std::size_t>(y) * old * 4], static_cast<std::size_t>(old) * 4);
   texture_ = grown;
-  pending_ = true;
+  pending_ = pendingWhole_ = true;
   ++generation_;  // same pixels, new coordinates
 }
 
@@ -101,6 +102,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t codepoint, int pixelSize, bool
           for (int col = 0; col < bitmap.width; ++col)
             texture_->pixels[(static_cast<std::size_t>(y + row) * size + x + col) * 4 + 3] =
                 bitmap.coverage[static_cast<std::size_t>(row) * bitmap.width + col];
+        pendingTop_ = pending_ ? std::min(pendingTop_, y) : y;
+        pendingBottom_ = pending_ ? std::max(pendingBottom_, y + bitmap.height) : y + bitmap.height;
         pending_ = true;
       }
     }
@@ -121,7 +124,13 @@ float GlyphAtlas::Advance(char32_t codepoint, int pixelSize, bool bold) {
 
 float GlyphAtlas::Kerning(char32_t left, char32_t right, int pixelSize) {
   if (!rasterizer_ || pixelSize <= 0) return 0;
-  return rasterizer_->Kerning(left, right, static_cast<float>(pixelSize));
+  // Every layout of a typing text asks again for each pair: the font is asked once.
+  const KerningKey key{left, right, pixelSize};
+  if (auto it = kerning_.find(key); it != kerning_.end()) return it->second;
+  const float kerning = rasterizer_->Kerning(left, right, static_cast<float>(pixelSize));
+  if (kerning_.size() >= kMaxKerningPairs) kerning_.clear();  // bounded: pairs of all texts ever shown
+  kerning_.emplace(key, kerning);
+  return kerning;
 }
 
 FontMetrics GlyphAtlas::Metrics(int pixelSize) {
@@ -147,8 +156,11 @@ Vector2 GlyphAtlas::WhiteUv() const {
 
 void GlyphAtlas::Flush() {
   if (!pending_) return;
-  pending_ = false;
-  texture_->MarkChanged();
+  if (pendingWhole_)
+    texture_->MarkChanged();
+  else
+    texture_->MarkRowsChanged(pendingTop_, pendingBottom_ - pendingTop_);
+  pending_ = pendingWhole_ = false;
 }
 
 }  // namespace engine

@@ -38,7 +38,8 @@ class GlyphAtlas {
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   // Bumped when coordinates of earlier glyphs changed (the texture grew or was cleared).
   std::uint64_t Generation() const { return generation_; }
-  // Uploads pending pixels (bumps the texture's version once however many glyphs were added).
+  // Uploads pending pixels (bumps the texture's version once however many glyphs were added). Glyphs
+  // added to the same texture mark only their rows changed, so the renderer sends just those.
   void Flush();
 
   // For tests and the debug display: glyphs rasterised so far, and the pixel size of the last one.
@@ -52,9 +53,22 @@ class GlyphAtlas {
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   std::unordered_map<std::uint64_t, float> advances_;
   std::unordered_map<int, FontMetrics> metrics_;
+  struct KerningKey {
+    char32_t left, right;
+    int pixelSize;
+    bool operator==(const KerningKey&) const = default;
+  };
+  struct KerningHash {
+    std::size_t operator()(const KerningKey& k) const {
+      return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(k.left) << 32 | k.right) * 31 + k.pixelSize);
+    }
+  };
+  std::unordered_map<KerningKey, float, KerningHash> kerning_;
   int penX_ = 0, penY_ = 0, rowHeight_ = 0;
   std::uint64_t generation_ = 1;
-  bool pending_ = false;
+  bool pending_ = false;       // pixels changed since the last Flush
+  bool pendingWhole_ = false;  // ... beyond the rows below (a new texture)
+  int pendingTop_ = 0, pendingBottom_ = 0;
   int rasterised_ = 0, lastPixelSize_ = 0;
   Glyph missing_;
   void Reset(int size);

@@ -1,6 +1,9 @@
 // The renderer on a headless context: what it draws is read back and compared by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -191,6 +194,30 @@ TEST_F(RendererTest, ReuploadsAChangedTextureAndFreesADeadOne) {
   texture.reset();
   Frame({});
   EXPECT_EQ(renderer_->TextureCount(), held - 1);
+}
+
+TEST_F(RendererTest, ChangedRowsGoUpAloneAndTheRestStays) {
+  // 1 x 4, rows from the top: red, red, red, red; then the second and third rows become green and
+  // blue (an atlas adding glyphs), told as row changes; then the whole becomes white.
+  auto texture = Texture::Create(1, 4, Color{1, 0, 0, 1});
+  texture->filter = FilterMode::Point;
+  VertexList quad = Quad(0, 0, kSize, kSize);
+  Frame({{.mesh = &quad, .texture = texture.get()}});
+  std::memcpy(&texture->pixels[4], "\0\xff\0\xff", 4);
+  texture->MarkRowsChanged(1, 1);
+  std::memcpy(&texture->pixels[8], "\0\0\xff\xff", 4);
+  texture->MarkRowsChanged(2, 1);
+  Frame({{.mesh = &quad, .texture = texture.get()}});
+  // Screen rows of 4 pixels each, the texture's top row at the top.
+  EXPECT_EQ(At(8, 14), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(At(8, 10), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(At(8, 6), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(At(8, 2), (Rgba{255, 0, 0, 255}));
+
+  std::fill(texture->pixels.begin(), texture->pixels.end(), std::uint8_t{255});
+  texture->MarkChanged();
+  Frame({{.mesh = &quad, .texture = texture.get()}});
+  for (int y : {2, 6, 10, 14}) EXPECT_EQ(At(8, y), (Rgba{255, 255, 255, 255})) << y;
 }
 
 TEST_F(RendererTest, APictureFromAFileFreesItsPixelsOnceUploadedAndKeepsDrawing) {

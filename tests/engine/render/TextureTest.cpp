@@ -72,5 +72,34 @@ TEST(TextureTest, CreateFillsAndRefusesImpossibleSizes) {
   EXPECT_EQ(Texture::White()->GetPixel(0, 0), Color::White());
 }
 
+TEST(TextureTest, ChangedRowsCoverEveryChangeSinceAVersionOrSayTheWholeIsToGo) {
+  auto t = Texture::Create(4, 16);
+  const std::uint64_t start = t->Version();
+  int top = -1, bottom = -1;
+  t->MarkRowsChanged(3, 2);
+  t->MarkRowsChanged(8, 1);
+  ASSERT_TRUE(t->ChangedRowsSince(start, top, bottom));
+  EXPECT_EQ(top, 3);
+  EXPECT_EQ(bottom, 9);
+  ASSERT_TRUE(t->ChangedRowsSince(start + 1, top, bottom));  // after the first: the second alone
+  EXPECT_EQ(top, 8);
+  EXPECT_EQ(bottom, 9);
+  t->MarkRowsChanged(14, 10);  // cut at the last row
+  ASSERT_TRUE(t->ChangedRowsSince(start + 2, top, bottom));
+  EXPECT_EQ(bottom, 16);
+
+  // A whole change hides the rows before it; so do more row changes than are kept.
+  t->MarkChanged();
+  const std::uint64_t whole = t->Version();
+  EXPECT_FALSE(t->ChangedRowsSince(start, top, bottom));
+  for (int i = 0; i < 8; ++i) t->MarkRowsChanged(i, 1);
+  ASSERT_TRUE(t->ChangedRowsSince(whole, top, bottom));
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(bottom, 8);
+  t->MarkRowsChanged(9, 1);
+  EXPECT_FALSE(t->ChangedRowsSince(whole, top, bottom));
+  EXPECT_FALSE(t->ChangedRowsSince(whole - 1, top, bottom));
+}
+
 }  // namespace
 }  // namespace engine
