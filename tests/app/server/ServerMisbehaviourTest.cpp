@@ -95,7 +95,11 @@ struct World {
     server = std::make_unique<httplib::SSLServer>((folder + "/c.pem").c_str(), (folder + "/k.pem").c_str());
     auto handle = [this](const httplib::Request& request, httplib::Response& response) {
       const int hit = ++hits;
-      bodies.push_back(request.body);
+      {
+        // Requests are served on several threads.
+        std::lock_guard lock(pathsMutex);
+        bodies.push_back(request.body);
+      }
       const std::string ok = R"({"resultData":{"userName":"null","responseDate":"20240101000000"},"resultCode":0})";
       switch (this->act) {
         case Act::Ok:
@@ -204,8 +208,8 @@ struct World {
   Gate gate;
   Gate slices[kSlices];
   std::atomic<int> hits{0};
+  std::mutex pathsMutex;  // guards bodies and paths
   std::vector<std::string> bodies;
-  std::mutex pathsMutex;
   std::vector<std::string> paths;
   engine::Ref<cApiProbe> probe;
 };

@@ -244,7 +244,7 @@ TEST(MasterTables, FillsInABackgroundJobAndLooksUpByIdGroupAndBonus) {
   bonuses->data->assign({a, b});
   runner->StartRoutine(db->InitLoginBonus(bonuses));
   ASSERT_TRUE(host.RunUntil(
-      [&] { return db->m_LoginBonusData.size() == 2 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+      [&] { return engine::Mathf::Approximately(db->InitProgress, 1) && db->m_LoginBonusData.size() == 2; }));
   EXPECT_EQ(db->GetLoginBonus(2, 3, 2)->id, 6);
   EXPECT_EQ(db->GetLoginBonus(1, 3, 1), nullptr);
   EXPECT_EQ(db->GetLoginBonus(5)->os_type, 1);
@@ -256,13 +256,13 @@ TEST(MasterTables, FillsInABackgroundJobAndLooksUpByIdGroupAndBonus) {
   items->data->push_back({101, 0, "券", {}, 0, 0, 0, {}, {}});
   runner->StartRoutine(db->InitItemData(items));
   ASSERT_TRUE(host.RunUntil(
-      [&] { return cDatabaseManager::GetItemDataCount() == 1 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+      [&] { return engine::Mathf::Approximately(db->InitProgress, 1) && cDatabaseManager::GetItemDataCount() == 1; }));
   ASSERT_NE(db->GetPresentInfo(1)->Item(), nullptr);
   EXPECT_EQ(*db->GetPresentInfo(1)->Item()->item_name, "券");
   EXPECT_EQ(db->GetPresentInfo(3)->Item(), nullptr);
   runner->StartRoutine(db->InitItemData(std::make_shared<api::cReceiveGetMasterItemData>()));
   ASSERT_TRUE(host.RunUntil(
-      [&] { return cDatabaseManager::GetItemDataCount() == 0 && engine::Mathf::Approximately(db->InitProgress, 1); }));
+      [&] { return engine::Mathf::Approximately(db->InitProgress, 1) && cDatabaseManager::GetItemDataCount() == 0; }));
 }
 
 TEST(UserData, RepliesFillTheUserAndRowArraysAreSharedNotCopied) {
