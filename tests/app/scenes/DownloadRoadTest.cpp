@@ -56,6 +56,8 @@ struct DownloadRoad : ::testing::Test {
   DownloadRoad() {
     server.Route("/content/(.+)", [this](const test::TestRequest& request) {
       const std::string relative = request.path.substr(std::string("/content/").size());
+      if (relative == "Android/Android" && damagedManifest)
+        return test::TestReply{200, "application/octet-stream", "not a package"};
       if (relative != "Android/Android") {
         ++downloads;
         if (down) return test::TestReply{500, "text/plain", "down"};
@@ -122,7 +124,8 @@ struct DownloadRoad : ::testing::Test {
   test::HeadlessGl gl;
   test::TestHost host{StandIns()};
   std::atomic<int> downloads{0};
-  std::atomic<bool> down{false};  // every package request fails while set
+  std::atomic<bool> down{false};             // every package request fails while set
+  std::atomic<bool> damagedManifest{false};  // the dependency manifest arrives as bytes that do not open
 };
 
 }  // namespace
@@ -196,4 +199,20 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
   ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
   EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
   EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.0.0");  // nothing installed
+}
+
+// The title button of a popup that comes in a later step of the road (here the home model's, whose
+// dependency manifest arrives damaged) leads to the title too: the step that was running ends, and
+// its end does not carry the title road past the title's load.
+TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitle) {
+  ChooseDownload(false);
+  damagedManifest = true;
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
+  auto popup = Transition()->PopupContainer().begin()->second;
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  popup->OnClick_RightButton();  // to the title
+  ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
 }
