@@ -34,6 +34,7 @@ ZEFRA_TYPE(cSceneTitle, cScene) {
       .Operation("OnClickRegistSendButton", &cSceneTitle::OnClickRegistSendButton)
       .Operation("Action_ToSetRegistInfo", &cSceneTitle::Action_ToSetRegistInfo)
       .Operation("IsLoginReady", &cSceneTitle::IsLoginReady)
+      .Operation("ResumeLogin", &cSceneTitle::ResumeLogin)
       .Operation("OnInitPopup", &cSceneTitle::OnInitPopup)
       .Operation("OnInitWebView", &cSceneTitle::OnInitWebView)
       .Operation("OnShowWebView", &cSceneTitle::OnShowWebView)

@@ -110,6 +110,10 @@ class cSceneTitle : public cScene {
   // Whether the login of this scene has finished: logged in and the resource base address known.
   // The start label's tap waits for it, so a tap during the login is kept.
   bool IsLoginReady() const { return m_LoginOk && m_BaseUrlOk; }
+  // Asks for the login again when it ended without success and nothing leads on from that: no call
+  // running or waiting for a retry, no popup and no page open (a refused call's popup has only OK,
+  // and without this a later start tap or news tap would wait for the login for good).
+  void ResumeLogin();
 
   // ---- Popups, pages, news and terms ----
   void OnInitPopup(int type);

@@ -70,6 +70,14 @@ void cSceneTitle::OnGetBaseUrl(const std::shared_ptr<S::cReceiveGetBaseUrl>& rep
   m_BaseUrlOk = true;
 }
 
+void cSceneTitle::ResumeLogin() {
+  if (IsLoginReady() || !m_Setuzoku) return;  // through, or not asked for yet
+  if (cSystem::m_WebViewEnable || CurrentPopupCount() > 0) return;
+  if (cSystem::ServerMgr && (cSystem::ServerMgr->RequestCount() > 0 || cSystem::ServerMgr->NotifyCount() > 0)) return;
+  m_LoginOk = m_BaseUrlOk = false;
+  m_Setuzoku = false;  // the next frame asks for getInfo again
+}
+
 // ---- First start, user entry, user update -------------------------------------------------------
 
 void cSceneTitle::CheckFirstStart() {

@@ -324,7 +324,10 @@ bool cSceneTitle::NewsStep(int id) {
   const bool firstCall = IsFirstActionRoutine(id);
   if (m_FsmInvokeInit) {
     // The list is the user's own: it is asked for once the login has given the user id.
-    if (!m_LoginOk) return false;
+    if (!m_LoginOk) {
+      ResumeLogin();
+      return false;
+    }
     m_ConnectInfo.Reset();
     if (cSystem::ServerMgr) cSystem::ServerMgr->Connect_GetNewsInfo(engine::Ref<cBehaviourEx>(this), BasicUserId(), 0);
     m_FsmInvokeInit = false;

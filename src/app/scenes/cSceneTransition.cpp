@@ -124,6 +124,12 @@ void cSceneTransition::OnToUpdate() {
 }
 
 void cSceneTransition::OnToTitle() {
+  // The road to the title may start in the middle of another one (a failed transfer's title
+  // button): that road's running step ends here. Left running, its end would send its
+  // "TRANSITION" into the title road, which then reaches Enter before the title is loaded and
+  // waits there for good.
+  if (m_NowRoutineId != ROUTINE_ID_NONE) StopRoutine(m_NowRoutineId);
+  m_NowRoutineId = ROUTINE_ID_NONE;
   m_IsLoadedFinished = true;
   m_UsageFirstAwakePerth = 0;
   m_ServerConnectValue = NO_SERVER_CONNECT;

@@ -499,7 +499,6 @@ void cContentPackageManager::ReportFailure(const std::string& package, const std
 bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {
   if (auto* item = dynamic_cast<Item*>(subject.get())) {
     engine::Ref<Item> ref(item);
-    m_LastConnectItem = ref;
     // A copy: the handlers below send messages of their own.
     const std::deque<Library::DesignPattern::cSubjectData::cData> messages = item->SubjectData().m_pData;
     const std::string name = item->m_FileName;
@@ -515,6 +514,7 @@ bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {
                                    "\nCRC : " + std::to_string(crc ? *crc : 0) +
                                    "\nHash : " + Hex32(hash ? *hash : engine::Hash128{});
           Debug::LogError("[ERROR] " + text);
+          m_LastConnectItem = ref;
           ReportFailure(name, text);
           break;
         }
@@ -522,6 +522,7 @@ bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {
           const std::string* url = message.Get<std::string>(0);
           const std::string text = "タイムアウト (" + (url ? *url : std::string());
           Debug::LogError("[ERROR] " + text);
+          m_LastConnectItem = ref;
           ReportFailure(name, text);
           break;
         }
@@ -596,7 +597,15 @@ void cContentPackageManager::ReleaseMap() {
 }
 
 void cContentPackageManager::RetryLastConnect() {
+  // Every failed load is retried, not only the last one to fail: a transfer can fail while an
+  // earlier one's file is still being written, and a load left failed would hold its requester
+  // (the loading screen counts it) for good, with no popup left to retry it.
   if (m_LastConnectItem) m_LastConnectItem->RetryConnect();
+  std::vector<engine::Ref<Item>> items;
+  for (const auto& [name, item] : m_ContentPackageInfo)
+    if (item && item != m_LastConnectItem) items.push_back(item);
+  for (const auto& item : items)
+    if (item) item->RetryConnect();
 }
 
 // ---- Queries -------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 // downloads do not. Every failure (a transfer error or time-out, a package that does not open, a
 // download that cannot be written, an unsafe file name) reaches somebody: the first reservation
 // group with a live requester, else the current scene (s_CurrentScene); the transfer queue is paused
-// only when somebody was told, and RetryLastConnect resumes the failed load. A file that failed to
+// only when somebody was told, and RetryLastConnect resumes every failed load. A file that failed to
 // open is removed, so the retry fetches it again.
 //
 // Reference counts: the creating request holds the first reference (a download none); every later

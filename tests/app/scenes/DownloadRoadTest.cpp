@@ -56,9 +56,12 @@ struct DownloadRoad : ::testing::Test {
   DownloadRoad() {
     server.Route("/content/(.+)", [this](const test::TestRequest& request) {
       const std::string relative = request.path.substr(std::string("/content/").size());
+      if (relative == "Android/Android" && damagedManifest)
+        return test::TestReply{200, "application/octet-stream", "not a package"};
       if (relative != "Android/Android") {
         ++downloads;
-        if (down) return test::TestReply{500, "text/plain", "down"};
+        if (down || relative == std::string("Android/") + failing.load())
+          return test::TestReply{500, "text/plain", "down"};
       }
       const fs::path file = kContent / relative;
       if (!fs::is_regular_file(file)) return test::TestReply{404, "text/plain", "none"};
@@ -123,6 +126,9 @@ struct DownloadRoad : ::testing::Test {
   test::TestHost host{StandIns()};
   std::atomic<int> downloads{0};
   std::atomic<bool> down{false};  // every package request fails while set
+  std::atomic<bool> damagedManifest{false};
+  std::atomic<const char*> failing{
+      ""};  // the one package that fails while set  // the dependency manifest arrives as bytes that do not open
 };
 
 }  // namespace
@@ -196,4 +202,46 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
   ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
   EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
   EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.0.0");  // nothing installed
+}
+
+// The title button of a popup that comes in a later step of the road (here the home model's, whose
+// dependency manifest arrives damaged) leads to the title too: the step that was running ends, and
+// its end does not carry the title road past the title's load.
+TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitle) {
+  ChooseDownload(false);
+  damagedManifest = true;
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
+  auto popup = Transition()->PopupContainer().begin()->second;
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  popup->OnClick_RightButton();  // to the title
+  ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
+}
+
+// A transfer can fail while an earlier one's file is still being written, so that the earlier one
+// reports its end after the failure: the popup's retry still retries the failed one, and the
+// download completes.
+TEST_F(DownloadRoad, TheRetryRetriesTheFailedDownloadWhenAnotherEndsAfterIt) {
+  ChooseDownload(true);
+  ASSERT_GE(cSystem::m_dlFiles.size(), 2u);
+  static const std::string kFailing = cSystem::m_dlFiles.front();
+  failing = kFailing.c_str();
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
+  auto popup = Transition()->PopupContainer().begin()->second;
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  // Another package's end, reported after the failure as a late file write reports it.
+  auto late = engine::SceneObject::Create("Reference")->AddComponent<cContentPackageReferenceItem>();
+  late->m_FileName = "story/se/late";
+  late->SubjectData().Add(Library::Common::qbzDefine::eSendType::ConnectFinished, {});
+  cSystem::ContentPackageMgr->Notify(engine::Ref<cBehaviourEx>(late.get()));
+  failing = "";
+  popup->OnClick_LeftButton();  // retry
+  ASSERT_TRUE(host.RunUntil([] { return !cSystem::ConnectMgr->PauseNetwork; }));
+  Until([] { return ActiveScene() == "Home"; });
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.1.0");
 }

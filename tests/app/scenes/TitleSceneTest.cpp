@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -425,6 +426,55 @@ TEST_F(Title, AServerErrorEndsItsStepSoThatTheNextStepStillSends) {
   ASSERT_TRUE(host.RunUntil([&] { return Calls().size() > before; }, 100000)) << "the news step never sent";
   EXPECT_EQ(Calls().back(), "GetNewsInfo/1");
   ASSERT_TRUE(host.RunUntil([&] { return State(scene) != "News"; }, 100000));
+}
+
+// A refused login step (its popup has only OK) leaves the login unfinished: the next start tap asks
+// for it again instead of waiting for it for good, and the news does the same.
+TEST_F(Title, AStartTapAfterARefusedLoginAsksForTheLoginAgain) {
+  {
+    std::lock_guard lock(mutex);
+    replies["getBaseUrl"] = json{{"resultCode", 9}, {"resultData", json::object()}};
+  }
+  auto scene = Load();
+  scene->m_MainFsm->SendEvent("DECIDE");
+  ASSERT_TRUE(host.RunUntil([&] { return Open(scene).size() == 1; }, 100000));
+  Ref<cPopup> popup = Open(scene).front();
+  popup->OnClick_RightButton();  // OK
+  ASSERT_TRUE(host.RunUntil([&] { return !popup; }));
+  Settle();
+  EXPECT_EQ(State(scene), "Title");
+  EXPECT_FALSE(scene->IsLoginReady());
+  {
+    std::lock_guard lock(mutex);
+    replies["getBaseUrl"] = Reply({{"baseUrl", "/content/"}, {"responseDate", "20240101090000"}});
+  }
+  scene->m_MainFsm->SendEvent("DECIDE");
+  ASSERT_TRUE(host.RunUntil([] { return cSystem::SceneCtrl->NextSceneName == "Home"; }, 100000)) << State(scene);
+  const auto calls = Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "getBaseUrl"), 2);
+
+  // The news of a title whose login was refused (the second start authenticates).
+  json authentication;
+  {
+    std::lock_guard lock(mutex);
+    authentication = replies["authentication"];
+    replies["authentication"] = json{{"resultCode", 9}, {"resultData", json::object()}};
+  }
+  host.Frame(3);
+  auto again = Load();
+  ASSERT_TRUE(host.RunUntil([&] { return Open(again).size() == 1; }, 100000));
+  popup = Open(again).front();
+  popup->OnClick_RightButton();
+  ASSERT_TRUE(host.RunUntil([&] { return !popup; }));
+  Settle();
+  EXPECT_FALSE(again->IsLoginReady());
+  {
+    std::lock_guard lock(mutex);
+    replies["authentication"] = authentication;
+  }
+  again->m_MainFsm->SendEvent("NEWS");
+  ASSERT_TRUE(host.RunUntil([&] { return State(again) != "News"; }, 100000)) << "the news waited for the login";
+  EXPECT_TRUE(again->IsLoginReady());
 }
 
 }  // namespace
