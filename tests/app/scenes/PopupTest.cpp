@@ -23,6 +23,7 @@
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "support/PageFlags.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -51,9 +52,7 @@ ZEFRA_TYPE(cPopupTestObserver, cBehaviourEx) {}
 namespace {
 
 void ResetWebViewFlags() {
-  cSystem::m_WebViewEnable = cSystem::m_WebViewOpenOk = cSystem::m_WebViewCloseOk = false;
-  cSystem::m_WebViewCloseNext = cSystem::m_WebViewError = 0;
-  cSystem::m_WavViewObj = nullptr;
+  test::ResetPageFlags();
   cSystem::m_ConnectWait = false;
 }
 
@@ -425,11 +424,7 @@ TEST_F(Popup, ATapOnAButtonWhileThePopupScalesInIsKept) {
   engine::Object::DestroyNow(&reference->sceneObject());
 
   const auto pointer = [&](engine::TouchPhase phase, engine::Vector2 at) {
-    engine::InputEvent e;
-    e.type = engine::InputEvent::Type::Pointer;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
+    host.Touch(phase, at);
     host.Frame();
   };
   for (int frames = 0; frames <= 9; ++frames) {  // the opening lasts 0.26 s, 8 frames

@@ -31,14 +31,7 @@ bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std:
 
 struct Touches {
   explicit Touches(test::TestHost& h) : host(h) {}
-  void Push(TouchPhase phase, Vector2 at, int finger = 0) {
-    InputEvent e;
-    e.type = InputEvent::Type::Pointer;
-    e.fingerId = finger;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
-  }
+  void Push(TouchPhase phase, Vector2 at, int finger = 0) { host.Touch(phase, at, finger); }
   void Step(TouchPhase phase, Vector2 at, int finger = 0) {
     Push(phase, at, finger);
     host.Frame();
