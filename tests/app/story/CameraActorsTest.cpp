@@ -18,7 +18,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "support/TestHost.h"
 
-using engine::InputEvent;
 using engine::Ref;
 using engine::SceneObject;
 using engine::TouchPhase;

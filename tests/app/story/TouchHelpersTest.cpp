@@ -13,7 +13,6 @@
 #include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
-using engine::InputEvent;
 using engine::Quaternion;
 using engine::Ref;
 using engine::SceneObject;
