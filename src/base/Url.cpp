@@ -2,14 +2,14 @@
 
 namespace base {
 
-std::string PercentEncode(std::string_view text, bool spaceAsPlus) {
+std::string PercentEncode(std::string_view text, bool spaceAsPlus, std::string_view kept) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            kept.find(ch) != std::string_view::npos;
     if (unreserved) {
       out += ch;
     } else if (c == ' ' && spaceAsPlus) {

@@ -44,6 +44,8 @@ TEST(Url, PercentEncodingKeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(base::PercentEncode("a b+c", true), "a+b%2Bc");
   EXPECT_EQ(base::PercentEncode("東"), "%E6%9D%B1");  // each UTF-8 byte
   EXPECT_EQ(base::PercentEncode(std::string("\0\n", 2)), "%00%0A");
+  // Another set of kept punctuation: only that set stays.
+  EXPECT_EQ(base::PercentEncode(std::string("*~-a\0", 5), true, "*"), "*%7E%2Da%00");
   // Path segments: dot segments alone are encoded too; dots inside a name stay.
   EXPECT_EQ(base::PercentEncodePathSegment(".."), "%2E%2E");
   EXPECT_EQ(base::PercentEncodePathSegment("."), "%2E");

@@ -8,18 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/storage/cObjectPoolManager.h"
-#include "app/storage/cPreferenceManager.h"
-#include "app/story/cAudioManager.h"
 #include "app/story/cStoryScript.h"
 #include "app/story/cStoryScriptCheck.h"
 #include "engine/core/Asset.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
-#include "engine/fsm/StateMachine.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "fuzz/FuzzHost.h"
+#include "support/StoryStage.h"
 
 namespace {
 
@@ -52,21 +46,14 @@ void CheckText(std::string_view text) {
   (void)cStoryScriptCheck::Check("fuzz", text, cStoryScriptCheck::Context{});
 }
 
-// The player's managers and its home state machine, made once.
+// The player's managers and the canvas of the talk windows, made once.
 engine::Ref<engine::SceneObject> Canvas() {
   static engine::Ref<engine::SceneObject> canvas = [] {
-    cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
-    cSystem::PrefMgr = cPreferenceManager::Instance();
-    cSystem::AudioMgr = cAudioManager::Instance();
-    cSystem::PrefMgr->SaveData->MessageSpeed = 5;
-    cSystem::PrefMgr->SaveData->UserName = "ミナ";
+    test::StoryStage::SetManagers();
     cStoryScript::s_LoadTemplate = [](const std::string&, const std::string& asset) {
       return engine::Resources::Exists(asset) ? engine::Resources::Load<engine::Template>(asset) : nullptr;
     };
-    auto made = engine::SceneObject::Create("Canvas");
-    made->AddComponent<engine::RectTransform>();
-    made->AddComponent<engine::Canvas>();
-    return made;
+    return test::StoryStage::Canvas();
   }();
   return canvas;
 }
@@ -78,15 +65,13 @@ void Play(std::string_view text) {
   const std::string name = "fuzz" + std::to_string(++count);
   const std::string path = fuzz::ScratchAssets() + "/Story/" + name + ".txt";
   std::ofstream(path, std::ios::binary) << text;
-  auto message = engine::SceneObject::Instantiate(
-      *engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"), &canvas->transform());
-  auto story = message->GetComponent<cStoryScript>();
-  auto main = engine::SceneObject::Create("Home")->AddComponent<engine::StateMachine>();
-  main->LoadGraph(
-      "states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
-      "  NameInput:\n    transitions: {DONE: TouchStart}\n",
-      "fuzz main");
-  story->m_MainSceneFsm = main;
+  test::StoryStage stage;
+  stage.Open(*canvas,
+             "states:\n  TouchStart:\n    transitions: {NAME_INPUT: NameInput}\n"
+             "  NameInput:\n    transitions: {DONE: TouchStart}\n",
+             "fuzz main");
+  auto& message = stage.message;
+  auto& story = stage.story;
   host.Frame();
   story->m_StoryScriptFileName = name;
   message->SetActive(true);
@@ -95,7 +80,7 @@ void Play(std::string_view text) {
     if (frame % 4 == 3 && story) story->OnMessageCheck();  // the reader taps on
   }
   if (message) engine::Object::Destroy(message.get());
-  if (main) engine::Object::Destroy(&main->sceneObject());
+  if (stage.mainFsm) engine::Object::Destroy(&stage.mainFsm->sceneObject());
   host.Frame();
   std::remove(path.c_str());
 }

@@ -33,28 +33,45 @@ struct StoryStage {
   StoryStage(TestHost& host, const std::string& mainGraph) {
     host.Start();
     cSystem::LoadGlobalSetting();  // the save's cipher settings: closeness gains are saved
+    SetManagers();
+    // The package files are also built-in resources at the same paths.
+    cStoryScript::s_LoadTemplate = [](const std::string&, const std::string& asset) {
+      return engine::Resources::Load<engine::Template>(asset);
+    };
+    ownsManagers_ = true;
+    Open(*Canvas(), mainGraph, "test main");
+    host.Frame();
+  }
+  // The pieces, for a caller that keeps its managers and canvas over many talk windows.
+  StoryStage() = default;
+
+  // The player's managers on the root state, the reader "ミナ" at speed 5.
+  static void SetManagers() {
     cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
     cSystem::PrefMgr = cPreferenceManager::Instance();
     cSystem::AudioMgr = cAudioManager::Instance();
     cSystem::PrefMgr->SaveData->MessageSpeed = 5;
     cSystem::PrefMgr->SaveData->UserName = "ミナ";
-    // The package files are also built-in resources at the same paths.
-    cStoryScript::s_LoadTemplate = [](const std::string&, const std::string& asset) {
-      return engine::Resources::Load<engine::Template>(asset);
-    };
+  }
+  static engine::Ref<engine::SceneObject> Canvas() {
     auto canvas = engine::SceneObject::Create("Canvas");
     canvas->AddComponent<engine::RectTransform>();
     canvas->AddComponent<engine::Canvas>();
+    return canvas;
+  }
+  // The talk window under `canvas`, its player tied to a new main machine of `mainGraph`. Nothing
+  // runs before the next frame.
+  void Open(engine::SceneObject& canvas, const std::string& mainGraph, const std::string& graphName) {
     message = engine::SceneObject::Instantiate(
-        *engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"), &canvas->transform());
+        *engine::Resources::Load<engine::Template>("Template/Story/StoryMessage"), &canvas.transform());
     story = message->GetComponent<cStoryScript>();
     fsm = message->GetComponent<engine::StateMachine>();
     mainFsm = engine::SceneObject::Create("Home")->AddComponent<engine::StateMachine>();
-    mainFsm->LoadGraph(mainGraph, "test main");
+    mainFsm->LoadGraph(mainGraph, graphName);
     story->m_MainSceneFsm = mainFsm;
-    host.Frame();
   }
   ~StoryStage() {
+    if (!ownsManagers_) return;
     cStoryScript::s_LoadTemplate = nullptr;
     cSystem::ObjPoolMgr = {};
     cSystem::PrefMgr = {};
@@ -77,6 +94,9 @@ struct StoryStage {
   engine::Ref<cStoryScript> story;
   engine::Ref<engine::StateMachine> fsm;
   engine::Ref<engine::StateMachine> mainFsm;
+
+ private:
+  bool ownsManagers_ = false;  // the full stage sets the managers and clears them again
 };
 
 }  // namespace test

@@ -124,16 +124,30 @@ bool TestHost::RunUntil(const std::function<bool()>& condition, int maxFrames) {
   return false;
 }
 
+bool TestHost::RunUntilInRealTime(const std::function<bool()>& condition, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition() && std::chrono::steady_clock::now() < deadline) {
+    runtime_->WaitForBackgroundWork(0.05);
+    runtime_->StepFrame(0);
+    std::this_thread::yield();
+  }
+  if (condition()) return true;
+  ADD_FAILURE() << "the condition did not hold within " << seconds << " s of frames without game time";
+  return false;
+}
+
+void TestHost::Touch(engine::TouchPhase phase, engine::Vector2 screenPoint, int finger) {
+  engine::InputEvent e;
+  e.type = engine::InputEvent::Type::Pointer;
+  e.fingerId = finger;
+  e.phase = phase;
+  e.position = screenPoint;
+  runtime_->PushInput(e);
+}
+
 void TestHost::Tap(engine::Vector2 screenPoint) {
-  engine::InputEvent press;
-  press.type = engine::InputEvent::Type::Pointer;
-  press.fingerId = 0;
-  press.phase = engine::TouchPhase::Began;
-  press.position = screenPoint;
-  engine::InputEvent release = press;
-  release.phase = engine::TouchPhase::Ended;
-  runtime_->PushInput(press);
-  runtime_->PushInput(release);
+  Touch(engine::TouchPhase::Began, screenPoint);
+  Touch(engine::TouchPhase::Ended, screenPoint);
   Frame(2);
 }
 

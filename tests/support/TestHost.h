@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
@@ -84,8 +85,13 @@ class TestHost {
   // machine a loopback TLS handshake can outlast thousands of frames.
   bool RunUntil(const std::function<bool()>& condition, int maxFrames = 300);
   static constexpr double kBackgroundSeconds = 30;
-  // A press and a release of finger 0 at a screen point (pixels from the bottom left); runs the two
-  // frames in which they are seen.
+  // Steps frames of no game time until the condition holds (tested before each frame), for at most
+  // `seconds` of real time; fails the test after that. For waits on the network, which runs in real
+  // time: frames that take no game time let no transfer time out early.
+  bool RunUntilInRealTime(const std::function<bool()>& condition, double seconds = 30);
+  // A touch of one finger at a screen point (pixels from the bottom left), seen in the next frame.
+  void Touch(engine::TouchPhase phase, engine::Vector2 screenPoint, int finger = 0);
+  // A press and a release of finger 0 at a screen point; runs the two frames in which they are seen.
   void Tap(engine::Vector2 screenPoint);
   // Announces errors or caught exceptions that this test expects: the test fails unless exactly
   // this many (in total, over every call) are logged while the host lives.

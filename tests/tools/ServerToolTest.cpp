@@ -469,12 +469,8 @@ TEST_F(ServerTool, ServesTheBuiltContentThatTheAppLoads) {
     manager->RequestLoad(recorders.back(), w.package, w.asset, entry->Hash.ToHash(), entry->CRC, *w.type, false, false,
                          -1, false);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto all = [&] { return std::all_of(recorders.begin(), recorders.end(), [](auto& r) { return r->done; }); };
-  while (!all() && std::chrono::steady_clock::now() < deadline) {
-    host.runtime().WaitForBackgroundWork(10.0);
-    host.runtime().StepFrame(0);
-  }
+  host.RunUntilInRealTime(
+      [&] { return std::all_of(recorders.begin(), recorders.end(), [](auto& r) { return r->done; }); }, 60);
   // A failed transfer holds the queue (until a retry nobody makes here): name it first.
   for (std::size_t i = 0; i < wanted.size(); ++i)
     EXPECT_TRUE(recorders[i]->error.empty()) << wanted[i].package << ": " << recorders[i]->error;

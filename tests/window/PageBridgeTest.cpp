@@ -24,6 +24,7 @@
 #include "engine/ui/Canvas.h"
 #include "host/HostPlatform.h"
 #include "host/QtTestApp.h"
+#include "support/PageFlags.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -32,20 +33,12 @@ using engine::SceneObject;
 
 namespace {
 
-void ResetFlags() {
-  cSystem::m_WebViewEnable = cSystem::m_WebViewOpenOk = cSystem::m_WebViewCloseOk = false;
-  cSystem::m_WebViewCloseNext = cSystem::m_WebViewError = 0;
-  cSystem::m_OnChangeDate = false;
-  cSystem::m_WavViewObj = nullptr;
-  cSystem::m_WebViewType = cSystem::eWebViewlType::news;
-}
-
 class PageBridge : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
     if (!hosttest::DisplayApp(why)) GTEST_SKIP() << why;
-    ResetFlags();
+    test::ResetPageFlags();
     window_ = std::make_unique<QOpenGLWidget>();
     window_->resize(540, 960);
     window_->show();
@@ -72,7 +65,7 @@ class PageBridge : public testing::Test {
   void TearDown() override {
     host_.reset();  // the views go with their objects, before the window
     window_.reset();
-    ResetFlags();
+    test::ResetPageFlags();
   }
 
   // Browser events only: the app's clock stands still, so a slow browser start cannot look like a

@@ -10,6 +10,7 @@
 #include "app/server/cVersionCheck.h"
 #include "app/storage/cPreferenceManager.h"
 #include "base/NumberFormat.h"
+#include "base/Url.h"
 #include "base/Utf.h"
 #include "engine/core/Application.h"
 #include "engine/core/CrashReports.h"
@@ -98,23 +99,8 @@ std::string MaskUserIds(std::string text, const std::vector<std::string>& known)
   return out;
 }
 
-std::string FormEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '*') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+// The chat's form rules: "*" stays as it is and "~" is encoded.
+std::string FormEncode(std::string_view text) { return base::PercentEncode(text, true, "-._*"); }
 
 // ---- Settings ---------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/frame/cSystem.h"
+#include "app/scenes/PopupTexts.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "engine/core/SceneObject.h"
@@ -33,9 +34,7 @@ inline cUserDataInfo::cUserInfo* LoginUser() {
 }
 
 // The caption every home popup starts with, before its own replaces it.
-inline std::string DefaultCaption() {
-  return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize("popup_network_new_caption") : std::string();
-}
+using popup_text::DefaultCaption;
 
 // The object at `path` under `parent` (a path of names, not a search), or none.
 inline engine::Ref<engine::SceneObject> ChildOf(const engine::Ref<engine::SceneObject>& parent, std::string_view path) {

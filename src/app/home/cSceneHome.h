@@ -443,7 +443,6 @@ class cSceneHome : public cScene {
   void ShowPageLater(engine::Ref<cPopup> popup, std::function<void()> after);
   void HidePage(const engine::Ref<cPopup>& popup);
   engine::Ref<cPopup> CreateHomeConfigPopup();
-  engine::Ref<cPopup> TakeGeneralPopup(bool manual_height);
   void FillPopup(const engine::Ref<cPopup>& popup, int type);
   void OpenWhenPageGone(int type);
   // A login-bonus reply of kind T in m_ConnectInfo, or null.

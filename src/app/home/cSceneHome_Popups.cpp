@@ -13,6 +13,7 @@
 #include "app/frame/cExtensions.h"
 #include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
+#include "app/scenes/PopupTexts.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
 #include "app/storage/cLocalizeManager.h"
@@ -26,14 +27,6 @@
 namespace {
 
 constexpr const char* kDateChangeBody = "日付をまたぎましたので\n再ログインが必要です。\n\nタイトルに戻ります。";
-constexpr const char* kConnectionErrorBody = "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。";
-constexpr const char* kLoginFailureBody =
-    "ログインできませんでした。\nご利用のユーザーアカウントに問題が発\n生している可能性があります\n\n"
-    "症状が改善しない場合は誠にお手数ですが\nがサポートへお問い合わせください。\n\nアプリケーションを終了します。";
-constexpr const char* kConnectionFailureBody =
-    "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。\n\n"
-    "症状が改善しない場合は誠にお手数ですが\nサポートへお問い合わせください。\n\nアプリケーションを終了します。";
-constexpr const char* kSystemErrorBody = "システムエラーが発生しました\n\nアプリケーションを終了します。";
 
 // Seconds between opening the store page and quitting.
 constexpr float kStoreQuitDelay = 0.5f;
@@ -99,11 +92,15 @@ void cSceneHome::OnInitPopup(int type) {
 }
 
 void cSceneHome::FillPopup(const engine::Ref<cPopup>& popup, int type) {
-  engine::Ref<cPopup> self = popup;
   // The right button and the close button do the same, then the popup closes (auto close).
   const auto both = [&popup](std::function<void()> action) {
     popup->SetRightButtonEvent(action);
     popup->SetCloseButtonEvent(std::move(action));
+  };
+  const auto rightOnly = [&popup](const char* text) {
+    popup->SetVisibleLeftButton(false);
+    popup->SetVisibleRightButton(true);
+    popup->SetRightButtonMessage(text);
   };
   const auto message = [&popup](const char* caption, const char* body, float height) {
     popup->SetCaptionMessage(caption);
@@ -112,12 +109,26 @@ void cSceneHome::FillPopup(const engine::Ref<cPopup>& popup, int type) {
     popup->SetFrameHeight(height);
     popup->IconType = cPopup::eIconType::None;
   };
-  const auto rightOnly = [&popup](const char* text) {
-    popup->SetVisibleLeftButton(false);
+  // A message with one button, which the close mark repeats.
+  const auto notice = [&](const char* caption, const char* body, float height, const char* button,
+                          std::function<void()> action) {
+    message(caption, body, height);
+    rightOnly(button);
+    both(std::move(action));
+  };
+  // An offer that asks for a choice: a close mark without an action would leave the home locked.
+  const auto offer = [&](const char* caption, const char* body, std::function<void()> no, std::function<void()> yes) {
+    message(caption, body, 1000);
+    popup->SetVisibleLeftButton(true);
     popup->SetVisibleRightButton(true);
-    popup->SetRightButtonMessage(text);
+    popup->SetLeftButtonMessage("いいえ");
+    popup->SetRightButtonMessage("はい");
+    popup->SetLeftButtonEvent(std::move(no));
+    popup->SetRightButtonEvent(std::move(yes));
+    popup->SetVisibleCloseButton(false);
   };
   const auto quit = [] { engine::Application::Quit(); };
+  using namespace popup_text;
 
   switch (type) {
     case 0: {
@@ -135,9 +146,7 @@ void cSceneHome::FillPopup(const engine::Ref<cPopup>& popup, int type) {
       break;
     }
     case 1:
-      message("確認", kDateChangeBody, 600);
-      rightOnly("閉じる");
-      both([] { LoadTitle(true); });
+      notice("確認", kDateChangeBody, 600, "閉じる", [] { LoadTitle(true); });
       break;
     case 2: {
       popup->SetCaptionMessage("ログインボーナス");
@@ -153,55 +162,32 @@ void cSceneHome::FillPopup(const engine::Ref<cPopup>& popup, int type) {
       break;
     }
     case 3:
-      message("アプリアップデート", "新しいアプリがあります\nストアからアップデートしてください\n", 1000);
-      popup->SetVisibleLeftButton(true);
-      popup->SetVisibleRightButton(true);
-      popup->SetLeftButtonMessage("いいえ");
-      popup->SetRightButtonMessage("はい");
-      popup->SetLeftButtonEvent(quit);
-      popup->SetRightButtonEvent([this] {
+      offer("アプリアップデート", "新しいアプリがあります\nストアからアップデートしてください\n", quit, [this] {
         engine::Application::OpenURL(CVal::WEB_STORE);
         StartRoutine(cExtensions::DelayMethod(this, kStoreQuitDelay, [] { engine::Application::Quit(); }));
       });
-      // The offer asks for a choice: a close mark without an action would leave the home locked.
-      popup->SetVisibleCloseButton(false);
       break;
     case 4:
-      message("リソースアップデート", "新しいリソースがあります。\nダウンロードして下さい。\n", 1000);
-      popup->SetVisibleLeftButton(true);
-      popup->SetVisibleRightButton(true);
-      popup->SetLeftButtonMessage("いいえ");
-      popup->SetRightButtonMessage("はい");
-      popup->SetLeftButtonEvent([] { cSystem::m_CameraControllerFlag = true; });
-      popup->SetRightButtonEvent([] { LoadTitle(false); });
-      popup->SetVisibleCloseButton(false);
+      offer(
+          "リソースアップデート", "新しいリソースがあります。\nダウンロードして下さい。\n",
+          [] { cSystem::m_CameraControllerFlag = true; }, [] { LoadTitle(false); });
       break;
     case 6:
-      message("エラー", kConnectionErrorBody, 600);
-      rightOnly("閉じる");
-      both([this] {
+      notice(kErrorCaption, kConnectionError, 600, "閉じる", [this] {
         if (m_QuitFlag) engine::Application::Quit();
       });
       break;
     case 7:
-      message("エラー", kDateChangeBody, 600);
-      rightOnly("閉じる");
-      both([] { LoadTitle(false); });
+      notice(kErrorCaption, kDateChangeBody, 600, "閉じる", [] { LoadTitle(false); });
       break;
     case 8:
-      message("エラー", kLoginFailureBody, 1000);
-      rightOnly("終了");
-      both(quit);
+      notice(kErrorCaption, kLoginFailure, 1000, kQuitButton, quit);
       break;
     case 9:
-      message("エラー", kConnectionFailureBody, 1000);
-      rightOnly("終了");
-      both(quit);
+      notice(kErrorCaption, kConnectionFailure, 1000, kQuitButton, quit);
       break;
     case 10:
-      message("エラー", kSystemErrorBody, 600);
-      rightOnly("終了");
-      both(quit);
+      notice(kErrorCaption, kSystemError, 600, kQuitButton, quit);
       break;
     default:
       // The default caption only. Closing it gives the home its touches back, else nothing would.
@@ -255,29 +241,11 @@ void cSceneHome::SetConfig(float value, int index) {
   StoreSave();
 }
 
-engine::Ref<cPopup> cSceneHome::TakeGeneralPopup(bool manual_height) {
-  auto popup = CreateGeneralPurposePopup();
-  if (!popup) return {};
-  popup->IsManualHeightChange = manual_height;
-  popup->PopType = cPopup::ePopType::ScaleFade;
-  popup->SetVisibleCloseButton(false);
-  return popup;
-}
-
 engine::Ref<cPopup> cSceneHome::CreatePopup_SingleButton(const std::string& caption, const std::string& body,
                                                          const std::string& button, std::function<void()> action) {
-  auto popup = TakeGeneralPopup(false);
+  auto popup = CreateGeneralPurposePopup();
   if (!popup) return {};
-  popup->ActivateCaption(!caption.empty());
-  popup->SetCaptionMessage(caption);
-  popup->ActivateBody(true);
-  popup->SetBodyMessage(body);
-  popup->SetBodyFontSize(38);
-  popup->SetVisibleLeftButton(false);
-  popup->SetVisibleRightButton(true);
-  popup->SetRightButtonMessage(button);
-  popup->ClearRightButtonEvent();
-  if (action) popup->SetRightButtonEvent(std::move(action));
+  popup->Fill(cPopup::SingleButton(caption, body, button, std::move(action)));
   popup->SetRightButtonClickEvent([this] { OnEmitSound_Decide(); });
   popup->Open();
   return popup;
@@ -287,22 +255,10 @@ engine::Ref<cPopup> cSceneHome::CreatePopup_TwinButton(const std::string& captio
                                                        const std::string& left_button, const std::string& right_button,
                                                        std::function<void()> left_action,
                                                        std::function<void()> right_action) {
-  auto popup = TakeGeneralPopup(false);
+  auto popup = CreateGeneralPurposePopup();
   if (!popup) return {};
-  popup->ActivateCaption(!caption.empty());
-  popup->SetCaptionMessage(caption);
-  popup->ActivateBody(true);
-  popup->SetBodyMessage(body);
-  popup->SetBodyFontSize(38);
-  popup->ClearLeftButtonEvent();
-  popup->ClearRightButtonEvent();
-  popup->ClearCloseButtonEvent();
-  popup->SetVisibleLeftButton(true);
-  popup->SetVisibleRightButton(true);
-  popup->SetLeftButtonMessage(left_button);
-  popup->SetRightButtonMessage(right_button);
-  if (left_action) popup->SetLeftButtonEvent(std::move(left_action));
-  if (right_action) popup->SetRightButtonEvent(std::move(right_action));
+  popup->Fill(
+      cPopup::TwinButton(caption, body, left_button, right_button, std::move(left_action), std::move(right_action)));
   popup->SetLeftButtonClickEvent([this] { OnPlaySECancel(); });
   popup->SetRightButtonClickEvent([this] { OnEmitSound_Decide(); });
   popup->Open();

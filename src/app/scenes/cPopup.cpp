@@ -321,6 +321,13 @@ cPopup::cContentButton cPopup::cContentButton::Show(std::optional<std::string> l
   return button;
 }
 
+cPopup::cContent cPopup::SingleButton(const std::string& caption, const std::string& body, const std::string& button,
+                                      Action action) {
+  cContent content = TwinButton(caption, body, {}, button, {}, std::move(action));
+  content.left = cContentButton::Hide();
+  return content;
+}
+
 cPopup::cContent cPopup::TwinButton(const std::string& caption, const std::string& body, const std::string& left_button,
                                     const std::string& right_button, Action left_action, Action right_action) {
   cContent content;

@@ -252,6 +252,10 @@ class cPopup : public cActor {
   void Fill(const cContent& content);
   // Fills and opens `popup` when there is one (a scene without the template gives none); returns it.
   static engine::Ref<cPopup> FillAndOpen(engine::Ref<cPopup> popup, const cContent& content);
+  // A message with one answer: caption (hidden when empty), body at 38, the right button only, no
+  // close mark.
+  static cContent SingleButton(const std::string& caption, const std::string& body, const std::string& button,
+                               Action action);
   // A question with two answers: caption (hidden when empty), body at 38, left and right buttons,
   // no close mark.
   static cContent TwinButton(const std::string& caption, const std::string& body, const std::string& left_button,

@@ -4,6 +4,7 @@
 
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
+#include "app/scenes/PopupTexts.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
 #include "app/scenes/cSceneTitle.h"
@@ -21,9 +22,7 @@ using eIcon = cPopup::eIconType;
 
 namespace {
 
-std::string DefaultCaption() {
-  return cSystem::LocalizeMgr ? cSystem::LocalizeMgr->Localize("popup_network_new_caption") : std::string();
-}
+using popup_text::DefaultCaption;
 
 struct cPopupText {
   const char* caption;
@@ -48,19 +47,11 @@ const cPopupText kPopupTexts[] = {
     {"利用規約の同意", eIcon::None,
      "利用規約が更新されています。\nアプリを利用するには利用規約への\n同意が必要です。\n\n", 800},
     {"確認", eIcon::None, "日付が変わりましたのでタイトルに戻ります。", 600},
-    {"エラー", eIcon::None, "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。", 600},
-    {"エラー", eIcon::None, "日付が変わりましたのでタイトルに戻ります。", 600},
-    {"エラー", eIcon::None,
-     "ログインできませんでした。\nご利用のユーザーアカウントに問題が発\n生している可能性があります\n\n症状が改善しない"
-     "場合は誠にお手数ですが\n"
-     "がサポートへお問い合わせください。\n\nアプリケーションを終了します。",
-     1000},
-    {"エラー", eIcon::None,
-     "サーバーに接続できませんでした。\nご利用の通信環境をご確認ください。\n\n症状が改善しない場合は誠にお手数ですが\n"
-     "サポートへお問い合わせください。\n\n"
-     "アプリケーションを終了します。",
-     1000},
-    {"エラー", eIcon::None, "システムエラーが発生しました\n\nアプリケーションを終了します。", 600},
+    {popup_text::kErrorCaption, eIcon::None, popup_text::kConnectionError, 600},
+    {popup_text::kErrorCaption, eIcon::None, "日付が変わりましたのでタイトルに戻ります。", 600},
+    {popup_text::kErrorCaption, eIcon::None, popup_text::kLoginFailure, 1000},
+    {popup_text::kErrorCaption, eIcon::None, popup_text::kConnectionFailure, 1000},
+    {popup_text::kErrorCaption, eIcon::None, popup_text::kSystemError, 600},
 };
 
 engine::Ref<engine::SceneObject> PageChild(const engine::Ref<cPopup>& popup) {
@@ -98,7 +89,11 @@ void cSceneTitle::OnInitPopup(int type) {
   const auto close = [popup] {
     if (popup) popup->Close();
   };
-  const auto quit = [] { engine::Application::Quit(); };
+  // Quits the app; the popup closes on the way out.
+  const auto quit = [close] {
+    engine::Application::Quit();
+    close();
+  };
   engine::Ref<cSceneTitle> self(this);
   switch (type) {
     case 0: {
@@ -115,10 +110,7 @@ void cSceneTitle::OnInitPopup(int type) {
       break;
     }
     case 1:
-      content.left = Button::Show("いいえ", [quit, close] {
-        quit();
-        close();
-      });
+      content.left = Button::Show("いいえ", quit);
       content.right = Button::Show("はい", [self, close] {
         engine::Application::OpenURL(CVal::WEB_STORE);
         if (self) self->StartRoutine(self->QuitLater(0.5f));
@@ -126,20 +118,14 @@ void cSceneTitle::OnInitPopup(int type) {
       });
       break;
     case 3:
-      content.left = Button::Show("いいえ", [quit, close] {
-        quit();
-        close();
-      });
+      content.left = Button::Show("いいえ", quit);
       content.right = Button::Show("はい", [self, close] {
         close();
         if (self) self->TransitionFSM("SWITCH_1");
       });
       break;
     case 4:
-      content.left = Button::Show("終了", [quit, close] {
-        quit();
-        close();
-      });
+      content.left = Button::Show(popup_text::kQuitButton, quit);
       content.right = Button::Show("確認", [self, close] {
         close();
         if (self) self->OnInitWebView(3);
@@ -161,11 +147,8 @@ void cSceneTitle::OnInitPopup(int type) {
       } else if (type == 6) {
         action = close;
       } else {
-        label = "終了";
-        action = [quit, close] {
-          quit();
-          close();
-        };
+        label = popup_text::kQuitButton;
+        action = quit;
       }
       content.left = Button::Hide();
       content.right = Button::Show(label, action);

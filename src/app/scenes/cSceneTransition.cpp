@@ -7,6 +7,7 @@
 #include "app/frame/Debug.h"
 #include "app/frame/cRealTime.h"
 #include "app/frame/cSystem.h"
+#include "app/scenes/PopupTexts.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
 #include "app/scenes/cTransitionLoading.h"
@@ -369,9 +370,9 @@ engine::Ref<cPopup> cSceneTransition::CreatePopup_TwinButton(const std::string& 
 // The shared handling's system-error popup, for a download list the app must not act on.
 void cSceneTransition::OpenSystemErrorPopup() {
   cPopup::cContent content;
-  content.caption = "エラー";
-  content.body = "システムエラーが発生しました\n\nアプリケーションを終了します。";
-  content.left = cPopup::cContentButton::Show("終了", [] { engine::Application::Quit(); });
+  content.caption = popup_text::kErrorCaption;
+  content.body = popup_text::kSystemError;
+  content.left = cPopup::cContentButton::Show(popup_text::kQuitButton, [] { engine::Application::Quit(); });
   content.right = cPopup::cContentButton::Hide();
   content.close = cPopup::cContentButton::Hide();
   content.manualHeight = 600;

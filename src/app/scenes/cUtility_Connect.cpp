@@ -2,6 +2,7 @@
 // so they are defined here with the scenes).
 #include "app/frame/cSystem.h"
 #include "app/frame/cUtility.h"
+#include "app/scenes/PopupTexts.h"
 #include "app/scenes/cFade.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cScene.h"
@@ -22,9 +23,6 @@ using eSendType = qbzDefine::eSendType;
 using Message = Library::DesignPattern::cSubjectData::cData;
 
 constexpr std::string_view kMaintenanceScene = "Maintenance";
-constexpr std::string_view kErrorCaption = "エラー";
-constexpr std::string_view kQuitButton = "終了";
-constexpr std::string_view kSystemErrorBody = "システムエラーが発生しました\n\nアプリケーションを終了します。";
 constexpr std::string_view kSessionBody = "セッションが切れました\n再ログインします";
 constexpr float kSystemErrorHeight = 600;
 // The cover before the maintenance scene: the palette's navy (#22335A), the app's dark colour.
@@ -223,9 +221,9 @@ bool cUtility::CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& su
       }
       case eSendType::ConnectSystemError: {
         PopupContent content;
-        content.caption = std::string(kErrorCaption);
-        content.body = std::string(kSystemErrorBody);
-        content.left = Button::Show(std::string(kQuitButton), Quit);
+        content.caption = popup_text::kErrorCaption;
+        content.body = popup_text::kSystemError;
+        content.left = Button::Show(popup_text::kQuitButton, Quit);
         content.right = Button::Hide();
         content.manualHeight = kSystemErrorHeight;
         OpenPopup(content);

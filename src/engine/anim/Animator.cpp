@@ -400,25 +400,30 @@ struct Animator::Impl {
     }
   }
 
+  // Visits each child of a blend tree (not empty) with its weight at the parameter's value, in order.
+  template <class Visit>
+  void ForEachBlendChild(const AnimatorState& state, Visit&& visit) const {
+    // Asked every frame: the weights of a usual tree stay on the stack.
+    float few[16];
+    std::vector<float> many;
+    float* weights = few;
+    if (state.blendChildren.size() > 16) {
+      many.resize(state.blendChildren.size());
+      weights = many.data();
+    }
+    BlendWeights(state, weights);
+    for (std::size_t i = 0; i < state.blendChildren.size(); ++i) visit(state.blendChildren[i], weights[i]);
+  }
+
   float Length(int layer, int state) const {
     const AnimatorState& s = StateData(layer, state);
     if (s.clip) return s.clip->length;
-    if (!s.blendChildren.empty()) {
-      // Asked every frame: the weights of a usual tree stay on the stack.
-      float few[16];
-      std::vector<float> many;
-      float* w = few;
-      if (s.blendChildren.size() > 16) {
-        many.resize(s.blendChildren.size());
-        w = many.data();
-      }
-      BlendWeights(s, w);
-      float length = 0;
-      for (std::size_t i = 0; i < s.blendChildren.size(); ++i)
-        if (s.blendChildren[i].clip) length += w[i] * s.blendChildren[i].clip->length;
-      return length;
-    }
-    return 0;
+    if (s.blendChildren.empty()) return 0;
+    float length = 0;
+    ForEachBlendChild(s, [&](const auto& child, float weight) {
+      if (child.clip) length += weight * child.clip->length;
+    });
+    return length;
   }
   // The seconds that one normalised unit takes; a state without length runs on a one-second clock.
   float TimeBase(int layer, int state) const {
@@ -469,6 +474,9 @@ struct Animator::Impl {
         const char* hook = c.kind == CallbackKind::Enter    ? "OnStateEnter"
                            : c.kind == CallbackKind::Update ? "OnStateUpdate"
                                                             : "OnStateExit";
+        const auto report = [&](const char* what) {
+          Log::Exception(self.Path() + " (" + std::string(behaviour->Type().Name()) + "." + hook + ")", what);
+        };
         try {
           if (c.kind == CallbackKind::Enter)
             behaviour->OnStateEnter(self, c.info, c.layer);
@@ -477,10 +485,9 @@ struct Animator::Impl {
           else
             behaviour->OnStateExit(self, c.info, c.layer);
         } catch (const std::exception& e) {
-          Log::Exception(self.Path() + " (" + std::string(behaviour->Type().Name()) + "." + hook + ")", e.what());
+          report(e.what());
         } catch (...) {
-          Log::Exception(self.Path() + " (" + std::string(behaviour->Type().Name()) + "." + hook + ")",
-                         "unknown exception");
+          report("unknown exception");
         }
         if (!self.controller_ || c.layer >= static_cast<int>(layers.size())) break;
       }
@@ -568,21 +575,17 @@ struct Animator::Impl {
   void CheckTransitions(int l) {
     Layer& layer = layers[l];
     const AnimatorLayer& data = controller().layers[l];
-    for (const auto& t : data.anyStateTransitions) {
-      if (t.destination == layer.current.state) continue;
-      if (Holds(t, layer.current)) {
-        Consume(t);
-        BeginTransition(l, t.destination, t.duration);
-        return;
-      }
-    }
-    for (const auto& t : data.states[layer.current.state].transitions) {
-      if (Holds(t, layer.current)) {
-        Consume(t);
-        BeginTransition(l, t.destination, t.duration);
-        return;
-      }
-    }
+    // The first transition that holds is taken.
+    const auto take = [&](const AnimatorTransition& t) {
+      if (!Holds(t, layer.current)) return false;
+      Consume(t);
+      BeginTransition(l, t.destination, t.duration);
+      return true;
+    };
+    for (const auto& t : data.anyStateTransitions)
+      if (t.destination != layer.current.state && take(t)) return;
+    for (const auto& t : data.states[layer.current.state].transitions)
+      if (take(t)) return;
   }
 
   void Advance(int l, StateRun& run, float dt) {
@@ -601,18 +604,10 @@ struct Animator::Impl {
       return;
     }
     if (s.blendChildren.empty()) return;
-    float w[16];
-    std::vector<float> many;
-    float* weights = w;
-    if (s.blendChildren.size() > 16) {
-      many.resize(s.blendChildren.size());
-      weights = many.data();
-    }
-    BlendWeights(s, weights);
-    for (std::size_t i = 0; i < s.blendChildren.size(); ++i)
-      if (s.blendChildren[i].clip && weights[i] > 0)
-        clips.push_back(
-            {s.blendChildren[i].clip.get(), weight * weights[i], ClipTime(*s.blendChildren[i].clip, run.time)});
+    ForEachBlendChild(s, [&](const auto& child, float childWeight) {
+      if (child.clip && childWeight > 0)
+        clips.push_back({child.clip.get(), weight * childWeight, ClipTime(*child.clip, run.time)});
+    });
   }
 
   void FireEvents(const AnimationClip& clip, const StateRun& run) {
@@ -816,11 +811,17 @@ bool Animator::HasState(std::string_view state, int layer) const {
   return controller_ && layer >= 0 && layer < LayerCount() && controller_->layers[layer].FindState(state) >= 0;
 }
 
+namespace {
+// Whether the animator has the state; an error line when it has not.
+bool HasStateOrSay(const Animator& animator, std::string_view state, int layer) {
+  if (animator.HasState(state, layer)) return true;
+  Log::Error("[ANIM] " + animator.Path() + ": no state '" + std::string(state) + "' in layer " + std::to_string(layer));
+  return false;
+}
+}  // namespace
+
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
-  if (!HasState(state, layer)) {
-    Log::Error("[ANIM] " + Path() + ": no state '" + std::string(state) + "' in layer " + std::to_string(layer));
-    return;
-  }
+  if (!HasStateOrSay(*this, state, layer)) return;
   impl_->Start();
   impl_->PlayNow(layer, controller_->layers[layer].FindState(state), normalizedTime);
   impl_->Drain();
@@ -828,19 +829,11 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 
 void Animator::CrossFade(std::string_view state, float seconds, int layer) {
   if (!(seconds > 0)) return Play(state, layer);
-  if (!HasState(state, layer)) {
-    Log::Error("[ANIM] " + Path() + ": no state '" + std::string(state) + "' in layer " + std::to_string(layer));
-    return;
-  }
+  if (!HasStateOrSay(*this, state, layer)) return;
   impl_->Start();
   Impl::Layer& l = impl_->layers[layer];
-  if (l.next.state >= 0) {
-    // Cut the running cross-fade short: what it was entering is what now fades out.
-    const Impl::StateRun left = l.current;
-    l.current = l.next;
-    l.next = {};
-    impl_->Queue(Impl::CallbackKind::Exit, layer, left);
-  }
+  // Cut the running cross-fade short: what it was entering is what now fades out.
+  if (l.next.state >= 0) impl_->EndTransition(layer);
   impl_->BeginTransition(layer, controller_->layers[layer].FindState(state), seconds);
   impl_->Drain();
 }

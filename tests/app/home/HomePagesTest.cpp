@@ -23,6 +23,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "support/PageFlags.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -86,10 +87,8 @@ std::string Assets() {
 }
 
 void ResetShared() {
-  cSystem::m_WebViewEnable = cSystem::m_WebViewOpenOk = cSystem::m_WebViewCloseOk = false;
-  cSystem::m_WebViewCloseNext = cSystem::m_WebViewError = 0;
   if (cSystem::m_WavViewObj) engine::Object::DestroyNow(cSystem::m_WavViewObj);
-  cSystem::m_WavViewObj = nullptr;
+  test::ResetPageFlags();
   cSystem::m_ConnectWait = false;
   cSystem::m_CameraControllerFlag = true;
   cSystem::LoginBonusID = cSystem::LoginBonusType = cSystem::LoginBonusRemainNum = 0;

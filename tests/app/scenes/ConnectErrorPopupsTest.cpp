@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,13 +149,7 @@ struct ConnectErrors : ::testing::Test {
       ASSERT_TRUE(host.RunUntil(condition, 100000));
       return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-      host.runtime().WaitForBackgroundWork(0.05);
-      host.runtime().StepFrame(0);
-      std::this_thread::yield();
-    }
-    ASSERT_TRUE(condition());
+    ASSERT_TRUE(host.RunUntilInRealTime(condition));
   }
   bool Visible(const cPopup::cInfoBase& part) { return part.m_Data && part.m_Data->ActiveSelf(); }
   std::string Last() { return scene->GetStringFSM("last"); }

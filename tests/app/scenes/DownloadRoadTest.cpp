@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "app/frame/cSystem.h"
 #include "app/scenes/cPopup.h"
@@ -96,14 +94,18 @@ struct DownloadRoad : ::testing::Test {
     cSystem::m_ResouceDownload = everything;
   }
   // Real time for the network while frames take no game time (no transfer times out early).
-  void Until(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-      host.runtime().WaitForBackgroundWork(0.05);
-      host.runtime().StepFrame(0);
-      std::this_thread::yield();
-    }
-    ASSERT_TRUE(condition());
+  void Until(const std::function<bool()>& condition) { ASSERT_TRUE(host.RunUntilInRealTime(condition, 60)); }
+  // The download started against a server that is down, up to its failure popup, open.
+  engine::Ref<cPopup> FailedDownload() {
+    ChooseDownload(true);
+    down = true;
+    host.ExpectErrors(1);  // the failed transfer's log line
+    cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+    Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
+    auto popup = Transition() ? Transition()->PopupContainer().begin()->second : nullptr;
+    EXPECT_TRUE(popup);
+    if (popup) EXPECT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));  // its opening takes game time
+    return popup;
   }
   engine::Ref<cSceneTransition> Transition() {
     auto object = engine::SceneObject::Find("SceneTransition");
@@ -165,19 +167,13 @@ TEST_F(DownloadRoad, NothingToFetchGoesStraightToTheHome) {
 }
 
 TEST_F(DownloadRoad, AServerThatIsDownOffersARetryThatCompletesTheDownloadOnceItIsBack) {
-  ChooseDownload(true);
-  down = true;
-  host.ExpectErrors(1);  // the failed transfer's log line
-  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
-  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
-  auto popup = Transition()->PopupContainer().begin()->second;
-  ASSERT_TRUE(popup);
+  auto popup = FailedDownload();
+  ASSERT_TRUE(popup && popup->IsOpen());
   EXPECT_TRUE(cSystem::ConnectMgr->PauseNetwork);
   // Until every file is in, neither the catalogue nor the version is kept: a start after the app was
   // killed here checks against the old ones and fetches again what is missing.
   EXPECT_FALSE(fs::exists(CachedCatalogue()));
   EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.0.0");
-  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));  // its opening takes game time
   host.Frame(10);
   Shot("transition_retry");
   down = false;
@@ -190,14 +186,8 @@ TEST_F(DownloadRoad, AServerThatIsDownOffersARetryThatCompletesTheDownloadOnceIt
 
 // The title button of the failed download's popup leads to the title from the middle of the road.
 TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
-  ChooseDownload(true);
-  down = true;
-  host.ExpectErrors(1);  // the failed transfer's log line
-  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
-  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
-  auto popup = Transition()->PopupContainer().begin()->second;
-  ASSERT_TRUE(popup);
-  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  auto popup = FailedDownload();
+  ASSERT_TRUE(popup && popup->IsOpen());
   popup->OnClick_RightButton();  // to the title
   ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
   EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);

@@ -23,6 +23,7 @@
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "support/PageFlags.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -51,9 +52,7 @@ ZEFRA_TYPE(cPopupTestObserver, cBehaviourEx) {}
 namespace {
 
 void ResetWebViewFlags() {
-  cSystem::m_WebViewEnable = cSystem::m_WebViewOpenOk = cSystem::m_WebViewCloseOk = false;
-  cSystem::m_WebViewCloseNext = cSystem::m_WebViewError = 0;
-  cSystem::m_WavViewObj = nullptr;
+  test::ResetPageFlags();
   cSystem::m_ConnectWait = false;
 }
 
@@ -166,6 +165,41 @@ TEST_F(Popup, ButtonListenersRunAtOnceOrAfterClosingAndTheCloseMarkActsAsTheLeft
   EXPECT_EQ(uiClicks, 1);
   ASSERT_TRUE(host.RunUntil([&] { return !reused->IsOpen() && lefts == 3; }, 60));
   EXPECT_TRUE(reused);  // not destroyed
+}
+
+// The descriptions of a question with one and with two answers, filled and opened: their parts,
+// their labels and the answer chosen.
+TEST_F(Popup, OneAndTwoAnswerDescriptionsShowTheirPartsAndRunTheChosenAnswer) {
+  int lefts = 0, rights = 0;
+  struct Case {
+    const char* what;
+    cPopup::cContent content;
+    bool left;  // the left button, and with it the close mark, shows
+    const char* rightLabel;
+  } cases[] = {
+      {"one answer", cPopup::SingleButton("", "本文", "閉じる", [&] { ++rights; }), false, "閉じる"},
+      {"two answers",
+       cPopup::TwinButton(
+           "確認", "本文", "いいえ", "はい", [&] { ++lefts; }, [&] { ++rights; }),
+       true, "はい"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto popup = Make();
+    popup->Fill(c.content);
+    OpenFully(popup);
+    EXPECT_EQ(popup->m_Caption.m_Data->ActiveSelf(), c.content.caption.has_value());
+    EXPECT_TRUE(popup->m_Message.m_Data->ActiveSelf());
+    EXPECT_EQ(popup->m_LeftButton.m_Data->ActiveSelf(), c.left);
+    EXPECT_EQ(popup->m_CloseButton.m_Data->ActiveSelf(), c.left);
+    EXPECT_TRUE(popup->m_RightButton.m_Data->ActiveSelf());
+    EXPECT_EQ(popup->m_RightButton.ButtonObj()->Text()->text, c.rightLabel);
+    EXPECT_EQ(Child(popup, "Frame/Body/Content")->GetComponent<engine::Text>()->fontSize, 38);
+    popup->OnClick_RightButton();
+    ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60));
+  }
+  EXPECT_EQ(rights, 2);
+  EXPECT_EQ(lefts, 0);
 }
 
 // A second tap while the popup closes (a retry, then the title button) changes nothing: the first
@@ -390,11 +424,7 @@ TEST_F(Popup, ATapOnAButtonWhileThePopupScalesInIsKept) {
   engine::Object::DestroyNow(&reference->sceneObject());
 
   const auto pointer = [&](engine::TouchPhase phase, engine::Vector2 at) {
-    engine::InputEvent e;
-    e.type = engine::InputEvent::Type::Pointer;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
+    host.Touch(phase, at);
     host.Frame();
   };
   for (int frames = 0; frames <= 9; ++frames) {  // the opening lasts 0.26 s, 8 frames

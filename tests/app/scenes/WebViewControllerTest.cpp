@@ -16,6 +16,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Canvas.h"
+#include "support/PageFlags.h"
 #include "support/TestHost.h"
 
 using engine::Ref;
@@ -88,11 +89,7 @@ std::string UnescapeJs(const std::string& s, bool& ok) {
 }
 
 void ResetFlags() {
-  cSystem::m_WebViewEnable = cSystem::m_WebViewOpenOk = cSystem::m_WebViewCloseOk = false;
-  cSystem::m_WebViewCloseNext = cSystem::m_WebViewError = 0;
-  cSystem::m_OnChangeDate = false;
-  cSystem::m_WavViewObj = nullptr;
-  cSystem::m_WebViewType = cSystem::eWebViewlType::news;
+  test::ResetPageFlags();
   cSystem::m_nowtime.clear();
 }
 

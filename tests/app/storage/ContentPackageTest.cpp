@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -135,15 +134,7 @@ struct ContentPackages : ::testing::Test {
   // The network runs in real time on its own thread while frames here cost nothing: frames of no
   // game time go on (so that no transfer times out early) until the condition holds, for at most
   // 30 s of real time.
-  void Until(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-      host.runtime().WaitForBackgroundWork(10.0);
-      host.runtime().StepFrame(0);
-      std::this_thread::yield();
-    }
-    ASSERT_TRUE(condition());
-  }
+  void Until(const std::function<bool()>& condition) { ASSERT_TRUE(host.RunUntilInRealTime(condition)); }
 
   // The server outlives the host, whose connections close first, so that it stops at once.
   test::TestAuthority authority;

@@ -18,7 +18,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "support/TestHost.h"
 
-using engine::InputEvent;
 using engine::Ref;
 using engine::SceneObject;
 using engine::TouchPhase;
@@ -31,14 +30,7 @@ bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std:
 
 struct Touches {
   explicit Touches(test::TestHost& h) : host(h) {}
-  void Push(TouchPhase phase, Vector2 at, int finger = 0) {
-    InputEvent e;
-    e.type = InputEvent::Type::Pointer;
-    e.fingerId = finger;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
-  }
+  void Push(TouchPhase phase, Vector2 at, int finger = 0) { host.Touch(phase, at, finger); }
   void Step(TouchPhase phase, Vector2 at, int finger = 0) {
     Push(phase, at, finger);
     host.Frame();

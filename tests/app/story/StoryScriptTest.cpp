@@ -436,11 +436,7 @@ TEST_F(StoryFromPackages, CharactersComeThroughTheModelBinderFromTheirPackage) {
 
   Play("packaged", "キャラ設定,poco,poco,ポコ,-200,0,表示\n設定完了\nテキスト,hello\n終了\n");
   // The transfer runs in real time on its own thread; frames of no game time go on meanwhile.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (State() != "Message" && std::chrono::steady_clock::now() < deadline) {
-    host.runtime().WaitForBackgroundWork(10.0);
-    host.runtime().StepFrame(0);
-  }
+  host.RunUntilInRealTime([&] { return State() == "Message"; });
   ASSERT_EQ(State(), "Message") << fsm->DebugText();
   const auto& chara = story->m_CharaData.at("poco");
   auto binder = chara.go->GetComponent<cModelAutoBind>();

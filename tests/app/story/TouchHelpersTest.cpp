@@ -13,7 +13,6 @@
 #include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
-using engine::InputEvent;
 using engine::Quaternion;
 using engine::Ref;
 using engine::SceneObject;
@@ -30,14 +29,7 @@ struct Touching : ::testing::Test {
     host.Start();
     host.runtime().SetScreen(width, height, 96);
   }
-  void Push(TouchPhase phase, Vector2 at, int finger = 0) {
-    InputEvent e;
-    e.type = InputEvent::Type::Pointer;
-    e.fingerId = finger;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
-  }
+  void Push(TouchPhase phase, Vector2 at, int finger = 0) { host.Touch(phase, at, finger); }
   // Two fingers down at a distance, moved apart to another in `steps` frames, and held.
   void Spread(Vector2 center, float from, float to, int steps) {
     Push(TouchPhase::Began, center - Vector2{from / 2, 0}, 0);

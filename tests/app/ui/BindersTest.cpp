@@ -3,10 +3,8 @@
 // binders on top of the object pool.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
@@ -101,15 +99,7 @@ struct Binders : ::testing::Test {
   }
 
   // The transfers run in real time on their own thread; frames go on until the condition holds.
-  void Until(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-      host.runtime().WaitForBackgroundWork(10.0);
-      host.runtime().StepFrame(0);
-      std::this_thread::yield();
-    }
-    ASSERT_TRUE(condition());
-  }
+  void Until(const std::function<bool()>& condition) { ASSERT_TRUE(host.RunUntilInRealTime(condition)); }
   Ref<SceneObject> With(const char* name) { return SceneObject::Create(name); }
   int References() const { return manager->GetReferenceCount(kPackage); }
 

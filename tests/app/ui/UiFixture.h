@@ -39,11 +39,7 @@ struct Screen {
     return o;
   }
   void Pointer(engine::TouchPhase phase, engine::Vector2 at) {
-    engine::InputEvent e;
-    e.type = engine::InputEvent::Type::Pointer;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
+    host.Touch(phase, at);
     host.Frame();
   }
   void Drag(engine::Vector2 from, engine::Vector2 to, int steps = 6, bool release = true) {

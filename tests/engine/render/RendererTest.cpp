@@ -38,11 +38,16 @@ class RendererTest : public ::testing::Test {
     renderer_ = std::make_unique<Renderer>(&test::HeadlessGl::GetProcAddress);
   }
 
-  void Frame(std::initializer_list<DrawItem> items, Color clear = Color::Black()) {
-    std::vector<DrawItem> list(items);
+  // One frame of the items over the clear colour; answers its draw calls.
+  int Draw(const std::vector<DrawItem>& items, Color clear = Color::Black()) {
     renderer_->BeginFrame(kSize, kSize, clear);
-    renderer_->DrawItems(list, RenderSystem::OverlayProjection(kSize, kSize));
+    renderer_->DrawItems(items, RenderSystem::OverlayProjection(kSize, kSize));
     renderer_->EndFrame();
+    return renderer_->DrawCalls();
+  }
+  // Draws the items and reads the frame back.
+  void Frame(std::initializer_list<DrawItem> items, Color clear = Color::Black()) {
+    Draw(std::vector<DrawItem>(items), clear);
     pixels_ = renderer_->ReadPixels(width_, height_);
   }
 
@@ -172,10 +177,7 @@ TEST_F(RendererTest, BatchesConsecutiveItemsWithEqualState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    renderer_->BeginFrame(kSize, kSize, Color::Black());
-    renderer_->DrawItems(c.items, RenderSystem::OverlayProjection(kSize, kSize));
-    renderer_->EndFrame();
-    EXPECT_EQ(renderer_->DrawCalls(), c.drawCalls);
+    EXPECT_EQ(Draw(c.items), c.drawCalls);
   }
 }
 
@@ -257,10 +259,7 @@ TEST_F(RendererTest, FullyTransparentItemsAreLeftOutButMasksStillDraw) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    renderer_->BeginFrame(kSize, kSize, Color::Black());
-    renderer_->DrawItems(c.items, RenderSystem::OverlayProjection(kSize, kSize));
-    renderer_->EndFrame();
-    EXPECT_EQ(renderer_->DrawCalls(), c.drawCalls);
+    EXPECT_EQ(Draw(c.items), c.drawCalls);
   }
 }
 

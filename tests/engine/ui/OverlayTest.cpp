@@ -64,13 +64,7 @@ TEST(Overlay, ButtonsAndTogglesTakeTheirTouchesAndDrawOverEverything) {
   button->onClick.entries.push_back({Ref<Object>(under.get()), "Clicked", {}});
 
   auto probe = SceneObject::Create("Debug")->AddComponent<OverlayProbe>();
-  auto pointer = [&](TouchPhase phase, Vector2 at) {
-    InputEvent e;
-    e.type = InputEvent::Type::Pointer;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
-  };
+  auto pointer = [&](TouchPhase phase, Vector2 at) { host.Touch(phase, at); };
   auto frame = [&] {
     host.Frame();
     host.runtime().Draw(540, 960);

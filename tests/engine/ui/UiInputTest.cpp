@@ -80,12 +80,7 @@ struct Ui {
   CallList::Entry Call(const char* op = "Hit") { return {Ref<Object>(recorder.get()), op, Value()}; }
 
   void Pointer(TouchPhase phase, Vector2 at, int finger = 0) {
-    InputEvent e;
-    e.type = InputEvent::Type::Pointer;
-    e.fingerId = finger;
-    e.phase = phase;
-    e.position = at;
-    host.runtime().PushInput(e);
+    host.Touch(phase, at, finger);
     host.Frame();
   }
   void Drag(Vector2 from, Vector2 to, int steps = 6, bool release = true) {
