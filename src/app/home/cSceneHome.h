@@ -470,6 +470,7 @@ class cSceneHome : public cScene {
   void OnBackgroundLongPress();
   void PageCloseHandOff();
   void FitCameraBetweenTheBars();
+  void PutTheRugUnderHerFeet(float designHeight, float feet);
   void OnFinishedReply(eConnectType kind, const std::any& data, bool connected);
   void OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply);
   void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);

@@ -256,6 +256,8 @@ void cSceneHome::FitCameraBetweenTheBars() {
   // more of her than at 9:16, her legs: she stands a little smaller above more of the floor.
   constexpr float kDesignWidth = 1080, kDesignHeight = 1920, kTop = 300, kBottom = 270, kWindowTop = 620;
   constexpr float kLeast = 0.3f;
+  // Her feet stand this far up the band (at 9:16, 90 of its 1350 units: on the room's rug).
+  constexpr float kFeetInBand = 90.0f / 1350.0f;
   constexpr float kCovered = (kWindowTop - kBottom) / (kDesignHeight - kTop - kBottom);
   auto camera = m_goMainCamera ? m_goMainCamera->GetComponent<engine::Camera>() : engine::Ref<engine::Camera>();
   const int width = engine::Screen::Width(), height = engine::Screen::Height();
@@ -266,6 +268,31 @@ void cSceneHome::FitCameraBetweenTheBars() {
   const float band = std::max(1 - (kTop + foot) / designHeight, kLeast);
   const engine::Rect rect{0, bottom, 1, band};
   if (camera->rect.y != rect.y || camera->rect.height != rect.height) camera->rect = rect;
+  PutTheRugUnderHerFeet(designHeight, (bottom + kFeetInBand * band) * designHeight);
+}
+
+void cSceneHome::PutTheRugUnderHerFeet(float designHeight, float feet) {
+  // The room picture (1080 x 2400, its rug's centre a quarter of its height from its foot) covers
+  // the screen about its centre; at 9:16 the rug lies under her feet. Elsewhere her band moves her
+  // feet (design units from the screen's foot), so the picture moves with them, and grows where
+  // moving alone would bare an edge of the screen (at 9:21).
+  auto room = Child("BGCanvas/Room");
+  auto rect = room ? room->GetComponent<engine::RectTransform>() : engine::Ref<engine::RectTransform>();
+  if (!rect) return;
+  const float picture = std::max(2400.0f, designHeight);  // its height as the room's fitter covers the screen
+  const float fromCentre = feet - designHeight / 2;       // where the rug's centre must come
+  float scale = 1;
+  float shift = fromCentre + picture / 4;
+  if (shift > (picture - designHeight) / 2)
+    scale = feet / (picture / 4);
+  else if (shift < -(picture - designHeight) / 2)
+    scale = (designHeight - feet) / (0.75f * picture);
+  scale = std::max(scale, 1.0f);
+  shift = fromCentre + scale * picture / 4;
+  const float spare = (scale * picture - designHeight) / 2;
+  shift = std::clamp(shift, -spare, spare);
+  if (rect->AnchoredPosition().y != shift) rect->SetAnchoredPosition({0, shift});
+  if (room->transform().LocalScale().x != scale) room->transform().SetLocalScale({scale, scale, 1});
 }
 
 // ---- Date panel ----------------------------------------------------------------------------------

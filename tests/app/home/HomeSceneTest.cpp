@@ -432,6 +432,20 @@ TEST_F(HomeScene, SheIsDrawnOverHerRoomFromThreeByFourToNineByTwentyOne) {
     home->m_VeskaModel->SetActive(true);
     EXPECT_NE(std::vector<std::uint8_t>(with.begin() + at, with.begin() + at + 3),
               std::vector<std::uint8_t>(without.begin() + at, without.begin() + at + 3));
+    // She stands on the rug: the room under her lowest pixel (her shoes) is the rug's teal, not
+    // the wooden floor's brown.
+    int feet = -1;
+    for (int y = 0; y < size.h; ++y)
+      for (int x = size.w * 4 / 10; x < size.w * 6 / 10; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * size.w + x) * 4;
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) difference += std::abs(int(with[i + c]) - int(without[i + c]));
+        if (difference > 30) feet = y;
+      }
+    ASSERT_GT(feet, size.h / 2);
+    const std::size_t under = (static_cast<std::size_t>(feet) * size.w + size.w / 2) * 4;
+    const int r = without[under], g = without[under + 1], b = without[under + 2];
+    EXPECT_TRUE(g > r + 10 && b > r + 10) << "the room under her feet is " << r << "," << g << "," << b;
   }
 }
 
