@@ -150,6 +150,32 @@ TEST_F(Objects, DestructionFromInsideACallback) {
   }
 }
 
+// A pass over the behaviours runs those that were active when it began: one switched off by an
+// earlier one in the same pass is passed over, and one switched on waits for the next pass. Enough
+// of them are switched off that the list closes its holes before the next pass.
+TEST_F(Objects, BehavioursSwitchedDuringAPassTakeEffectFromTheNextPass) {
+  host.Start();
+  auto first = Make("first");
+  std::vector<Ref<Recorder>> later;
+  for (int i = 0; i < 8; ++i) later.push_back(Make("later" + std::to_string(i)));
+  auto woken = Make("woken");
+  woken->SetEnabled(false);
+  host.Frame();
+  first->act = [&](Recorder&, const std::string& hook) {
+    if (hook != "Frame") return;
+    for (auto& r : later) r->SetEnabled(false);
+    woken->SetEnabled(true);
+  };
+  Events().clear();
+  host.Frame();
+  EXPECT_EQ(Only({".Frame"}), Strings{"first.Frame"});
+  first->act = nullptr;
+  later[3]->SetEnabled(true);
+  Events().clear();
+  host.Frame();
+  EXPECT_EQ(Only({".Frame"}), (Strings{"first.Frame", "woken.Frame", "later3.Frame"}));
+}
+
 // A behaviour waits for its first frame in a list of its own; one destroyed and freed before that
 // frame comes is passed over there (under AddressSanitizer a raw pointer left in it is a read of
 // freed memory).

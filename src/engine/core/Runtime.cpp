@@ -309,8 +309,8 @@ void Runtime::Impl::RemoveActive(Behaviour* b) {
   b->state_->activeIndex = -1;
 }
 
-void Runtime::Impl::Snapshot() {
-  if (activeHoles > 0 && activeHoles * 4 >= static_cast<int>(active.size())) {
+void Runtime::Impl::CompactActive() {
+  if (passesRunning == 0 && activeHoles > 0 && activeHoles * 4 >= static_cast<int>(active.size())) {
     std::size_t out = 0;
     for (Behaviour* b : active)
       if (b) {
@@ -320,9 +320,6 @@ void Runtime::Impl::Snapshot() {
     active.resize(out);
     activeHoles = 0;
   }
-  frameList.clear();
-  for (Behaviour* b : active)
-    if (b) frameList.push_back(b);
 }
 
 void Runtime::Impl::SyncCreate(Behaviour* b) {

@@ -117,7 +117,7 @@ struct Runtime::Impl {
   // ---- Behaviours in the frame ------------------------------------------------------------------
   std::vector<Behaviour*> active;  // active and enabled, in activation order; null holes
   int activeHoles = 0;
-  std::vector<Behaviour*> frameList;  // snapshot of `active` for one pass; reused
+  int passesRunning = 0;  // ForActive passes under way; `active` keeps its indices meanwhile
   // Waiting for OnFirstFrame. Checked handles: a behaviour that is destroyed and freed before its
   // first frame comes (its scene replaced in the same frame, say) stays in the list until then.
   std::vector<Ref<Behaviour>> firstFrame;
@@ -125,7 +125,8 @@ struct Runtime::Impl {
 
   void AddActive(Behaviour* b);
   void RemoveActive(Behaviour* b);
-  void Snapshot();
+  // Closes the holes in `active` once they are a quarter of it, between passes.
+  void CompactActive();
   template <class F>
   void ForActive(F&& call);
 
@@ -273,11 +274,15 @@ void Runtime::Impl::Guard(Component* c, const char* hook, F&& call) {
 
 template <class F>
 void Runtime::Impl::ForActive(F&& call) {
-  Snapshot();
-  for (Behaviour* b : frameList) {
-    if (!b->IsAlive() || !b->state_ || !b->state_->activated) continue;
-    call(b);
-  }
+  CompactActive();
+  // By index over the entries that were there when the pass began: a behaviour activated during the
+  // pass waits for the next one, and one deactivated or destroyed during it has left a hole. No
+  // hook need be read to know that, which keeps a pass over many behaviours to one read of each.
+  ++passesRunning;
+  const std::size_t count = active.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Behaviour* b = active[i]) call(b);
+  --passesRunning;
 }
 
 }  // namespace engine

@@ -99,6 +99,10 @@ struct DownloadRoad : ::testing::Test {
   engine::Ref<cPopup> FailedDownload() {
     ChooseDownload(true);
     down = true;
+    return FailurePopup();
+  }
+  // The road to the home started with one transfer set to fail, up to its failure popup, open.
+  engine::Ref<cPopup> FailurePopup() {
     host.ExpectErrors(1);  // the failed transfer's log line
     cSystem::SceneCtrl->LoadScene("Home", true, true, false);
     Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
@@ -127,10 +131,9 @@ struct DownloadRoad : ::testing::Test {
   test::HeadlessGl gl;
   test::TestHost host{StandIns()};
   std::atomic<int> downloads{0};
-  std::atomic<bool> down{false};  // every package request fails while set
-  std::atomic<bool> damagedManifest{false};
-  std::atomic<const char*> failing{
-      ""};  // the one package that fails while set  // the dependency manifest arrives as bytes that do not open
+  std::atomic<bool> down{false};             // every package request fails while set
+  std::atomic<bool> damagedManifest{false};  // the dependency manifest arrives as bytes that do not open
+  std::atomic<const char*> failing{""};      // the one package that fails while set
 };
 
 }  // namespace
@@ -200,12 +203,8 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
 TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitle) {
   ChooseDownload(false);
   damagedManifest = true;
-  host.ExpectErrors(1);  // the failed transfer's log line
-  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
-  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
-  auto popup = Transition()->PopupContainer().begin()->second;
-  ASSERT_TRUE(popup);
-  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  auto popup = FailurePopup();
+  ASSERT_TRUE(popup && popup->IsOpen());
   popup->OnClick_RightButton();  // to the title
   ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
 }
@@ -218,12 +217,8 @@ TEST_F(DownloadRoad, TheRetryRetriesTheFailedDownloadWhenAnotherEndsAfterIt) {
   ASSERT_GE(cSystem::m_dlFiles.size(), 2u);
   static const std::string kFailing = cSystem::m_dlFiles.front();
   failing = kFailing.c_str();
-  host.ExpectErrors(1);  // the failed transfer's log line
-  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
-  Until([&] { return Transition() && Transition()->CurrentPopupCount() == 1; });
-  auto popup = Transition()->PopupContainer().begin()->second;
-  ASSERT_TRUE(popup);
-  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  auto popup = FailurePopup();
+  ASSERT_TRUE(popup && popup->IsOpen());
   // Another package's end, reported after the failure as a late file write reports it.
   auto late = engine::SceneObject::Create("Reference")->AddComponent<cContentPackageReferenceItem>();
   late->m_FileName = "story/se/late";

@@ -474,7 +474,8 @@ TEST_F(Title, AStartTapAfterARefusedLoginAsksForTheLoginAgain) {
   }
   again->m_MainFsm->SendEvent("NEWS");
   ASSERT_TRUE(host.RunUntil([&] { return State(again) != "News"; }, 100000)) << "the news waited for the login";
-  EXPECT_TRUE(again->IsLoginReady());
+  // The news needs only the login's user id: the base address may still be on its way.
+  EXPECT_TRUE(host.RunUntil([&] { return again->IsLoginReady(); }, 100000)) << State(again);
 }
 
 }  // namespace
