@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include <map>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -516,20 +518,55 @@ void Print(const std::string& name) {
   if (gSamples.count(name)) std::printf("%s %.3f\n", name.c_str(), MedianOf(name));
 }
 
+constexpr const char* kUsage =
+    "usage: zefra-bench [--runs N] [--soak-runs N] [--only start,memory,home,scale,download,soak]\n";
+
 int Usage() {
-  std::fputs("usage: zefra-bench [--runs N] [--soak-runs N] [--only start,memory,home,scale,download,soak]\n", stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
+
+// A wrong command line: why, then the usage. A mistyped part or option must not end in a run that
+// measures nothing and succeeds.
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "zefra-bench: %s\n", why.c_str());
+  return Usage();
+}
+
+// A whole number from `low` on, or nothing.
+std::optional<int> Count(const std::string& text, int low) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low) return std::nullopt;
+  return value;
+}
+
+const std::set<std::string> kParts = {"start", "memory", "home", "scale", "download", "soak"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   tMainThread = true;
   std::map<std::string, std::string> options;
+  // The options of a run, then those that the run gives the parts it starts as children.
+  static const std::set<std::string> kOptions = {"runs", "soak-runs", "only", "part", "server", "ca", "talks", "trips"};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--", 0) != 0 || i + 1 >= argc) return Usage();
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a.rfind("--", 0) != 0 || !kOptions.count(a.substr(2))) return Refuse("unknown option '" + a + "'");
+    if (i + 1 >= argc) return Refuse(a + " needs a value");
     options[a.substr(2)] = argv[++i];
+  }
+  for (const char* name : {"runs", "soak-runs", "talks", "trips"})
+    if (options.count(name) && !Count(options[name], std::string_view(name) == "soak-runs" ? 0 : 1))
+      return Refuse(std::string("--") + name + " wants a whole number, not '" + options[name] + "'");
+  if (options.count("only")) {
+    std::istringstream list(options["only"]);
+    for (std::string item; std::getline(list, item, ',');)
+      if (!kParts.count(item)) return Refuse("unknown part '" + item + "' in --only");
   }
   if (options.count("part")) {
     // The test host's built-in assets: the source tree's, wherever the program was built from.

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
@@ -331,6 +333,81 @@ TEST(ServerToolSettings, ItsClockSetsTheLoginDaysAndThePagesCanFail) {
     EXPECT_EQ(page->body.find("data-ready=\"never\"") != std::string::npos, marked) << mode;
   }
   fs::remove_all(root);
+}
+
+// What one command line made of zefra-server: its exit status, and what it wrote before it ended
+// or before it announced that it listens (then it is stopped, and `listened` is set).
+struct CommandLineRun {
+  int status = -1;
+  bool listened = false;
+  std::string out, err;
+};
+
+CommandLineRun RunServer(const std::vector<std::string>& arguments) {
+  CommandLineRun run;
+  const std::string tool = (kBin / "zefra-server").string();
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+    run.out.append(buffer, static_cast<std::size_t>(n));
+    if (run.out.find("listening ") != std::string::npos) {
+      run.listened = true;
+      kill(pid, SIGTERM);
+      break;
+    }
+  }
+  close(out[0]);
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// --help answers with the usage; a wrong command line is refused with its reason (the first line
+// of standard output, which ./run shows) and the usage, and the server never starts.
+TEST(ServerToolOptions, HelpAnswersAndAWrongCommandLineIsRefused) {
+  const fs::path data = fs::temp_directory_path() / ("server-options-" + std::to_string(getpid()));
+  const std::string dir = data.string();
+  const CommandLineRun help = RunServer({"--help"});
+  EXPECT_EQ(help.status, 0) << help.out << help.err;
+  EXPECT_NE(help.out.find("usage: zefra-server --data-dir DIR"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--content-dir"), std::string::npos) << help.out;
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{}, "error: --data-dir is required"},
+      {{"--data-dir", dir, "--prot", "9000"}, "error: unknown option '--prot'"},
+      {{"--data-dir", dir, "--port"}, "error: --port needs a value"},
+      {{"--data-dir", dir, "--port", "80x"}, "error: --port wants a number from 1 to 65535, not '80x'"},
+      {{"--data-dir", dir, "--port", "70000"}, "error: --port wants a number from 1 to 65535, not '70000'"},
+      {{"--data-dir", ""}, "error: --data-dir needs a folder name"},
+      {{"--data-dir", dir, "--content-dir", ""}, "error: --content-dir needs a folder name"},
+  };
+  for (const auto& [arguments, reason] : wrong) {
+    std::string line;
+    for (const auto& a : arguments) line += " " + a;
+    const CommandLineRun run = RunServer(arguments);
+    EXPECT_FALSE(run.listened) << line;
+    EXPECT_EQ(run.status, 2) << line;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), reason) << line;
+    EXPECT_NE(run.err.find("usage: zefra-server"), std::string::npos) << line << ": " << run.err;
+  }
+  fs::remove_all(data);
 }
 
 }  // namespace

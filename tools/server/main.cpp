@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -238,24 +239,48 @@ void ServeWebView(const std::string& mode, httplib::Response& response) {
   response.set_content(WebViewPage(mode != "neverReady"), "text/html; charset=utf-8");
 }
 
+const char* const kUsage =
+    "usage: zefra-server --data-dir DIR [--port N] [--content-dir DIR]\n"
+    "  --data-dir DIR     its certificates, settings.json, state.json and requests.log (made when missing)\n"
+    "  --port N           the port on 127.0.0.1, 1 to 65535 (default: a free one)\n"
+    "  --content-dir DIR  the files served under /content/ (default: DIR/content)\n"
+    "  --help             show this text\n";
+
+// A wrong command line: the reason as the first line of standard output (where ./run reads the
+// server's first line), the usage on standard error.
+int Refuse(const std::string& why) {
+  std::cout << "error: " << why << std::endl;
+  std::cerr << kUsage;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Server s;
   int port = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--port")
-      port = std::atoi(argv[i + 1]);
-    else if (a == "--data-dir")
-      s.dataDir = argv[i + 1];
-    else if (a == "--content-dir")
-      s.contentDir = argv[i + 1];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a != "--port" && a != "--data-dir" && a != "--content-dir") return Refuse("unknown option '" + a + "'");
+    if (i + 1 >= argc) return Refuse(a + " needs a value");
+    const std::string value = argv[++i];
+    if (a == "--port") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+      if (ec != std::errc() || end != value.data() + value.size() || port < 1 || port > 65535)
+        return Refuse("--port wants a number from 1 to 65535, not '" + value + "'");
+    } else if (value.empty()) {
+      return Refuse(a + " needs a folder name");
+    } else if (a == "--data-dir") {
+      s.dataDir = value;
+    } else {
+      s.contentDir = value;
+    }
   }
-  if (s.dataDir.empty()) {
-    std::cout << "error: --data-dir is required" << std::endl;
-    return 2;
-  }
+  if (s.dataDir.empty()) return Refuse("--data-dir is required");
   fs::create_directories(s.dataDir);
   if (s.contentDir.empty()) s.contentDir = s.dataDir / "content";
   fs::create_directories(s.contentDir);
