@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -34,7 +35,8 @@ namespace {
 constexpr int kStartedAfterLoadMs = 1000;
 constexpr int kStartingLimitMs = 10000;
 
-int gPagesStarting = 0;  // views whose page is starting (main thread only)
+int gPagesStarting = 0;          // views whose page is starting (main thread only)
+std::vector<QtWebView*> gViews;  // every live view, oldest first (main thread only)
 
 // The page-side bridge's event, dispatched on the document by the page's world and heard by ours.
 constexpr char kBridgeEvent[] = "zefra-app-bridge";
@@ -298,9 +300,16 @@ struct QtWebView::Impl final : public QObject {
 QtWebView::QtWebView(QWidget* window, QList<QSslCertificate> extraAuthorities) : impl_(std::make_unique<Impl>()) {
   impl_->window = window;
   impl_->extraAuthorities = std::move(extraAuthorities);
+  gViews.push_back(this);
 }
 
-QtWebView::~QtWebView() = default;
+QtWebView::~QtWebView() { std::erase(gViews, this); }
+
+QtWebView* QtWebView::Shown() {
+  for (auto it = gViews.rbegin(); it != gViews.rend(); ++it)
+    if ((*it)->Visible() && (*it)->impl_->AtLoadedOrigin()) return *it;
+  return nullptr;
+}
 
 QWidget* QtWebView::BrowserWidget() const { return impl_->view.data(); }
 

@@ -64,6 +64,10 @@ class QtWebView final : public engine::WebView {
   // Whether the page of any view is starting (see above).
   static bool PageStarting();
 
+  // The newest view that is shown with a page at its loaded origin, where RunScript runs; null
+  // when there is none.
+  static QtWebView* Shown();
+
   // The browser widget; null until it is first needed or after its window took it away.
   QWidget* BrowserWidget() const;
 

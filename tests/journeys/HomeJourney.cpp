@@ -207,8 +207,10 @@ TEST_F(HomeJourney, EveryPageAndPopupOpensAndClosesBackToAnIdleHome) {
        "Zefraポイント"}};
   for (const Opened& o : inHome)
     lines += "state /SceneHome TouchStart\ntap " + o.button + " until " + o.popup + "\nreads " + o.popup +
-             "/Frame/Caption " + o.caption + "\ntap " + o.popup + "/Frame/CloseButton until gone " + o.popup + "\n" +
-             (o.talk ? kReadTalk : "");
+             "/Frame/Caption " + o.caption + "\n" +
+             // The first page is asked where it is: the page itself, not only its popup, has come.
+             (&o == &inHome[0] ? "page 'at ' + location.pathname\n" : "") + "tap " + o.popup +
+             "/Frame/CloseButton until gone " + o.popup + "\n" + (o.talk ? kReadTalk : "");
   // The menu's own pages open over it and close back to it.
   const Opened inMenu[] = {{"ButtonHelp", page, "ヘルプ"},
                            {"ButtonFaq", page, "よくある質問と答え"},
@@ -224,6 +226,7 @@ TEST_F(HomeJourney, EveryPageAndPopupOpensAndClosesBackToAnIdleHome) {
   lines += "tap " + kMenu + "Close\ngone /SceneHome/HomeCanvas/Menu\n" + kIdle;
   const DriveRun run = Drive(lines, app, &server, {}, 600);
   ASSERT_EQ(run.exitCode, 0) << run.Text();
+  EXPECT_NE(run.Text().find("\"at /webview/"), std::string::npos) << run.Text();
 }
 
 TEST_F(HomeJourney, SettingsChangedInTheirPopupStandAfterARestart) {

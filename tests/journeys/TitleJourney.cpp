@@ -104,7 +104,7 @@ TEST_F(TitleJourney, NewTermsAreAgreedOnTheTermsPage) {
   server.Stop();
   server.Settings({{"termsVersion", 2}});
   ASSERT_TRUE(server.Start());
-  // The terms page shows in the web view, whose loading the drive cannot see yet: the pauses stay.
+  // The terms page shows in the web view; the pauses give it time to load before its button is tapped.
   run = Drive(
       "timeout 40\nscene Title\nsee 利用規約が更新されています\ntap 確認\nsee 同意する\nsleep 3\ntap 同意する\n"
       "sleep 2\ntap タップしてスタート\n" +

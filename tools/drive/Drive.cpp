@@ -28,6 +28,7 @@
 #include "host/GameWidget.h"
 #include "host/Host.h"
 #include "host/Options.h"
+#include "host/QtWebView.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ class Driver : public QObject {
     }
     if (word == "page") {
       if (!needs("a script")) return nullptr;
-      return [](std::vector<std::string>&) -> Outcome { return {true, "no page"}; };
+      return RunInPage(rest);
     }
     if (word == "texts" && rest.empty()) {
       return [](std::vector<std::string>& out) -> Outcome {
@@ -624,6 +625,34 @@ class Driver : public QObject {
         return {};
       }
       return {widget_.FramesRun() > *frames, {}};
+    };
+  }
+
+  // Waits for a page shown at its own origin, runs the script there and prints its result as JSON.
+  Step RunInPage(const std::string& script) {
+    struct Run {
+      bool started = false, answered = false;
+      std::string result;
+    };
+    auto run = std::make_shared<Run>();
+    waiting_ = "for a page to show";
+    return [this, script, run](std::vector<std::string>& output) -> Outcome {
+      if (!run->started) {
+        host::QtWebView* view = host::QtWebView::Shown();
+        if (!view) return {};
+        run->started = true;
+        waiting_ = "for the page to answer";
+        // The answer comes on this thread between frames; a late one, after a time-out, is dropped
+        // with the shared record.
+        view->RunScript(script, [run](const std::string& result) {
+          run->answered = true;
+          run->result = result;
+        });
+        return {};
+      }
+      if (!run->answered) return {};
+      output.push_back(run->result);
+      return {true, {}};
     };
   }
 
