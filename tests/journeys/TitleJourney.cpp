@@ -254,6 +254,29 @@ TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
   EXPECT_EQ(CacheProblems(app + "-gone", server.Catalogue()), QStringList());
 }
 
+TEST_F(TitleJourney, ANewsPageRefusedForItsCertificateLeavesTheStartWorking) {
+  // The news page has moved to a host whose certificate the app does not trust: a second stand-in,
+  // whose authority is its own. The browser refuses it; the app's own calls go on to the home. (A
+  // development build: its log tells why the page failed, and its logo asks for the environment.)
+  StandIn elsewhere{dir.path() + "/elsewhere"};
+  elsewhere.contentDir.clear();
+  ASSERT_TRUE(elsewhere.Start());
+  server.Stop();
+  server.Settings({{"webviewMoved", elsewhere.url + "/webview/"}});
+  ASSERT_TRUE(server.Start());
+  const QString page = "/SceneTitle/PopupCanvas/WebViewPopup(Clone)";
+  const QString error = "/SceneTitle/PopupCanvas/GeneralPurposePopup(Clone)";
+  const QString lines =
+      "timeout 40\nscene Logo\ntap 本番\nscene Title\nsee タップしてスタート\ntap ニュース\n"
+      "see サーバーに接続できませんでした。\ngone " +
+      page + "\ntaps " + error + "/Frame/Buttons/RightButton\ngone " + error + "\ntap タップしてスタート\n" +
+      kAcceptDownload + "scene Home\n";
+  const DriveRun run = Drive(lines, app, &server, {"--development"});
+  EXPECT_EQ(run.exitCode, 0) << run.Text();
+  EXPECT_TRUE(run.errors.contains("certificate failure loading " + elsewhere.url)) << run.Text();
+  EXPECT_EQ(Registered(), 1);
+}
+
 TEST_F(TitleJourney, AnAppKilledDuringTheDownloadFinishesItOnTheNextStart) {
   // The moments: after how many finished packages, and how far into the next one (in milliseconds),
   // from the seed (ZEFRA_JOURNEY_SEED, else a fixed one) so that a failing moment can be replayed.

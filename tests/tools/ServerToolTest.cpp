@@ -332,6 +332,15 @@ TEST(ServerToolSettings, ItsClockSetsTheLoginDaysAndThePagesCanFail) {
     EXPECT_EQ(page->status, status) << mode;
     EXPECT_EQ(page->body.find("data-ready=\"never\"") != std::string::npos, marked) << mode;
   }
+  // A page moved to another host: its address sends the browser there, whatever the page's mode.
+  settings({{"webview", "refuse"}, {"webviewMoved", "https://127.0.0.1:9/webview/"}});
+  {
+    ServerProcess server(data, content);
+    auto page = server.Client()->Get("/webview/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 302);
+    EXPECT_EQ(page->get_header_value("Location"), "https://127.0.0.1:9/webview/");
+  }
   fs::remove_all(root);
 }
 

@@ -228,8 +228,14 @@ struct Server {
 };
 
 // The page by the settings' "webview": "ready" (the page), "refuse" (503, as a server that is down
-// for a while) or "neverReady" (the page, which never reports itself ready).
-void ServeWebView(const std::string& mode, httplib::Response& response) {
+// for a while) or "neverReady" (the page, which never reports itself ready). With "webviewMoved" set
+// to an address, the page address sends the browser there instead (302), as a page that moved to
+// another host would.
+void ServeWebView(const std::string& mode, const std::string& moved, httplib::Response& response) {
+  if (!moved.empty()) {
+    response.set_redirect(moved, 302);
+    return;
+  }
   if (mode == "refuse") {
     response.status = 503;
     response.set_content("<!doctype html><title>503</title><p>しばらくお待ちください。</p>",
@@ -335,7 +341,8 @@ int main(int argc, char** argv) {
     response.set_content(s.Old({{"login_bonus_id", 0}, {"login_bonus_type", 0}}).dump(), "application/json");
   });
   server.Get(R"(/webview/.*)", [&s](const httplib::Request&, httplib::Response& response) {
-    ServeWebView(s.settings.value("webview", std::string("ready")), response);
+    ServeWebView(s.settings.value("webview", std::string("ready")), s.settings.value("webviewMoved", std::string()),
+                 response);
   });
   // A file of the content folder, or a 404 for a path that is not one (or leaves the folder).
   server::ContentTransfers transfers(s.settings, s.dataDir / "requests.log");

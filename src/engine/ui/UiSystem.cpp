@@ -319,6 +319,16 @@ void UiSystem::PrepareDraw() {
     if (c->itemsDirty_) CollectCanvas(*c);
     RefreshCanvasSpace(*c);
   }
+  // Items are kept from one collection to the next, but a graphic's texture and material may be
+  // replaced meanwhile (the glyph atlas grows or starts again under every text, an image takes a new
+  // sprite) and the old ones freed: the renderer is handed those the graphics hold now, read once
+  // every mesh is built, since building a text may grow the atlas.
+  for (Canvas* c : m.drawOrder)
+    for (std::size_t i = 0; i < c->items_.size(); ++i) {
+      const Graphic* g = c->itemGraphics_[i];
+      c->items_[i].texture = g->MainTexture();
+      c->items_[i].material = g->material.get();
+    }
 }
 
 const std::vector<DrawItem>& UiSystem::ItemsOf(Canvas& canvas) { return canvas.DrawRoot()->items_; }

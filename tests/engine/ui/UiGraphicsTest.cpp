@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Effects.h"
 #include "engine/ui/GlyphAtlas.h"
@@ -447,6 +449,44 @@ TEST(UiGraphics, DrawItemsFollowHierarchyMasksAndGroups) {
   EXPECT_TRUE(items[3].clip);
   EXPECT_EQ(items[3].clipRect, (Rect{490, 910, 100, 100}));
   EXPECT_EQ(ui.canvas->Graphics().size(), 3u);
+}
+
+TEST(UiGraphics, DrawItemsNameTheTexturesAndMaterialsTheirGraphicsHaveNow) {
+  // A canvas's items are collected once and kept while its graphics stay the same. A graphic whose
+  // texture or material is replaced meanwhile (the glyph atlas grown under a text, a new sprite or
+  // material on an image) must not leave its item on the old one, which may have been freed.
+  Ui ui(1080, 1920);  // scale 1
+  auto label = ui.Child("Label");
+  Ui::Rt(label).SetSizeDelta({1000, 1000});
+  auto text = label->AddComponent<Text>();
+  text->SetFontSize(200);
+  text->SetText("a");
+  auto picture = ui.Child("Picture");
+  auto image = picture->AddComponent<Image>();
+  image->SetSprite(Sprite::Create(Texture::Create(4, 4), {0, 0, 4, 4}));
+  image->material = std::make_shared<Material>();
+  ui.host.Frame();
+  const auto& items = UiSystem::Current()->ItemsOf(*ui.canvas);
+  ASSERT_EQ(items.size(), 2u);
+  GlyphAtlas& atlas = UiSystem::Current()->Atlas();
+  const std::weak_ptr<Texture> firstAtlas = atlas.texture();
+  const std::weak_ptr<Texture> firstPicture = image->sprite->texture;
+  const std::weak_ptr<Material> firstMaterial = image->material;
+
+  // Forty glyphs of 99 x 160 pixels do not fit the first atlas of 512 x 512.
+  std::string letters;
+  for (char32_t c = U'A'; c < U'A' + 40; ++c) letters += Utf8(c);
+  text->SetText(letters);
+  image->SetSprite(Sprite::Create(Texture::Create(8, 8), {0, 0, 8, 8}));
+  image->material = std::make_shared<Material>();
+  image->SetDirty();
+  ui.host.Frame();
+  ASSERT_TRUE(firstAtlas.expired() && firstPicture.expired() && firstMaterial.expired());
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].texture, atlas.texture().get());
+  EXPECT_EQ(items[1].texture, image->sprite->texture.get());
+  EXPECT_EQ(items[1].material, image->material.get());
+  EXPECT_EQ(UiSystem::Current()->LastFrame().canvasesCollected, 0);  // still the same items
 }
 
 TEST(UiGraphics, AnIdleFrameRebuildsNothing) {
