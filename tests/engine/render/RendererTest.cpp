@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "support/HeadlessGl.h"
 
@@ -261,6 +262,69 @@ TEST_F(RendererTest, FullyTransparentItemsAreLeftOutButMasksStillDraw) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Draw(c.items), c.drawCalls);
   }
+}
+
+// Items whose inputs are all opaque are drawn without blending; one input short of that must blend.
+TEST_F(RendererTest, AnItemBlendsUnlessItsPictureVerticesAndColourAreAllOpaque) {
+  // 2 x 1, point-sampled: blue on the left, on the right blue of the case's alpha.
+  auto Picture = [](std::uint8_t rightAlpha) {
+    auto t = Texture::Create(2, 1, Color{0, 0, 1, 1});
+    t->filter = FilterMode::Point;
+    t->pixels[7] = rightAlpha;
+    return t;
+  };
+  auto opaque = Picture(255), holed = Picture(0);
+  Material halfColour;
+  halfColour.SetColor("_Color", {1, 1, 1, 0.5f});
+  ShaderSource halfAlpha;  // an alpha shader of its own, which makes its alpha itself
+  halfAlpha.name = "Test/HalfAlpha";
+  halfAlpha.vertex = Shaders::Find("UI/Default")->vertex;
+  halfAlpha.fragment = R"(
+in vec2 v_TexCoord;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(_MainTex, v_TexCoord).rgb, 0.5); }
+)";
+  Shaders::Register(halfAlpha);
+  Material ownAlpha;
+  ownAlpha.shader = "Test/HalfAlpha";
+  VertexList solid = Quad(0, 0, kSize, kSize, {255, 255, 255, 255}),
+             faint = Quad(0, 0, kSize, kSize, {255, 255, 255, 128});
+  const Color red{1, 0, 0, 1};
+  struct Case {
+    const char* what;
+    DrawItem item;
+    Rgba right;  // on the picture's right half, over red
+  } cases[] = {
+      {"all opaque", {.mesh = &solid, .texture = opaque.get()}, {0, 0, 255, 255}},
+      {"the picture's last pixel clear", {.mesh = &solid, .texture = holed.get()}, {255, 0, 0, 255}},
+      {"the vertices half clear", {.mesh = &faint, .texture = opaque.get()}, {127, 0, 128, 255}},
+      {"the material's colour half clear",
+       {.mesh = &solid, .texture = opaque.get(), .material = &halfColour},
+       {127, 0, 128, 255}},
+      {"a shader that makes its own alpha",
+       {.mesh = &solid, .texture = opaque.get(), .material = &ownAlpha},
+       {127, 0, 128, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame({c.item}, red);
+    const Rgba got = At(12, 8);
+    EXPECT_NEAR(got.r, c.right.r, 1);
+    EXPECT_EQ(got.g, c.right.g);
+    EXPECT_NEAR(got.b, c.right.b, 1);
+    EXPECT_EQ(got.a, c.right.a);
+  }
+
+  // An opaque picture whose right pixel is later made clear, told as a row change, blends from then on.
+  auto atlas = Picture(255);
+  Frame({{.mesh = &solid, .texture = atlas.get()}}, red);
+  EXPECT_EQ(At(12, 8), (Rgba{0, 0, 255, 255}));
+  atlas->pixels[7] = 0;
+  atlas->MarkRowsChanged(0, 1);
+  Frame({{.mesh = &solid, .texture = atlas.get()}}, red);
+  EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(At(4, 8), (Rgba{0, 0, 255, 255}));
 }
 
 TEST_F(RendererTest, MaterialColourMultipliesAndBadIndicesAreRefused) {
