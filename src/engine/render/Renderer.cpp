@@ -150,6 +150,10 @@ struct Renderer::Impl {
   int drawCalls = 0, lastDrawCalls = 0;
   bool inFrame = false;
   bool hasFrame = false;
+  // Depth and stencil hold their cleared values over the whole target: nothing has drawn into them
+  // since a clear of all of it. A later depth clear (a second camera's) is then left out: on a
+  // software rasteriser a clear of part of the target is a pass over its pixels.
+  bool depthStencilClear = false;
 
   // Drawing target: multisampled when samples > 1, then resolved into the second one.
   GLuint drawFramebuffer = 0, drawColor = 0, drawDepthStencil = 0;
@@ -195,6 +199,7 @@ struct Renderer::Impl {
       if (b) gl.DeleteRenderbuffers(1, &b);
     drawFramebuffer = resolveFramebuffer = drawColor = drawDepthStencil = resolveColor = 0;
     targetWidth = targetHeight = targetSamples = 0;
+    depthStencilClear = false;
   }
 
   GLuint NewRenderbuffer(int samples, GLenum format, int w, int h) {
@@ -617,6 +622,7 @@ struct Renderer::Impl {
 
   void DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
                   const SceneLighting& lighting) {
+    depthStencilClear = false;
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.Disable(GL_STENCIL_TEST);
@@ -1020,6 +1026,7 @@ void main() {
         vertices.push_back({p.x, p.y, p.z, Scale8(v.color.r, item.tint.r), Scale8(v.color.g, item.tint.g),
                             Scale8(v.color.b, item.tint.b), alpha, v.uv.x, v.uv.y});
       }
+      if (state.stencilOp != DrawItem::StencilOp::None) depthStencilClear = false;
       if (batches.empty() || !(batches.back().state == state)) batches.push_back({state, indices.size(), 0});
       batches.back().opaqueVertices = batches.back().opaqueVertices && opaqueVertices;
       for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
@@ -1143,14 +1150,17 @@ void Renderer::Clear(bool color, bool depthAndStencil, Color clear) {
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mask |= GL_COLOR_BUFFER_BIT;
   }
+  const Rect& v = i.viewport;
+  const bool whole = v.x <= 0 && v.y <= 0 && v.xMax() >= i.targetWidth && v.yMax() >= i.targetHeight;
+  if (depthAndStencil && i.depthStencilClear) depthAndStencil = false;
   if (depthAndStencil) {
+    i.depthStencilClear = whole;
     gl.ClearStencil(0);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
     mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   }
   if (mask == 0) return;
-  const Rect& v = i.viewport;
   gl.Enable(GL_SCISSOR_TEST);
   gl.Scissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
              static_cast<GLsizei>(v.height));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -325,6 +326,54 @@ void main() { fragColor = vec4(texture(_MainTex, v_TexCoord).rgb, 0.5); }
   Frame({{.mesh = &solid, .texture = atlas.get()}}, red);
   EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
   EXPECT_EQ(At(4, 8), (Rgba{0, 0, 255, 255}));
+}
+
+// A second camera's depth clear may be left out only while depth and stencil are still clear: after
+// a mesh wrote depth, or a mask the stencil, it must clear them. Each case is also drawn without
+// the clear, to show that what it clears would otherwise hide the red.
+TEST_F(RendererTest, ADepthClearAfterDepthOrStencilWasWrittenStillClearsThem) {
+  auto Square = [](float z) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{0, 0, z}, {kSize, 0, z}, {kSize, kSize, z}, {0, kSize, z}};
+    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->subMeshes = {{{0, 1, 2, 0, 2, 3}}};
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+  };
+  auto redPicture = Texture::Create(1, 1, Color{1, 0, 0, 1});
+  Material red;
+  red.shader = "Unlit/Texture";
+  red.SetTexture("_MainTex", redPicture);
+  auto nearSquare = Square(-10), farSquare = Square(10);
+  VertexList leftMask = Quad(0, 0, 8, kSize, {255, 255, 255, 255}),
+             redQuad = Quad(0, 0, kSize, kSize, {255, 0, 0, 255});
+  const Matrix4x4 projection = RenderSystem::OverlayProjection(kSize, kSize);
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "cleared" : "not cleared");
+    // Depth: a white square, then the red one behind it.
+    renderer_->BeginFrame(kSize, kSize, Color::Black());
+    MeshItem white{.mesh = nearSquare.get()};
+    renderer_->DrawMeshes(std::span(&white, 1), projection, {0, 0, 100}, {});
+    if (clear) renderer_->Clear(false, true, {});
+    MeshItem behind{.mesh = farSquare.get(), .material = &red};
+    renderer_->DrawMeshes(std::span(&behind, 1), projection, {0, 0, 100}, {});
+    renderer_->EndFrame();
+    pixels_ = renderer_->ReadPixels(width_, height_);
+    EXPECT_EQ(At(8, 8), clear ? (Rgba{255, 0, 0, 255}) : (Rgba{255, 255, 255, 255}));
+
+    // Stencil: a mask over the left half, then red wherever the stencil is 0.
+    renderer_->BeginFrame(kSize, kSize, Color::Black());
+    const DrawItem mask{.mesh = &leftMask, .stencilOp = DrawItem::StencilOp::Increment, .colorWrite = false};
+    renderer_->DrawItems(std::span(&mask, 1), projection);
+    if (clear) renderer_->Clear(false, true, {});
+    const DrawItem everywhere{.mesh = &redQuad};
+    renderer_->DrawItems(std::span(&everywhere, 1), projection);
+    renderer_->EndFrame();
+    pixels_ = renderer_->ReadPixels(width_, height_);
+    EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(4, 8), clear ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 0, 255}));
+  }
 }
 
 TEST_F(RendererTest, MaterialColourMultipliesAndBadIndicesAreRefused) {
