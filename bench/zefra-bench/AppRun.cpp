@@ -214,12 +214,14 @@ bool AppRun::PlayOut(int framesPerLine, const std::function<void(double)>& onFra
   auto story = message->GetComponent<cStoryScript>();
   auto fsm = message->GetComponent<engine::StateMachine>();
   int onLine = 0;
+  bool read = false;  // a talk that closes before its first line (its script missing) measures nothing
   for (int frame = 0; frame < 20000; ++frame) {
     const double seconds = Frame();
     if (onFrame) onFrame(seconds);
-    if (!message || !message->ActiveSelf()) return true;
+    if (!message || !message->ActiveSelf()) return read;
     const std::string state = fsm && fsm->IsRunning() ? fsm->ActiveStateName() : "";
     if (state == "Message") {
+      read = true;
       if (++onLine >= framesPerLine) {
         story->OnMessageCheck();
         onLine = 0;

@@ -55,8 +55,8 @@ class AppRun {
   cSceneHome* Home() const;
 
   // Plays one touch talk to its end at `framesPerLine` frames for each line (read, then a tap), the
-  // first choice at each choice. `onFrame` gets each frame's seconds. False when no talk started
-  // or it did not end.
+  // first choice at each choice. `onFrame` gets each frame's seconds. False when no talk started,
+  // it closed without a line, or it did not end.
   bool Talk(int framesPerLine, const std::function<void(double)>& onFrame = {});
 
   // Seconds between the first download request of the title's content update and the end of the

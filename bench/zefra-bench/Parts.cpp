@@ -51,6 +51,46 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+// Under callgrind (--instr-atstart=no, LP_NUM_THREADS=0 so that the rasteriser works on this
+// thread): the instructions of ten drawn frames of a talk, their drawing only, a dump for each
+// ("drawn frame N"; its `summary:` line is the frame's instructions). Prints frame_counted. With a
+// stand-in server running (zefra-server --content-dir build/release/content) and the debug-stripped
+// copies that zefra-bench-text/Main.cpp describes:
+//   ZEFRA_BENCH_CALLGRIND=draw LP_NUM_THREADS=0 valgrind --tool=callgrind --instr-atstart=no \
+//       --callgrind-out-file=/tmp/drawn.%p build/release/bin/zefra-bench --part home --server URL --ca FILE
+int CountDrawnFrames(AppRun& app) {
+  test::HeadlessGl gl;
+  if (!gl.Available()) return Fail("no software OpenGL: " + gl.Problem());
+  app.host().runtime().InitGraphics(&test::HeadlessGl::GetProcAddress);
+  using FinishFn = void (*)();
+  const auto finish = reinterpret_cast<FinishFn>(test::HeadlessGl::GetProcAddress("glFinish"));
+  if (!finish) return Fail("no glFinish");
+  constexpr int kFirst = 20, kCounted = 10;  // into the talk: its window open, a line typing
+  int frame = 0, counted = 0;
+  auto drawn = [&](bool count) {
+    count = count && frame >= kFirst && frame < kFirst + kCounted;
+    ++frame;
+    if (count && counted == 0) CALLGRIND_START_INSTRUMENTATION;
+    if (count) CALLGRIND_ZERO_STATS;
+    app.host().runtime().Draw(540, 960);
+    finish();
+    if (count) CALLGRIND_DUMP_STATS_AT(("drawn frame " + std::to_string(counted)).c_str());
+    if (count && counted == kCounted - 1) CALLGRIND_STOP_INSTRUMENTATION;
+    counted += count;
+  };
+  if (!app.Talk(20, [&](double) { drawn(false); })) return Fail("a drawn warm-up talk did not play");
+  frame = 0;
+  if (!app.Talk(20, [&](double) { drawn(true); })) return Fail("a drawn talk did not play");
+  if (const char* shot = std::getenv("ZEFRA_BENCH_SHOT")) {
+    int w = 0, h = 0;
+    const auto pixels = app.host().runtime().ReadPixels(w, h);
+    test::WritePng(shot, w, h, pixels);
+  }
+  Print("frame_counted", counted);
+  app.host().runtime().Shutdown();
+  return counted == kCounted ? 0 : Fail("the talk ended before the counted frames");
+}
+
 }  // namespace
 
 int HomePart(const std::string& server, const std::string& ca) {
@@ -59,6 +99,8 @@ int HomePart(const std::string& server, const std::string& ca) {
   if (!app.ToHome(why)) return Fail(why);
   for (int i = 0; i < 3; ++i)
     if (!app.Talk(20)) return Fail("a warm-up talk did not play");
+  const char* callgrind = std::getenv("ZEFRA_BENCH_CALLGRIND");
+  if (callgrind && std::string(callgrind) == "draw") return CountDrawnFrames(app);
 
   // Idle: the home at rest, main-thread allocations of each frame.
   for (int i = 0; i < 60; ++i) app.Frame();
@@ -76,8 +118,9 @@ int HomePart(const std::string& server, const std::string& ca) {
 
   // Logic during talks: a line read for 20 frames (two thirds of a second), then a tap. Under
   // callgrind with ZEFRA_BENCH_CALLGRIND set (and --instr-atstart=no), each frame slower than twice
-  // the median so far is dumped, named after its place, to see what the worst frames do.
-  const bool dumps = std::getenv("ZEFRA_BENCH_CALLGRIND") != nullptr;
+  // the median so far is dumped, named after its place, to see what the worst frames do. With
+  // ZEFRA_BENCH_CALLGRIND=draw only drawn frames are counted instead (CountDrawnFrames).
+  const bool dumps = callgrind != nullptr;
   if (dumps) CALLGRIND_START_INSTRUMENTATION;
   std::vector<double> logic;
   for (int i = 0; i < 12; ++i)

@@ -96,6 +96,7 @@ struct GpuTexture {
   FilterMode filter = FilterMode::Bilinear;
   WrapMode wrap = WrapMode::Clamp;
   bool mipmaps = false;
+  bool opaque = false;  // every pixel's alpha is 255, as last sent
 };
 
 // Everything that decides whether two consecutive items can share a draw call.
@@ -120,7 +121,15 @@ struct Batch {
   BatchState state;
   std::size_t firstIndex = 0;
   std::size_t indexCount = 0;
+  bool opaqueVertices = true;  // every vertex's alpha, tint applied, is 255
 };
+
+// Whether every pixel of these RGBA8 rows has an alpha of 255.
+bool AllOpaque(const std::uint8_t* pixels, std::size_t bytes) {
+  for (std::size_t i = 3; i < bytes; i += 4)
+    if (pixels[i] != 255) return false;
+  return true;
+}
 
 std::uint8_t Scale8(std::uint8_t v, float s) {
   const float r = static_cast<float>(v) * std::clamp(s, 0.0f, 1.0f);
@@ -141,6 +150,10 @@ struct Renderer::Impl {
   int drawCalls = 0, lastDrawCalls = 0;
   bool inFrame = false;
   bool hasFrame = false;
+  // Depth and stencil hold their cleared values over the whole target: nothing has drawn into them
+  // since a clear of all of it. A later depth clear (a second camera's) is then left out: on a
+  // software rasteriser a clear of part of the target is a pass over its pixels.
+  bool depthStencilClear = false;
 
   // Drawing target: multisampled when samples > 1, then resolved into the second one.
   GLuint drawFramebuffer = 0, drawColor = 0, drawDepthStencil = 0;
@@ -186,6 +199,7 @@ struct Renderer::Impl {
       if (b) gl.DeleteRenderbuffers(1, &b);
     drawFramebuffer = resolveFramebuffer = drawColor = drawDepthStencil = resolveColor = 0;
     targetWidth = targetHeight = targetSamples = 0;
+    depthStencilClear = false;
   }
 
   GLuint NewRenderbuffer(int samples, GLenum format, int w, int h) {
@@ -264,6 +278,7 @@ struct Renderer::Impl {
     program = Program{};
     program.revision = source->revision;
     program.blend = source->blend;
+    program.source = source;
     program.id = Link(source->vertex, source->fragment, name);
     if (program.id == 0) return name == "UI/Default" ? nullptr : ProgramFor("UI/Default");
     FindUniforms(program);  // the mesh uniforms are absent (-1) in interface programs
@@ -306,7 +321,7 @@ struct Renderer::Impl {
   }
 
   // Binds the texture to the active unit, uploading it on first use and after a change.
-  void BindTexture(const Texture* texture) {
+  const GpuTexture& BindTexture(const Texture* texture) {
     if (texture == nullptr || !(IsUsable(*texture) || IsUploaded(*texture))) {
       if (texture != nullptr) ReportOnce("texture '" + texture->name + "' has no pixels of its size; drawing white");
       texture = Texture::White().get();
@@ -335,6 +350,7 @@ struct Renderer::Impl {
           texture->ChangedRowsSince(gpu.version, top, bottom)) {
         // Only some rows changed (glyphs added to the atlas): those go up, flipped, and nothing else.
         const int count = bottom - top;
+        gpu.opaque = gpu.opaque && AllOpaque(&texture->pixels[row * top], row * count);
         if (row * count <= kFlippedUploadBytes) {
           uploadScratch.resize(row * count);
           for (int k = 0; k < count; ++k)
@@ -348,6 +364,7 @@ struct Renderer::Impl {
                              &texture->pixels[row * y]);
         }
       } else if (row * texture->height <= kFlippedUploadBytes) {
+        gpu.opaque = AllOpaque(texture->pixels.data(), row * texture->height);
         uploadScratch.resize(row * texture->height);
         for (int y = 0; y < texture->height; ++y)
           std::memcpy(&uploadScratch[row * y], &texture->pixels[row * (texture->height - 1 - y)], row);
@@ -355,6 +372,7 @@ struct Renderer::Impl {
                       uploadScratch.data());
       } else {
         // A large picture goes up a row at a time, so that no flipped copy of it stays behind.
+        gpu.opaque = AllOpaque(texture->pixels.data(), row * texture->height);
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       nullptr);
         for (int y = 0; y < texture->height; ++y)
@@ -377,6 +395,7 @@ struct Renderer::Impl {
       if (texture->mipmaps && !gpu.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
       ApplySampling(*texture, gpu);
     }
+    return gpu;
   }
 
   void FreeDeadTextures() {
@@ -603,6 +622,7 @@ struct Renderer::Impl {
 
   void DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
                   const SceneLighting& lighting) {
+    depthStencilClear = false;
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.Disable(GL_STENCIL_TEST);
@@ -912,7 +932,6 @@ void main() {
     Program* program = ProgramFor(s.material ? s.material->shader : std::string("UI/Default"));
     if (program == nullptr) return;
     gl.UseProgram(program->id);
-    ApplyBlend(program->blend);
     ApplyStencil(s);
     if (s.depthTest) {
       gl.Enable(GL_DEPTH_TEST);
@@ -948,7 +967,13 @@ void main() {
       }
     }
     gl.ActiveTexture(GL_TEXTURE0);
-    BindTexture(s.texture);
+    const bool opaquePicture = BindTexture(s.texture).opaque;
+    // Blending a fragment of alpha 1 gives the fragment itself: an item whose alpha is the product
+    // of opaque inputs (a full-screen background) is drawn without it, which spares a software
+    // rasteriser the read and the blend of every pixel under it.
+    const bool opaque = program->blend == BlendMode::Alpha && program->source && program->source->alphaFromInputs &&
+                        opaquePicture && batch.opaqueVertices && color.a == 1;
+    ApplyBlend(opaque ? BlendMode::Opaque : program->blend);
     if (program->mainTex >= 0) gl.Uniform1i(program->mainTex, 0);
     gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(batch.firstIndex * sizeof(std::uint32_t)));
@@ -993,12 +1018,17 @@ void main() {
       state.depthTest = item.depthTest;
 
       const auto base = static_cast<std::uint32_t>(vertices.size());
+      bool opaqueVertices = true;
       for (const UIVertex& v : mesh.vertices) {
         const Vector3 p = item.model.MultiplyPoint3x4(v.position);
+        const std::uint8_t alpha = Scale8(v.color.a, item.tint.a);
+        opaqueVertices = opaqueVertices && alpha == 255;
         vertices.push_back({p.x, p.y, p.z, Scale8(v.color.r, item.tint.r), Scale8(v.color.g, item.tint.g),
-                            Scale8(v.color.b, item.tint.b), Scale8(v.color.a, item.tint.a), v.uv.x, v.uv.y});
+                            Scale8(v.color.b, item.tint.b), alpha, v.uv.x, v.uv.y});
       }
+      if (state.stencilOp != DrawItem::StencilOp::None) depthStencilClear = false;
       if (batches.empty() || !(batches.back().state == state)) batches.push_back({state, indices.size(), 0});
+      batches.back().opaqueVertices = batches.back().opaqueVertices && opaqueVertices;
       for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
       batches.back().indexCount += mesh.indices.size();
     }
@@ -1120,14 +1150,17 @@ void Renderer::Clear(bool color, bool depthAndStencil, Color clear) {
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mask |= GL_COLOR_BUFFER_BIT;
   }
+  const Rect& v = i.viewport;
+  const bool whole = v.x <= 0 && v.y <= 0 && v.xMax() >= i.targetWidth && v.yMax() >= i.targetHeight;
+  if (depthAndStencil && i.depthStencilClear) depthAndStencil = false;
   if (depthAndStencil) {
+    i.depthStencilClear = whole;
     gl.ClearStencil(0);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
     mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   }
   if (mask == 0) return;
-  const Rect& v = i.viewport;
   gl.Enable(GL_SCISSOR_TEST);
   gl.Scissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
              static_cast<GLsizei>(v.height));

@@ -174,9 +174,10 @@ Registry& TheRegistry() {
       s->revision = ++r->revisions;
       return *(r->shaders[std::move(name)] = std::move(s));
     };
-    add("UI/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
-    add("UI/Text", kTextFragment, BlendMode::Alpha, 3000);
+    add("UI/Default", kInterfaceFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
+    add("UI/Text", kTextFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
     ShaderSource& sprites = add("Sprites/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
+    sprites.alphaFromInputs = true;
     sprites.meshVertex = kMeshVertex;
     sprites.cullBack = false;
     add("Unlit/Texture", kUnlitFragment, BlendMode::Opaque, 2000).meshVertex = kMeshVertex;

@@ -43,6 +43,9 @@ struct ShaderSource {
   std::string meshVertex;
   std::string meshFragment;
   bool cullBack = true;  // meshes: back faces are not drawn
+  // The fragment's alpha is the main texture's times the vertex colour's times _Color's (the
+  // interface fragments): where all three are 1 an Alpha shader's item is drawn without blending.
+  bool alphaFromInputs = false;
   // Values a material that lacks the property draws with.
   std::map<std::string, float, std::less<>> floatDefaults;
   std::map<std::string, Color, std::less<>> colorDefaults;

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "support/HeadlessGl.h"
 
@@ -260,6 +262,117 @@ TEST_F(RendererTest, FullyTransparentItemsAreLeftOutButMasksStillDraw) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Draw(c.items), c.drawCalls);
+  }
+}
+
+// Items whose inputs are all opaque are drawn without blending; one input short of that must blend.
+TEST_F(RendererTest, AnItemBlendsUnlessItsPictureVerticesAndColourAreAllOpaque) {
+  // 2 x 1, point-sampled: blue on the left, on the right blue of the case's alpha.
+  auto Picture = [](std::uint8_t rightAlpha) {
+    auto t = Texture::Create(2, 1, Color{0, 0, 1, 1});
+    t->filter = FilterMode::Point;
+    t->pixels[7] = rightAlpha;
+    return t;
+  };
+  auto opaque = Picture(255), holed = Picture(0);
+  Material halfColour;
+  halfColour.SetColor("_Color", {1, 1, 1, 0.5f});
+  ShaderSource halfAlpha;  // an alpha shader of its own, which makes its alpha itself
+  halfAlpha.name = "Test/HalfAlpha";
+  halfAlpha.vertex = Shaders::Find("UI/Default")->vertex;
+  halfAlpha.fragment = R"(
+in vec2 v_TexCoord;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(_MainTex, v_TexCoord).rgb, 0.5); }
+)";
+  Shaders::Register(halfAlpha);
+  Material ownAlpha;
+  ownAlpha.shader = "Test/HalfAlpha";
+  VertexList solid = Quad(0, 0, kSize, kSize, {255, 255, 255, 255}),
+             faint = Quad(0, 0, kSize, kSize, {255, 255, 255, 128});
+  const Color red{1, 0, 0, 1};
+  struct Case {
+    const char* what;
+    DrawItem item;
+    Rgba right;  // on the picture's right half, over red
+  } cases[] = {
+      {"all opaque", {.mesh = &solid, .texture = opaque.get()}, {0, 0, 255, 255}},
+      {"the picture's last pixel clear", {.mesh = &solid, .texture = holed.get()}, {255, 0, 0, 255}},
+      {"the vertices half clear", {.mesh = &faint, .texture = opaque.get()}, {127, 0, 128, 255}},
+      {"the material's colour half clear",
+       {.mesh = &solid, .texture = opaque.get(), .material = &halfColour},
+       {127, 0, 128, 255}},
+      {"a shader that makes its own alpha",
+       {.mesh = &solid, .texture = opaque.get(), .material = &ownAlpha},
+       {127, 0, 128, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame({c.item}, red);
+    const Rgba got = At(12, 8);
+    EXPECT_NEAR(got.r, c.right.r, 1);
+    EXPECT_EQ(got.g, c.right.g);
+    EXPECT_NEAR(got.b, c.right.b, 1);
+    EXPECT_EQ(got.a, c.right.a);
+  }
+
+  // An opaque picture whose right pixel is later made clear, told as a row change, blends from then on.
+  auto atlas = Picture(255);
+  Frame({{.mesh = &solid, .texture = atlas.get()}}, red);
+  EXPECT_EQ(At(12, 8), (Rgba{0, 0, 255, 255}));
+  atlas->pixels[7] = 0;
+  atlas->MarkRowsChanged(0, 1);
+  Frame({{.mesh = &solid, .texture = atlas.get()}}, red);
+  EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(At(4, 8), (Rgba{0, 0, 255, 255}));
+}
+
+// A second camera's depth clear may be left out only while depth and stencil are still clear: after
+// a mesh wrote depth, or a mask the stencil, it must clear them. Each case is also drawn without
+// the clear, to show that what it clears would otherwise hide the red.
+TEST_F(RendererTest, ADepthClearAfterDepthOrStencilWasWrittenStillClearsThem) {
+  auto Square = [](float z) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{0, 0, z}, {kSize, 0, z}, {kSize, kSize, z}, {0, kSize, z}};
+    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->subMeshes = {{{0, 1, 2, 0, 2, 3}}};
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+  };
+  auto redPicture = Texture::Create(1, 1, Color{1, 0, 0, 1});
+  Material red;
+  red.shader = "Unlit/Texture";
+  red.SetTexture("_MainTex", redPicture);
+  auto nearSquare = Square(-10), farSquare = Square(10);
+  VertexList leftMask = Quad(0, 0, 8, kSize, {255, 255, 255, 255}),
+             redQuad = Quad(0, 0, kSize, kSize, {255, 0, 0, 255});
+  const Matrix4x4 projection = RenderSystem::OverlayProjection(kSize, kSize);
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "cleared" : "not cleared");
+    // Depth: a white square, then the red one behind it.
+    renderer_->BeginFrame(kSize, kSize, Color::Black());
+    MeshItem white{.mesh = nearSquare.get()};
+    renderer_->DrawMeshes(std::span(&white, 1), projection, {0, 0, 100}, {});
+    if (clear) renderer_->Clear(false, true, {});
+    MeshItem behind{.mesh = farSquare.get(), .material = &red};
+    renderer_->DrawMeshes(std::span(&behind, 1), projection, {0, 0, 100}, {});
+    renderer_->EndFrame();
+    pixels_ = renderer_->ReadPixels(width_, height_);
+    EXPECT_EQ(At(8, 8), clear ? (Rgba{255, 0, 0, 255}) : (Rgba{255, 255, 255, 255}));
+
+    // Stencil: a mask over the left half, then red wherever the stencil is 0.
+    renderer_->BeginFrame(kSize, kSize, Color::Black());
+    const DrawItem mask{.mesh = &leftMask, .stencilOp = DrawItem::StencilOp::Increment, .colorWrite = false};
+    renderer_->DrawItems(std::span(&mask, 1), projection);
+    if (clear) renderer_->Clear(false, true, {});
+    const DrawItem everywhere{.mesh = &redQuad};
+    renderer_->DrawItems(std::span(&everywhere, 1), projection);
+    renderer_->EndFrame();
+    pixels_ = renderer_->ReadPixels(width_, height_);
+    EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(4, 8), clear ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 0, 255}));
   }
 }
 
