@@ -180,6 +180,19 @@ void cPopup::SetPivotUnder() {
 
 void cPopup::SetCaptionMessage(const std::string& text) {
   for (auto& label : m_Caption.GetComponentsInChildren<cText>()) label->SetMessage(text);
+  if (m_bOpen) FitCaption();
+}
+
+void cPopup::FitCaption() {
+  auto label = m_Caption.GetComponentInChildren<engine::Text>();
+  if (!label) return;
+  auto* rect = dynamic_cast<engine::RectTransform*>(&label->sceneObject().transform());
+  if (!rect) return;
+  if (!m_TemplateCaptionFontSize) m_TemplateCaptionFontSize = label->fontSize;
+  label->SetFontSize(*m_TemplateCaptionFontSize);
+  const float width = rect->GetRect().width;
+  while (label->fontSize > MIN_CAPTION_FONT_SIZE && label->PreferredWidth() > width)
+    label->SetFontSize(std::max(MIN_CAPTION_FONT_SIZE, label->fontSize - 2));
 }
 
 void cPopup::SetBodyMessage(const std::string& text) {
@@ -427,6 +440,7 @@ void cPopup::Open() {
   }
   const float width = m_FrameWidth;
   if (m_Frame) m_Frame->SetSizeDelta({width, height});
+  FitCaption();
   float bodyHeight = height - (MIN_HEIGHT - DEFAULT_HEIGHT);
   if (m_CloseUpEmptyParts) CloseUpEmptyParts(bodyHeight);
   if (m_Message.m_Data)

@@ -300,6 +300,11 @@ class cPopup : public cActor {
   cButtonInfo& ButtonOf(eLeftRight type);
   Library::Common::cListenerList& LeftClickForward();
   void CloseUpEmptyParts(float& bodyHeight);
+  // Sets the caption's font from the template's size down, 2 at a time, until it fits on its one
+  // line (a longer caption would wrap onto a line that the caption's height cuts off).
+  void FitCaption();
+  static constexpr int MIN_CAPTION_FONT_SIZE = 28;
+  std::optional<int> m_TemplateCaptionFontSize;
   int m_CloseForwardId = -1;  // the close button's listener that runs the left button's list
   // The template's places of the caption and the body (top edges, design units), taken at the
   // first opening so that a reused popup starts from them again.

@@ -356,6 +356,42 @@ TEST_F(Popup, ALongBodyWrapsInsideTheCardAndScrolls) {
   EXPECT_LE(bodyRect.width, popup->m_Frame->GetRect().width);
 }
 
+// The caption has one line: a caption wider than it (the terms agreement's, the purchase page's) is
+// set smaller until it fits, and a short one keeps the template's size. The test host's glyphs are
+// half an em wide where the app's Japanese font has full-width ones: a caption written twice here
+// is as wide as it is in the app.
+TEST_F(Popup, ALongCaptionIsSetSmallerUntilItFitsItsLine) {
+  struct Case {
+    const char* templatePath;
+    float width;  // the frame width the page sets; 0: the template's
+    std::string caption;
+    bool shrinks;
+  };
+  const std::string terms = "利用規約・プライバシーポリシーの同意", purchase = "ファンドのご購入をご検討される方へ";
+  for (const Case& c : {Case{"Template/UI/WebViewPopup", 0, terms + terms, true},
+                        Case{"Template/UI/WebViewPopup", 1000, purchase + purchase, true},
+                        Case{"Template/UI/WebViewPopup", 1000, "ヘルプヘルプ", false},
+                        Case{"Template/UI/GeneralPurposePopup", 0, terms + terms, true},
+                        Case{"Template/UI/GeneralPurposePopup", 0, "通信エラー通信エラー", false}}) {
+    auto popup = Make(c.templatePath);
+    auto label = Child(popup, "Frame/Caption")->GetComponent<engine::Text>();
+    ASSERT_TRUE(label) << c.templatePath;
+    const int templateSize = label->fontSize;
+    popup->SetCaptionMessage(c.caption);
+    if (c.width > 0) popup->SetFrameWidth(c.width);
+    OpenFully(popup);
+    const float line = Rect(Child(popup, "Frame/Caption")).GetRect().width;
+    EXPECT_LE(label->PreferredWidth(), line) << c.templatePath << ": " << c.caption;
+    EXPECT_EQ(label->fontSize < templateSize, c.shrinks) << c.caption << " at " << label->fontSize;
+    // Only as small as it must be: one step larger would not fit.
+    if (c.shrinks) {
+      const int fitted = label->fontSize;
+      label->SetFontSize(fitted + 2);
+      EXPECT_GT(label->PreferredWidth(), line) << c.caption;
+    }
+  }
+}
+
 TEST_F(Popup, SettingsSlidersTakeValuesListenersAndMuteFlips) {
   auto popup = Make("Template/UI/ConfigPopup");
   ASSERT_EQ(popup->m_SliderObj.size(), 3u);
