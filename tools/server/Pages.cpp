@@ -27,7 +27,7 @@ const views = {
  news:["お知らせ",`<div class="card">1月1日　アプリをご利用いただきありがとうございます。</div><div class="card">12月20日　見本のお知らせです。</div>`],
  point:["ポイント",`<div class="card">保有ポイント<div class="num gold">1,250 pt</div></div><div class="card">ログインボーナスでポイントがたまります。</div>`],
  question:["お問い合わせ",`<div class="card">ご質問はこちらからお送りください（見本のため送信されません）。</div>`],
- contract:["ご契約内容",`<div class="card">見本口座（架空）<br>つみたて設定：毎月 10,000 円</div>`],
+ contract:["利用規約・プライバシーポリシー",`<div class="card"><b>第1条（このアプリ）</b><br>ファンドについて学ぶための見本のアプリです。表示される数値はすべて架空で、将来の成績を約束するものではありません。</div><div class="card"><b>第2条（お客さまの情報）</b><br>お名前とご利用の記録は、サービスの提供のためにのみ使います。</div><div class="card">下の「同意する」で、ご利用を始められます。</div>`],
  faq:["よくあるご質問",`<div class="card"><b>Q.</b> ポイントはいつ付きますか？<br><b>A.</b> ログインした日に付与されます。</div>`],
  help:["ヘルプ",`<div class="card">ホーム画面のキャラクターをタップすると、おしゃべりできます。</div>`],
  credit:["クレジット",`<div class="card">Zefra 開発チーム</div>`],
