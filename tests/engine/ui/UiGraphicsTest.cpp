@@ -489,6 +489,35 @@ TEST(UiGraphics, DrawItemsNameTheTexturesAndMaterialsTheirGraphicsHaveNow) {
   EXPECT_EQ(UiSystem::Current()->LastFrame().canvasesCollected, 0);  // still the same items
 }
 
+// A text that needs more room than the glyph atlas has grows it into a new texture; the draw items of
+// another canvas, whose texts did not change, then name the new texture, not the freed one.
+TEST(UiGraphics, AGrownAtlasReachesTheDrawItemsOfEveryCanvas) {
+  Ui ui(1080, 1920);
+  ui.Child("Label")->AddComponent<Text>()->SetText("abc");
+  auto otherObject = SceneObject::Create("Other");
+  otherObject->AddComponent<RectTransform>();
+  auto other = otherObject->AddComponent<Canvas>();
+  otherObject->AddComponent<CanvasScaler>();
+  auto big = SceneObject::Create("Big", &otherObject->transform());
+  big->AddComponent<RectTransform>();
+  Ui::Rt(big).SetSizeDelta({1000, 1900});
+  auto text = big->AddComponent<Text>();
+  text->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
+  text->SetText("d");
+  ui.host.Frame(2);
+  GlyphAtlas& atlas = UiSystem::Current()->Atlas();
+  const int before = atlas.texture()->width;
+  ASSERT_EQ(UiSystem::Current()->ItemsOf(*ui.canvas).at(0).texture, atlas.texture().get());
+
+  // Only the other canvas's text changes, to more large glyphs than the atlas holds.
+  text->SetFontSize(200);
+  text->SetText("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  ui.host.Frame();
+  ASSERT_GT(atlas.texture()->width, before) << "the atlas did not grow";
+  EXPECT_EQ(UiSystem::Current()->ItemsOf(*ui.canvas).at(0).texture, atlas.texture().get());
+  EXPECT_EQ(UiSystem::Current()->ItemsOf(*other).at(0).texture, atlas.texture().get());
+}
+
 TEST(UiGraphics, AnIdleFrameRebuildsNothing) {
   Ui ui;
   auto o = ui.Child("Label");
