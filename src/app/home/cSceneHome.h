@@ -471,6 +471,7 @@ class cSceneHome : public cScene {
   void PageCloseHandOff();
   void FitCameraBetweenTheBars();
   void PutTheRugUnderHerFeet(float designHeight, float feet);
+  void FitTheMenuUnderTheBars(float designHeight);
   void OnFinishedReply(eConnectType kind, const std::any& data, bool connected);
   void OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply);
   void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);

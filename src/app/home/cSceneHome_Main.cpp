@@ -269,6 +269,18 @@ void cSceneHome::FitCameraBetweenTheBars() {
   const engine::Rect rect{0, bottom, 1, band};
   if (camera->rect.y != rect.y || camera->rect.height != rect.height) camera->rect = rect;
   PutTheRugUnderHerFeet(designHeight, (bottom + kFeetInBand * band) * designHeight);
+  FitTheMenuUnderTheBars(designHeight);
+}
+
+void cSceneHome::FitTheMenuUnderTheBars(float designHeight) {
+  // The menu's sheet (1180 design units tall, rising from the screen's foot) leaves the closeness
+  // gauge (down to 306 from the top) in view at 9:16. On a shorter screen (3:4) it is drawn smaller
+  // about its foot, so that it stops under the gauge rather than running under it.
+  constexpr float kSheet = 1180, kBarsFoot = 306, kGap = 16;
+  auto sheet = Child("HomeCanvas/Menu/Sheet");
+  if (!sheet) return;
+  const float scale = std::clamp((designHeight - kBarsFoot - kGap) / kSheet, 0.5f, 1.0f);
+  if (sheet->transform().LocalScale().x != scale) sheet->transform().SetLocalScale({scale, scale, 1});
 }
 
 void cSceneHome::PutTheRugUnderHerFeet(float designHeight, float feet) {

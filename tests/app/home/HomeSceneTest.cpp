@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "AuthoredHome.h"
 #include "app/frame/CVal.h"
@@ -313,6 +314,29 @@ TEST(HomeVersions, TheServerVersionIsNewerOnlyWhenAComparedPartIs) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(cSceneHome::IsNewerVersion(c.local, c.server), c.newer) << c.local << " " << c.server;
+}
+
+// The open menu's sheet stops under the closeness gauge at every shape: at 3:4 it is drawn smaller,
+// at 9:16 it keeps its size.
+TEST_F(HomeScene, TheMenuSheetStopsUnderTheClosenessGauge) {
+  Start();
+  ReachIdleAfterLoginCheck();
+  home->OnChangeMenu();
+  auto sheet = Object("HomeCanvas/Menu/Sheet");
+  auto gauge = Object("EffectCanvas/Panel/Closeness");
+  ASSERT_TRUE(sheet && gauge);
+  for (const auto [w, h, scale] :
+       {std::tuple{600, 800, false}, std::tuple{540, 960, true}, std::tuple{412, 960, true}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    host.runtime().SetScreen(w, h, 96);
+    host.Frame(20);  // the sheet has risen
+    engine::Vector3 sheetCorners[4], gaugeCorners[4];
+    sheet->GetComponent<engine::RectTransform>()->GetWorldCorners(sheetCorners);
+    gauge->GetComponent<engine::RectTransform>()->GetWorldCorners(gaugeCorners);
+    // Corners run from the bottom left, clockwise; y grows upwards.
+    EXPECT_LT(sheetCorners[1].y, gaugeCorners[0].y);
+    EXPECT_EQ(sheet->transform().LocalScale().x == 1, scale);
+  }
 }
 
 TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {
