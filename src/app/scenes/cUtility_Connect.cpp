@@ -47,12 +47,28 @@ using Button = cPopup::cContentButton;
 using PopupContent = cPopup::cContent;
 
 // Opens a general-purpose popup of the current scene filled from `content`; nothing when the scene has
-// no template.
+// no template. No popup may open over a page (cPopup::Open drops it), yet the call behind each of
+// these waits for its answer: a retry or the title. One that comes while a page shows opens once the
+// page has gone; otherwise the failed call would stay in flight for good, unseen, and a scene that
+// waits for it (the title's start tap) would wait with it.
 void OpenPopup(const PopupContent& content) {
   ClearConnecting();
   auto scene = CurrentScene();
   if (!scene) return;
-  cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+  if (!cSystem::m_WebViewEnable) {
+    cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+    return;
+  }
+  // The step is the scene's: a scene that is left takes it along (its failed calls are dropped then).
+  scene->PlayRoutine([scene, content] {
+    if (cSystem::m_WebViewEnable) return false;
+    // A keyed popup opens once: an equal one may have come meanwhile.
+    if (scene && (content.key.empty() || !scene->IsShowingPopup(content.key))) {
+      scene->InvisibleConnect();
+      cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+    }
+    return true;
+  });
 }
 
 // ---- Button actions ----
