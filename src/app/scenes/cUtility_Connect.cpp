@@ -11,6 +11,7 @@
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cLocalizeManager.h"
+#include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
@@ -81,13 +82,17 @@ void ApiRetry() {
   if (cSystem::ServerMgr) cSystem::ServerMgr->RetryLastConnect();
 }
 
-// Drops every request in flight and queued, and lets the queue run again.
+// Drops every request in flight and queued, and lets the queue run again. The content loads those
+// transfers carried go with them, and the pool entries that waited for them: nothing would finish
+// them, and the next way to the home would wait for its model for good instead of loading it anew.
 void ClearAllRequests() {
   if (cSystem::ServerMgr) cSystem::ServerMgr->ClearRequest();
   if (cSystem::ConnectMgr) {
     cSystem::ConnectMgr->ClearRequest();
     cSystem::ConnectMgr->PauseNetwork = false;
   }
+  if (cSystem::ContentPackageMgr) cSystem::ContentPackageMgr->AbandonUnfinishedLoads();
+  if (cSystem::ObjPoolMgr) cSystem::ObjPoolMgr->ReleaseLoading();
 }
 
 void ContentTitle() {

@@ -608,6 +608,21 @@ void cContentPackageManager::RetryLastConnect() {
     if (item) item->RetryConnect();
 }
 
+void cContentPackageManager::AbandonUnfinishedLoads() {
+  std::vector<std::string> names;
+  for (const auto& [name, item] : m_ContentPackageInfo)
+    if (!item || !item->IsLoadFinished) names.push_back(name);
+  for (const auto& name : names) {
+    auto it = m_ContentPackageInfo.find(name);
+    if (it == m_ContentPackageInfo.end()) continue;
+    engine::Ref<Item> item = it->second;
+    m_ContentPackageInfo.erase(it);
+    m_ReserveLoadAsset.erase(name);
+    if (item) engine::Object::Destroy(&item->sceneObject());
+  }
+  m_LastConnectItem = nullptr;
+}
+
 // ---- Queries -------------------------------------------------------------------------------------
 
 int cContentPackageManager::RequestCount() const {

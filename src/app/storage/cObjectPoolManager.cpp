@@ -376,6 +376,13 @@ void cObjectPoolManager::ReleaseAll() {
   LoadList.clear();
 }
 
+void cObjectPoolManager::ReleaseLoading() {
+  const std::vector<engine::Ref<cObjectPoolData>> loading = LoadList;
+  LoadList.clear();
+  for (const auto& entry : loading)
+    if (entry) Release(entry->m_ContentPackageName, entry->m_AssetName);
+}
+
 engine::Ref<cObjectPoolData> cObjectPoolManager::GetObjectPoolData(const std::string& package,
                                                                    const std::string& asset) const {
   auto byPackage = PoolObject.find(package);

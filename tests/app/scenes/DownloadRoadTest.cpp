@@ -196,8 +196,9 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
 
 // The title button of a popup that comes in a later step of the road (here the home model's, whose
 // dependency manifest arrives damaged) leads to the title too: the step that was running ends, and
-// its end does not carry the title road past the title's load.
-TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitle) {
+// its end does not carry the title road past the title's load. The next way to the home loads the
+// model afresh: the load the title button left behind no longer counts as one still running.
+TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitleAndTheNextWayLoadsTheModel) {
   ChooseDownload(false);
   damagedManifest = true;
   host.ExpectErrors(1);  // the failed transfer's log line
@@ -208,6 +209,11 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitle) {
   ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
   popup->OnClick_RightButton();  // to the title
   ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
+
+  damagedManifest = false;
+  ChooseDownload(false);
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([] { return ActiveScene() == "Home"; });
 }
 
 // A transfer can fail while an earlier one's file is still being written, so that the earlier one
