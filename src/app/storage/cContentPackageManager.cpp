@@ -477,6 +477,11 @@ bool cContentPackageManager::NotifyByContentPackageName(const std::string& packa
 }
 
 void cContentPackageManager::ReportFailure(const std::string& package, const std::string& text) {
+  // The queue waits for the retry only when somebody can offer it. It is held before they hear of
+  // the failure, so that one who offers none (a pool entry) can let it run on.
+  auto queue = cConnectionManager::m_pInstance;
+  const bool wasPaused = queue && queue->PauseNetwork;
+  if (queue) queue->PauseNetwork = true;
   SubjectData().Clear();
   SubjectData().Add(eSendType::ConnectError, {std::any(text)});
   bool told = NotifyByContentPackageName(package);
@@ -491,9 +496,7 @@ void cContentPackageManager::ReportFailure(const std::string& package, const std
     }
   }
   SubjectData().Clear();
-  // The queue waits for the retry only when somebody can offer it.
-  if (told)
-    if (auto queue = cConnectionManager::m_pInstance) queue->PauseNetwork = true;
+  if (!told && queue) queue->PauseNetwork = wasPaused;
 }
 
 bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {

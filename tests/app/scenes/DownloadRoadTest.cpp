@@ -216,6 +216,19 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitleAndTheNe
   Until([] { return ActiveScene() == "Home"; });
 }
 
+// The home model's own package fails: the pool entry that asked for it offers no retry, so the
+// transfer queue runs on (held for a retry nobody offers, it kept every later call waiting).
+TEST_F(DownloadRoad, AFailedHomeModelLeavesTheTransferQueueRunning) {
+  ChooseDownload(false);
+  failing = "model/nuvia_model_001";
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([] { return ActiveScene() == "Home"; });
+  host.Frame(3);
+  EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
+  failing = "";
+}
+
 // A transfer can fail while an earlier one's file is still being written, so that the earlier one
 // reports its end after the failure: the popup's retry still retries the failed one, and the
 // download completes.
