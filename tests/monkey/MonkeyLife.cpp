@@ -12,6 +12,8 @@
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
 #include "app/home/cSceneHome.h"
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
 #include "drive/Scene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -168,6 +170,10 @@ class Monkey {
     text << "\n  pages: enable " << cSystem::m_WebViewEnable << " open " << cSystem::m_WebViewOpenOk << " closeOk "
          << cSystem::m_WebViewCloseOk << " closeNext " << cSystem::m_WebViewCloseNext << " error "
          << cSystem::m_WebViewError;
+    if (cSystem::ConnectMgr)
+      text << "\n  transfers: " << cSystem::ConnectMgr->RequestCount() << " queued"
+           << (cSystem::ConnectMgr->PauseNetwork ? ", paused" : "") << "; API calls "
+           << (cSystem::ServerMgr ? cSystem::ServerMgr->RequestCount() : 0);
     text << "\n  machines:";
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
       for (const auto& root : scene->RootObjects()) {
