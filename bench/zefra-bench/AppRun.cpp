@@ -17,6 +17,7 @@
 #include "app/story/cStoryScript.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/WorkersKeepPace.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/Button.h"
 
@@ -56,6 +57,8 @@ AppRun::AppRun(const std::string& server, const std::string& caFile) {
   auto& device = host_.runtime().platform().device;
   device.developmentBuild = false;
   device.extraCaFile = caFile;
+  // A frame's time is the app's own: the workers run beside it, as on the real clock.
+  engine::SetWorkersKeepPace(host_.runtime(), 0);
   zefra_app_start(host_.runtime(), AppOptions{server});
   host_.Start("Logo");
 }

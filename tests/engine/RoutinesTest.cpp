@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "engine/Recorder.h"
 #include "engine/core/CrashReports.h"
@@ -278,6 +280,30 @@ TEST_F(Routines, TaskErrorsCancelAndWait) {
   int at = hops.load();
   host.Frame(3);
   EXPECT_EQ(hops.load(), at);
+}
+
+// A job handed to a worker by a frame's logic, on a worker slower than that frame (a loaded machine).
+Task SlowStep(std::atomic<long long>& backAt) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  co_await ToMainThread{};
+  backAt = Time::FrameCount();
+}
+
+Routine StartSlowStep(std::atomic<long long>& startedAt, std::atomic<long long>& backAt) {
+  co_await NextFrame{};
+  startedAt = Time::FrameCount();
+  Tasks::Start(SlowStep(backAt), nullptr, "SlowStep");
+}
+
+// On the virtual clock the job is back on the main thread in the frame that started it, however
+// slow the worker: otherwise the frame it lands in, and the order of all that follows, would be
+// the machine's load.
+TEST_F(Routines, WorkHandedToAWorkerIsBackInTheFrameThatHandedIt) {
+  auto r = Make("r");
+  std::atomic<long long> startedAt{-1}, backAt{-1};
+  r->StartRoutine(StartSlowStep(startedAt, backAt));
+  ASSERT_TRUE(host.RunUntil([&] { return backAt.load() >= 0; }));
+  EXPECT_EQ(backAt.load(), startedAt.load());
 }
 
 }  // namespace

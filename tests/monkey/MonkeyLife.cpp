@@ -12,6 +12,8 @@
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
 #include "app/home/cSceneHome.h"
+#include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
 #include "drive/Scene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -141,6 +143,10 @@ class Monkey {
       }
       idleSince = -1;
       Guide();
+      if (retryingSince_ >= 0 && host_.clock().now - retryingSince_ >= kGiveUpRetrySeconds) {
+        Say("guide gives up retrying: the app is closed and started again");
+        return End(out, LifeEnd::Quit, 0);
+      }
       Frames(15);
     }
     return Fail(out,
@@ -164,6 +170,10 @@ class Monkey {
     text << "\n  pages: enable " << cSystem::m_WebViewEnable << " open " << cSystem::m_WebViewOpenOk << " closeOk "
          << cSystem::m_WebViewCloseOk << " closeNext " << cSystem::m_WebViewCloseNext << " error "
          << cSystem::m_WebViewError;
+    if (cSystem::ConnectMgr)
+      text << "\n  transfers: " << cSystem::ConnectMgr->RequestCount() << " queued"
+           << (cSystem::ConnectMgr->PauseNetwork ? ", paused" : "") << "; API calls "
+           << (cSystem::ServerMgr ? cSystem::ServerMgr->RequestCount() : 0);
     text << "\n  machines:";
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
       for (const auto& root : scene->RootObjects()) {
@@ -294,6 +304,8 @@ class Monkey {
 
   // One step towards the home, as a patient user would take it.
   void Guide() {
+    const double retryingSince = retryingSince_ >= 0 ? retryingSince_ : host_.clock().now;
+    retryingSince_ = -1;  // any other step ends a run of retries
     const auto targets = Targets();
     auto labelled = [&](std::string_view text) -> const Target* {
       for (const auto& target : targets)
@@ -326,7 +338,10 @@ class Monkey {
       }
     for (const char* text :
          {"同意する", "はい", "再試行", "OK", "確認", "けってい", "閉じる", "タイトルへ", "キャンセル"})
-      if (const Target* target = labelled(text)) return Tap(*target, "guide");
+      if (const Target* target = labelled(text)) {
+        if (std::string_view(text) == "再試行") retryingSince_ = retryingSince;
+        return Tap(*target, "guide");
+      }
     // The talk first: turning the tutorial's pictures does not move it on.
     for (const char* path :
          {"/SceneHome/HomeCanvas/MessageObject/Window", "/SceneHome/BGCanvas/Panel/TutorialObj/Next"}) {
@@ -355,6 +370,7 @@ class Monkey {
   std::vector<std::string> unexplained_;
   std::vector<std::string> recent_;
   std::string shownLabels_;
+  double retryingSince_ = -1;  // virtual time of the first of the guide's retries in a row
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // The life first spends its share of random actions (taps on buttons and anywhere, back keys,
 // pauses and resumes, text, waits) while the proxy deals faults; then the faults stop and a guide
 // that taps what leads on (a retry, OK, yes, the start text, the tutorial's windows, a name) must
-// bring the app to an idle home within kRecoverySeconds of virtual time.
+// bring the app to an idle home within kRecoverySeconds of virtual time (a start that only ever
+// retries is closed and started again, see kGiveUpRetrySeconds).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ namespace monkey {
 
 // Virtual seconds the guide has, after the faults stopped, to reach an idle home.
 constexpr double kRecoverySeconds = 900;
+// Virtual seconds of nothing but retries after which the guide, as a user would, closes the app and
+// starts it again: a value a damaged reply left in memory (a resource address that finds nothing)
+// fails every retry of that start, and the title offers no other way.
+constexpr double kGiveUpRetrySeconds = 300;
 
 struct LifePlan {
   std::uint32_t seed = 0;  // the seed's own number

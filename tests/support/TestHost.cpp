@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkersKeepPace.h"
 
 namespace test {
 
@@ -82,6 +83,9 @@ TestHost::TestHost(std::string extraAssets, std::string keptRoot) : keepRoot_(!k
   });
   runtime_ = std::make_unique<engine::Runtime>(platform_);
   runtime_->SetScreen(540, 960, device.dpi);
+  // Work handed to a worker comes back in the frame that handed it, however busy the machine: a
+  // run on the virtual clock is the same run every time.
+  engine::SetWorkersKeepPace(*runtime_, 10.0);
 }
 
 TestHost::~TestHost() {

@@ -11,6 +11,7 @@
 #include "app/server/cServerConnectManager.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cLocalizeManager.h"
+#include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
@@ -47,12 +48,28 @@ using Button = cPopup::cContentButton;
 using PopupContent = cPopup::cContent;
 
 // Opens a general-purpose popup of the current scene filled from `content`; nothing when the scene has
-// no template.
+// no template. No popup may open over a page (cPopup::Open drops it), yet the call behind each of
+// these waits for its answer: a retry or the title. One that comes while a page shows opens once the
+// page has gone; otherwise the failed call would stay in flight for good, unseen, and a scene that
+// waits for it (the title's start tap) would wait with it.
 void OpenPopup(const PopupContent& content) {
   ClearConnecting();
   auto scene = CurrentScene();
   if (!scene) return;
-  cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+  if (!cSystem::m_WebViewEnable) {
+    cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+    return;
+  }
+  // The step is the scene's: a scene that is left takes it along (its failed calls are dropped then).
+  scene->PlayRoutine([scene, content] {
+    if (cSystem::m_WebViewEnable) return false;
+    // A keyed popup opens once: an equal one may have come meanwhile.
+    if (scene && (content.key.empty() || !scene->IsShowingPopup(content.key))) {
+      scene->InvisibleConnect();
+      cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+    }
+    return true;
+  });
 }
 
 // ---- Button actions ----
@@ -65,13 +82,17 @@ void ApiRetry() {
   if (cSystem::ServerMgr) cSystem::ServerMgr->RetryLastConnect();
 }
 
-// Drops every request in flight and queued, and lets the queue run again.
+// Drops every request in flight and queued, and lets the queue run again. The content loads those
+// transfers carried go with them, and the pool entries that waited for them: nothing would finish
+// them, and the next way to the home would wait for its model for good instead of loading it anew.
 void ClearAllRequests() {
   if (cSystem::ServerMgr) cSystem::ServerMgr->ClearRequest();
   if (cSystem::ConnectMgr) {
     cSystem::ConnectMgr->ClearRequest();
     cSystem::ConnectMgr->PauseNetwork = false;
   }
+  if (cSystem::ContentPackageMgr) cSystem::ContentPackageMgr->AbandonUnfinishedLoads();
+  if (cSystem::ObjPoolMgr) cSystem::ObjPoolMgr->ReleaseLoading();
 }
 
 void ContentTitle() {

@@ -477,6 +477,11 @@ bool cContentPackageManager::NotifyByContentPackageName(const std::string& packa
 }
 
 void cContentPackageManager::ReportFailure(const std::string& package, const std::string& text) {
+  // The queue waits for the retry only when somebody can offer it. It is held before they hear of
+  // the failure, so that one who offers none (a pool entry) can let it run on.
+  auto queue = cConnectionManager::m_pInstance;
+  const bool wasPaused = queue && queue->PauseNetwork;
+  if (queue) queue->PauseNetwork = true;
   SubjectData().Clear();
   SubjectData().Add(eSendType::ConnectError, {std::any(text)});
   bool told = NotifyByContentPackageName(package);
@@ -491,9 +496,7 @@ void cContentPackageManager::ReportFailure(const std::string& package, const std
     }
   }
   SubjectData().Clear();
-  // The queue waits for the retry only when somebody can offer it.
-  if (told)
-    if (auto queue = cConnectionManager::m_pInstance) queue->PauseNetwork = true;
+  if (!told && queue) queue->PauseNetwork = wasPaused;
 }
 
 bool cContentPackageManager::Notify(engine::Ref<cBehaviourEx> subject) {
@@ -606,6 +609,21 @@ void cContentPackageManager::RetryLastConnect() {
     if (item && item != m_LastConnectItem) items.push_back(item);
   for (const auto& item : items)
     if (item) item->RetryConnect();
+}
+
+void cContentPackageManager::AbandonUnfinishedLoads() {
+  std::vector<std::string> names;
+  for (const auto& [name, item] : m_ContentPackageInfo)
+    if (!item || !item->IsLoadFinished) names.push_back(name);
+  for (const auto& name : names) {
+    auto it = m_ContentPackageInfo.find(name);
+    if (it == m_ContentPackageInfo.end()) continue;
+    engine::Ref<Item> item = it->second;
+    m_ContentPackageInfo.erase(it);
+    m_ReserveLoadAsset.erase(name);
+    if (item) engine::Object::Destroy(&item->sceneObject());
+  }
+  m_LastConnectItem = nullptr;
 }
 
 // ---- Queries -------------------------------------------------------------------------------------

@@ -252,6 +252,11 @@ class cContentPackageManager : public Library::DesignPattern::cSingleton<cConten
   void DisposeAll();
   void ReleaseMap();
   void RetryLastConnect();
+  // Forgets every load that has not finished, the dependency manifest's too, with the requests
+  // waiting for them, and tells nobody: for when their transfers were cleared (a popup's title
+  // button), so that nothing is left to finish them and a later request must start afresh instead
+  // of joining one of them.
+  void AbandonUnfinishedLoads();
 
   // ---- Queries ----
   bool IsExistManifest() const { return static_cast<bool>(m_Manifest); }

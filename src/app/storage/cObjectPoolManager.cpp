@@ -2,6 +2,7 @@
 
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/server/cConnectionManager.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cDatabaseManager.h"
 #include "engine/audio/AudioSource.h"
@@ -122,15 +123,18 @@ bool cObjectPoolData::Notify(engine::Ref<cBehaviourEx> subject) {
   if (subject.get() != cContentPackageManager::m_pInstance.get()) return true;
   engine::Ref<cObjectPoolData> self(this);
   const auto messages = subject->SubjectData().m_pData;  // a copy: callbacks may send
+  bool failed = false;
   for (const auto& message : messages) {
     if (!self) return false;
     switch (message.Command) {
       case eSendType::ConnectError:
       case eSendType::ConnectSystemError:
+        failed = true;
         m_LoadError = true;
         Invoke(eEvntType::LoadError);
         break;
       case eSendType::ConnectTimeOut:
+        failed = true;
         m_LoadError = true;
         Invoke(eEvntType::LoadTimeOut);
         break;
@@ -153,6 +157,11 @@ bool cObjectPoolData::Notify(engine::Ref<cBehaviourEx> subject) {
   }
   if (self && m_ObjPoolMgr)
     std::erase_if(m_ObjPoolMgr->LoadList, [&](const engine::Ref<cObjectPoolData>& e) { return e.get() == this; });
+  // The content-package manager holds the transfer queue for the retry of a failure it told
+  // somebody of; an entry offers no retry (that popup is a scene's), so the queue runs on: held, it
+  // kept every later call (the home's login check) waiting for good.
+  if (failed)
+    if (auto queue = cConnectionManager::m_pInstance) queue->PauseNetwork = false;
   return true;
 }
 
@@ -374,6 +383,13 @@ void cObjectPoolManager::ReleaseAll() {
     for (const auto& asset : assets) Release(package, asset);
   }
   LoadList.clear();
+}
+
+void cObjectPoolManager::ReleaseLoading() {
+  const std::vector<engine::Ref<cObjectPoolData>> loading = LoadList;
+  LoadList.clear();
+  for (const auto& entry : loading)
+    if (entry) Release(entry->m_ContentPackageName, entry->m_AssetName);
 }
 
 engine::Ref<cObjectPoolData> cObjectPoolManager::GetObjectPoolData(const std::string& package,

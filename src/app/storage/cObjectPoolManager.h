@@ -135,6 +135,9 @@ class cObjectPoolManager : public Library::DesignPattern::cSingleton<cObjectPool
 
   void Release(const std::string& package, const std::string& asset);
   void ReleaseAll();
+  // Releases the entries still loading (their callbacks for the release run): for when their
+  // content loads were abandoned, so that a later SetObjectPool of the same asset loads it anew.
+  void ReleaseLoading();
 
   engine::Ref<cObjectPoolData> GetObjectPoolData(const std::string& package, const std::string& asset) const;
   engine::Ref<cObjectPoolData> GetObjectPoolData(const std::string& key) const;

@@ -619,6 +619,7 @@ void Runtime::Impl::Frame(double deltaSeconds) {
 
   RunRoutines(false);
   RunCalls();
+  if (workersPaceSeconds > 0) runtime.WaitForBackgroundWork(workersPaceSeconds);
   RunMainTasks();
 
   SystemsFrame(FramePhase::AfterFrame);

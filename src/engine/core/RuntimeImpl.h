@@ -233,6 +233,9 @@ struct Runtime::Impl {
   int liveTasks = 0;
   int busyWorkers = 0;
   bool stopWorkers = false;
+  // Real seconds that a frame waits, before its main-thread task phase, for idle workers (see
+  // WorkersKeepPace.h); 0 on the real clock.
+  double workersPaceSeconds = 0;
   void WorkerLoop();
   // Resumes a task on this thread and sends it on to its next hop, or finishes it.
   void ResumeTask(const std::shared_ptr<detail::TaskControl>& control);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RuntimeImpl.h"
+#include "engine/core/WorkersKeepPace.h"
 
 namespace engine {
 
@@ -138,6 +139,8 @@ void Runtime::WaitForBackgroundWork(double maxSeconds) {
   i.taskDone.wait_for(lock, std::chrono::duration<double>(maxSeconds),
                       [&] { return i.workerQueue.empty() && i.busyWorkers == 0; });
 }
+
+void SetWorkersKeepPace(Runtime& runtime, double maxSeconds) { runtime.impl().workersPaceSeconds = maxSeconds; }
 
 int Tasks::WorkerCount() {
   Runtime::Impl* impl = CurrentImpl();

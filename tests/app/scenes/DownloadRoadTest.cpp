@@ -199,14 +199,33 @@ TEST_F(DownloadRoad, TheTitleButtonOfAFailedDownloadLeadsToTheTitle) {
 
 // The title button of a popup that comes in a later step of the road (here the home model's, whose
 // dependency manifest arrives damaged) leads to the title too: the step that was running ends, and
-// its end does not carry the title road past the title's load.
-TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitle) {
+// its end does not carry the title road past the title's load. The next way to the home loads the
+// model afresh: the load the title button left behind no longer counts as one still running.
+TEST_F(DownloadRoad, TheTitleButtonOfAFailedHomeModelStepLeadsToTheTitleAndTheNextWayLoadsTheModel) {
   ChooseDownload(false);
   damagedManifest = true;
   auto popup = FailurePopup();
   ASSERT_TRUE(popup && popup->IsOpen());
   popup->OnClick_RightButton();  // to the title
   ASSERT_TRUE(host.RunUntil([] { return ActiveScene() == "Title"; }, 600));
+
+  damagedManifest = false;
+  ChooseDownload(false);
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([] { return ActiveScene() == "Home"; });
+}
+
+// The home model's own package fails: the pool entry that asked for it offers no retry, so the
+// transfer queue runs on (held for a retry nobody offers, it kept every later call waiting).
+TEST_F(DownloadRoad, AFailedHomeModelLeavesTheTransferQueueRunning) {
+  ChooseDownload(false);
+  failing = "model/nuvia_model_001";
+  host.ExpectErrors(1);  // the failed transfer's log line
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  Until([] { return ActiveScene() == "Home"; });
+  host.Frame(3);
+  EXPECT_FALSE(cSystem::ConnectMgr->PauseNetwork);
+  failing = "";
 }
 
 // A transfer can fail while an earlier one's file is still being written, so that the earlier one

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,14 @@
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cContentCatalogue.h"
 #include "app/storage/cIOManager.h"
+#include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "support/PageFlags.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -71,9 +75,11 @@ struct Title : ::testing::Test {
   Title() : server(authority.Issue({"127.0.0.1", "localhost"})) {
     const auto route = [this](const std::string& name) {
       server.Route("/api/" + name, [this, name](const test::TestRequest& request) {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         calls.push_back(name);
         bodies.push_back(request.body.empty() ? json() : json::parse(request.body, nullptr, false));
+        released.wait(lock, [&] { return !held.count(name); });
+        if (unavailable.count(name)) return test::TestReply{503, "text/plain", "unavailable"};
         const json& reply = replies.contains(name) ? replies[name] : Reply(json::object());
         return test::TestReply{200, "application/json", reply.dump()};
       });
@@ -121,6 +127,7 @@ struct Title : ::testing::Test {
     cSystem::ServerMgr->m_TimeoutTime = -1;  // virtual seconds run far ahead of the real network
   }
   ~Title() override {
+    Release();
     CVal::URL = CVal::URL_REL;
     CVal::URL_RESOURCE = CVal::URL_REL_RESOURCE;
     cSystem::m_UrlResource.clear();
@@ -157,12 +164,23 @@ struct Title : ::testing::Test {
     host.Frame(3);
   }
   std::string State(const Ref<cSceneTitle>& scene) { return scene->m_MainFsm->ActiveStateName(); }
+  // Lets every held call have its reply.
+  void Release() {
+    {
+      std::lock_guard lock(mutex);
+      held.clear();
+    }
+    released.notify_all();
+  }
 
   test::TestAuthority authority;
   test::TestTlsServer server;
   test::TestHost host{Assets()};
   std::mutex mutex;
   std::map<std::string, json> replies;  // set before the call goes out
+  std::set<std::string> held;           // calls whose reply waits for Release
+  std::set<std::string> unavailable;    // calls answered 503
+  std::condition_variable released;
   std::vector<std::string> calls;
   std::vector<json> bodies;
 };
@@ -476,6 +494,71 @@ TEST_F(Title, AStartTapAfterARefusedLoginAsksForTheLoginAgain) {
   ASSERT_TRUE(host.RunUntil([&] { return State(again) != "News"; }, 100000)) << "the news waited for the login";
   // The news needs only the login's user id: the base address may still be on its way.
   EXPECT_TRUE(host.RunUntil([&] { return again->IsLoginReady(); }, 100000)) << State(again);
+}
+
+// A page view that the test plays: it is ready, and answers the close, when the test says so.
+struct PlayedPage : engine::WebView {
+  explicit PlayedPage(std::shared_ptr<Callbacks> page) : page_(std::move(page)) {}
+  void SetCallbacks(Callbacks callbacks) override { *page_ = std::move(callbacks); }
+  void SetUserAgent(const std::string&) override {}
+  void SetTransparent(bool) override {}
+  void Load(const std::string&) override {}
+  void RunScript(const std::string&, std::function<void(const std::string&)>) override {}
+  void SetMargins(int, int, int, int) override {}
+  void SetVisible(bool visible) override { visible_ = visible; }
+  bool Visible() const override { return visible_; }
+
+ private:
+  std::shared_ptr<Callbacks> page_;
+  bool visible_ = false;
+};
+
+// No popup may cover a page: a login call that fails while the support page shows keeps its retry
+// popup until the page has gone. Dropped instead, the failed call stayed in flight unseen, and the
+// start tap waited for the login for good.
+TEST_F(Title, ALoginThatFailsUnderAPageAsksForItsRetryOnceThePageHasGone) {
+  test::ResetPageFlags();
+  auto page = std::make_shared<engine::WebView::Callbacks>();
+  host.services().webViews = [page] { return std::make_unique<PlayedPage>(page); };
+  {
+    std::lock_guard lock(mutex);
+    held = {"getInfo"};
+    unavailable = {"getInfo"};
+  }
+  auto scene = Load();
+  ASSERT_TRUE(host.RunUntil([&] { return State(scene) == "Title"; }));
+  scene->m_MainFsm->SendEvent("SUPPORT");
+  ASSERT_TRUE(host.RunUntil([] { return cSystem::m_WebViewEnable; }));
+  ASSERT_TRUE(page->message);
+  page->message("initialized");
+  ASSERT_TRUE(host.RunUntil([&] { return !Calls().empty(); }, 100000));
+  Release();  // getInfo fails while the page shows
+  ASSERT_TRUE(host.RunUntilInRealTime([] { return cSystem::ConnectMgr->RequestCount() == 0; }));
+  host.Frame(3);
+  ASSERT_EQ(Open(scene).size(), 1u);
+  Ref<cPopup> pagePopup = Open(scene).front();
+  EXPECT_FALSE(pagePopup->WavViewURL().empty()) << "a popup over the page";
+
+  pagePopup->OnClick_LeftButton();  // 閉じる
+  page->message("acceptClose");
+  ASSERT_TRUE(host.RunUntil([&] { return !pagePopup && !cSystem::m_WebViewEnable; }));
+  ASSERT_TRUE(host.RunUntil([&] { return Open(scene).size() == 1; })) << "no retry after the page, " << State(scene);
+  Ref<cPopup> retry = Open(scene).front();
+  EXPECT_EQ(TextOf(Ref<engine::SceneObject>(&retry->m_LeftButton.m_ButtonObj->sceneObject())),
+            cSystem::LocalizeMgr->Localize("button_retry"));
+  {
+    std::lock_guard lock(mutex);
+    unavailable.clear();
+  }
+  host.Frame(30);  // the popup has scaled in
+  retry->OnClick_LeftButton();
+  ASSERT_TRUE(host.RunUntil([&] { return !retry; }));
+  scene->m_MainFsm->SendEvent("DECIDE");
+  ASSERT_TRUE(host.RunUntil([] { return cSystem::SceneCtrl->NextSceneName == "Home"; }, 100000)) << State(scene);
+  const auto calls = Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "getInfo"), 2);
+  host.services().webViews = nullptr;
+  test::ResetPageFlags();
 }
 
 }  // namespace
