@@ -58,7 +58,7 @@ TEST(LogoJourney, AnswersEveryLineAndFailsAfterAnError) {
   EXPECT_EQ(run.lines[0], "ok");
   EXPECT_TRUE(run.lines[1].startsWith("error: timed out after 0.5 s")) << run.lines[1].toStdString();
   EXPECT_TRUE(run.lines[2].startsWith("error: unknown line")) << run.lines[2].toStdString();
-  EXPECT_EQ(run.lines[3], "error: no page");
+  EXPECT_EQ(run.lines[3], "error: timed out after 0.5 s for a page to show");
   EXPECT_EQ(run.lines[4], "ok");
   EXPECT_EQ(run.lines[5], "ok");
 }
