@@ -58,9 +58,10 @@ using Library::Common::qbzDefine;
 namespace {
 
 constexpr const char* kUnknownRoad = "不明な遷移です！";
-// The character model that the home road pools before the home loads.
+// The character model that the home road pools before the home loads: the package and asset names
+// under which the home looks it up again, so that a model delivered as content is the one she wears.
 constexpr const char* kHomeModelPackage = "model/nuvia_model_001";
-constexpr const char* kHomeModelAsset = "Model/Nuvia_Model";
+constexpr const char* kHomeModelAsset = "Nuvia_Model_001";
 
 }  // namespace
 

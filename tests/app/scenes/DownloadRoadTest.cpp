@@ -150,8 +150,10 @@ TEST_F(DownloadRoad, TheFirstStartDownloadsEveryPackageInstallsTheCatalogueAndRe
   EXPECT_TRUE(scene->m_FirstWindow->ActiveSelf());
   EXPECT_EQ(scene->m_FirstDownloadCount->Footer, "/" + std::to_string(files.size()));
   Until([] { return ActiveScene() == "Home"; });
-  // Each file once; the model then loads from the downloaded file.
+  // Each file once; the model then loads from the downloaded file, pooled under the names the home
+  // asks for, so that the delivered model is the one she wears.
   EXPECT_EQ(downloads.load(), static_cast<int>(files.size()));
+  EXPECT_TRUE(cSystem::ObjPoolMgr->GetReAttachShaderSceneObject("model/nuvia_model_001", "Nuvia_Model_001"));
   for (const auto& name : files)
     EXPECT_TRUE(fs::is_regular_file(cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + name)) << name;
   auto installed = cIOManager::Read<cContentPackageManifestInfo>(CachedCatalogue(), true);
