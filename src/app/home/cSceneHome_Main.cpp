@@ -243,6 +243,7 @@ void cSceneHome::OnFrame() {
       anim->SetTrigger("Wait1");
   }
   if (cSystem::m_PinchCount > 0) --cSystem::m_PinchCount;
+  WatchTalkEnd();
   if (m_ButtonEnablePending && IsHomeIdleAndLoginChecked()) SetButtonEnable(true);
   FitCameraBetweenTheBars();
 }
