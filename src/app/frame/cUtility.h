@@ -57,6 +57,11 @@ struct cUtility {
   // maintenance scene. Always true.
   static bool CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,
                                             const engine::Ref<cFade>& fade_object, bool is_maintenance);
+  // The content retry popup for a load that failed outside the package manager (the home's character
+  // model): its retry (and its close mark, as on every popup with a left button) calls `retry`, its
+  // title button leads to the title as the package popup's does. Nothing when a content retry popup
+  // shows already.
+  static void OpenContentErrorPopup(std::function<void()> retry);
 
   // ---- Integrity hash ----
   // Key of the hash in "Settings/GlobalSetting".

@@ -239,6 +239,12 @@ bool cUtility::CheckNotifyContentPackageConnectError(const engine::Ref<cBehaviou
   return true;
 }
 
+void cUtility::OpenContentErrorPopup(std::function<void()> retry) {
+  PopupContent content = NetworkPopup(false, DefaultNetworkBody(false), std::move(retry), ContentTitle);
+  content.key = std::string(cUtility::POPUP_CONTENT_ERROR_KEY);
+  OpenPopup(content);
+}
+
 bool cUtility::CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,
                                              const engine::Ref<cFade>& fade_object, bool is_maintenance) {
   if (!subject || !dynamic_cast<cServerConnectManager*>(subject.get())) return true;
