@@ -17,6 +17,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cNumber.h"
 #include "app/ui/cText.h"
+#include "base/NumberFormat.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Routine.h"
@@ -232,7 +233,7 @@ void cSceneTransition::UpdateTargetLoad() {
         Transition();
     }
   }
-  if (v != m_PrevLoadingValue) Debug::Log("[INFO] Loading... " + std::to_string(progress * 100) + "%");
+  if (v != m_PrevLoadingValue) Debug::Log("[INFO] Loading... " + base::FormatFixed(progress * 100, 6) + "%");
   m_PrevLoadingValue = v;
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -18,6 +19,7 @@
 #include "app/scenes/cSceneController.h"
 #include "app/scenes/cWebViewController.h"
 #include "app/server/cConnectionManager.h"
+#include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cChangeFace.h"
 #include "app/story/cStoryScript.h"
@@ -93,6 +95,94 @@ class HomeScene : public test::AuthoredHome {
     host.Frame();
   }
 };
+
+// Neither her pooled model (none on the built-in content) nor the built-in one (damaged here, in
+// an asset folder searched first) can be made: the home stays in Boot under the popup that a failed
+// load gets, and the save on disk is left as it was.
+class HomeWithoutHerModel : public HomeScene {
+ protected:
+  HomeWithoutHerModel() {
+    folder_ = std::filesystem::temp_directory_path() / ("home-damaged-model-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_ / "Model");
+    std::ofstream(folder_ / "Model" / "Nuvia_Model.glb") << "not a model";
+    auto& folders = host.runtime().platform().device.assetDirectories;
+    folders.insert(folders.begin(), folder_.string());
+  }
+  ~HomeWithoutHerModel() override { std::filesystem::remove_all(folder_); }
+  void Repair() { std::filesystem::remove(folder_ / "Model" / "Nuvia_Model.glb"); }
+  // The popup of the home that is current, once it has opened.
+  engine::Ref<cPopup> OpenPopup() {
+    EXPECT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 1; }));
+    if (home->CurrentPopupCount() != 1) return nullptr;
+    auto popup = home->PopupContainer().begin()->second;
+    EXPECT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+    return popup;
+  }
+  std::string SavedBytes() const {
+    std::ifstream in(cPreferenceManager::SavePath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::string TextOf(const Ref<SceneObject>& part) {
+    const auto texts = part ? part->GetComponentsInChildren<engine::Text>(true) : std::vector<Ref<engine::Text>>{};
+    return texts.empty() ? std::string("<none>") : texts.front()->text;
+  }
+  // The home that the road leads to next, with its first frame run.
+  void NextHome() {
+    ASSERT_TRUE(host.RunUntil([&] {
+      auto object = SceneObject::Find("SceneHome");
+      return object && object->GetComponent<cSceneHome>().get() != home.get() &&
+             engine::SceneManager::ActiveScene()->Name() == "Home";
+    }));
+    home = SceneObject::Find("SceneHome")->GetComponent<cSceneHome>();
+    host.Frame();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(HomeWithoutHerModel, TheFailedLoadsPopupRetriesTheRoadToTheHome) {
+  host.ExpectErrors(4);  // each home without her: the damaged file, then no model (the first home too)
+  Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) { save.ClosenessPoint = 321; });
+  const std::string saved = SavedBytes();
+  EXPECT_FALSE(SceneObject::Find("Nuvia_Model_001"));
+  auto popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(TextOf(popup->m_Caption.m_Data), cSystem::LocalizeMgr->Localize("popup_network_error_caption"));
+  EXPECT_EQ(TextOf(popup->m_LeftButton.m_Data), cSystem::LocalizeMgr->Localize("button_retry"));
+  EXPECT_EQ(TextOf(popup->m_RightButton.m_Data), cSystem::LocalizeMgr->Localize("button_title"));
+  host.Frame(30);
+  EXPECT_EQ(State(), "Boot");
+
+  // Retried while the file is still damaged: the road comes back to the same popup.
+  host.ExpectErrors(2);
+  popup->OnClick_LeftButton();
+  NextHome();
+  popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(SavedBytes(), saved);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ClosenessPoint, 321);
+
+  // Once it reads again, the retry brings her home and the home goes on.
+  Repair();
+  popup->OnClick_LeftButton();
+  NextHome();
+  EXPECT_TRUE(home->m_VeskaModel);
+  EXPECT_TRUE(host.RunUntil([&] { return State() != "Boot" && State() != "Load"; }));
+  EXPECT_EQ(home->CurrentPopupCount(), 0);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ClosenessPoint, 321);
+}
+
+TEST_F(HomeWithoutHerModel, TheFailedLoadsPopupLeadsToTheTitle) {
+  host.ExpectErrors(4);
+  Start();
+  const std::string saved = SavedBytes();
+  auto popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  popup->OnClick_RightButton();
+  ASSERT_TRUE(host.RunUntil([] { return engine::SceneManager::ActiveScene()->Name() == "Title"; }, 600));
+  EXPECT_EQ(SavedBytes(), saved);
+}
 
 TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {
   Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo& user) {
