@@ -1,4 +1,4 @@
-// The grey look of a picture that cannot be chosen: the helper's material draws an image in shades
+// The grey look of a picture that cannot be chosen: SetGrayscale's material draws an image in shades
 // of grey, keeping what is see-through, and taking it off gives the colours back.
 #include <gtest/gtest.h>
 
