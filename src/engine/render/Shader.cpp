@@ -44,6 +44,24 @@ void main() {
 }
 )";
 
+// As the interface fragment, then turned to its luminance (Rec. 601 weights); alpha is kept, so a
+// see-through picture stays see-through where it was.
+const char* const kGrayscaleFragment = R"(
+in vec4 v_Color;
+in vec2 v_TexCoord;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float u_Coverage;
+uniform float u_AlphaClip;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(_MainTex, v_TexCoord);
+  vec4 c = mix(t * v_Color, vec4(v_Color.rgb, v_Color.a * t.a), u_Coverage) * _Color;
+  if (c.a < u_AlphaClip) discard;
+  fragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), c.a);
+}
+)";
+
 const char* const kTextFragment = R"(
 in vec4 v_Color;
 in vec2 v_TexCoord;
@@ -176,6 +194,7 @@ Registry& TheRegistry() {
     };
     add("UI/Default", kInterfaceFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
     add("UI/Text", kTextFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
+    add("UI/Grayscale", kGrayscaleFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
     ShaderSource& sprites = add("Sprites/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
     sprites.alphaFromInputs = true;
     sprites.meshVertex = kMeshVertex;
