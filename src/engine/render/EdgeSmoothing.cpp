@@ -36,6 +36,8 @@ void Renderer::Impl::SmoothMeshEdges() {
   gl.BindTexture(GL_TEXTURE_2D, smoothCopy.texture);
   gl.Uniform1i(gl.GetUniformLocation(program, "u_Source"), 0);
   gl.Uniform2f(gl.GetUniformLocation(program, "u_Texel"), 1.0f / static_cast<float>(tw), 1.0f / static_cast<float>(th));
+  if (const GLint window = gl.GetUniformLocation(program, "u_Window"); window >= 0)
+    gl.Uniform4i(window, wx, wy, tw, th);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls;
   gl.Disable(GL_SCISSOR_TEST);

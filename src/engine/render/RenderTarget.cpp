@@ -89,13 +89,13 @@ void Renderer::Impl::CopyToRenderTexture(RenderTexture& t, int x, int y, int w, 
 }
 
 GLuint Renderer::Impl::PassProgramFor(PassProgram& p, const char* vertexFile, const char* fragmentFile,
-                                      const std::string& name) {
+                                      const char* name) {
   if (p.tried) return p.id;
   p.tried = true;
   const char* vertex = PassShader(vertexFile);
   const char* fragment = PassShader(fragmentFile);
   if (vertex == nullptr || fragment == nullptr) {
-    ReportOnce(name + ": its shader is not built in");
+    ReportOnce(std::string(name) + ": its shader is not built in");
     return 0;
   }
   p.id = Link(vertex, fragment, name);

@@ -209,7 +209,7 @@ struct Renderer::Impl {
   // multisampled; the texture grows to hold them.
   void CopyToRenderTexture(RenderTexture& t, int x, int y, int w, int h);
   // The full-screen pass program of these two shader files; 0 when it does not build (reported once).
-  GLuint PassProgramFor(PassProgram& p, const char* vertexFile, const char* fragmentFile, const std::string& name);
+  GLuint PassProgramFor(PassProgram& p, const char* vertexFile, const char* fragmentFile, const char* name);
   // Leaves depth, stencil, culling, scissor and blending off for a full-screen pass.
   void BeginPass();
 

@@ -8,13 +8,20 @@
 // nearer the pixel is to an end where the edge steps toward it. The pixel takes that share of the
 // colour across. A lone pixel that stands out of its neighbourhood (a dot of a line thinner than a
 // pixel) is softened toward it as well. Every other pixel is discarded: it keeps the frame's value.
+//
+// The neighbourhood is read texel by texel, which a software rasteriser does far more cheaply than
+// filtered samples; only pixels on an edge go on to the filtered samples of the search.
 in vec2 v_Uv;
 uniform sampler2D u_Source;  // the copy: bilinear, clamped at its edges
 uniform vec2 u_Texel;        // one pixel of the copy, in texture coordinates
+uniform ivec4 u_Window;      // xy: the copy's origin in frame pixels; zw: its size in pixels
 out vec4 fragColor;
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 float LumaAt(vec2 uv) { return Luma(texture(u_Source, uv).rgb); }
+float LumaOf(ivec2 p, int dx, int dy) {
+  return Luma(texelFetch(u_Source, clamp(p + ivec2(dx, dy), ivec2(0), u_Window.zw - 1), 0).rgb);
+}
 
 // The share of a pixel, spanning distances [near - 0.5, near + 0.5] from an end of a run of `run`
 // pixels, that lies beyond the sloped line: 0.5 at the end, falling to nothing halfway along.
@@ -26,22 +33,22 @@ float ShareBeyond(float near, float run) {
 }
 
 void main() {
-  vec4 centre = texture(u_Source, v_Uv);
-  float m = Luma(centre.rgb);
-  float n = LumaAt(v_Uv + vec2(0.0, u_Texel.y));
-  float s = LumaAt(v_Uv - vec2(0.0, u_Texel.y));
-  float e = LumaAt(v_Uv + vec2(u_Texel.x, 0.0));
-  float w = LumaAt(v_Uv - vec2(u_Texel.x, 0.0));
+  ivec2 p = ivec2(gl_FragCoord.xy) - u_Window.xy;
+  float m = LumaOf(p, 0, 0);
+  float n = LumaOf(p, 0, 1);
+  float s = LumaOf(p, 0, -1);
+  float e = LumaOf(p, 1, 0);
+  float w = LumaOf(p, -1, 0);
   float high = max(max(max(n, s), max(e, w)), m);
   float low = min(min(min(n, s), min(e, w)), m);
   float range = high - low;
   // Flat, or too faint a difference for its steps to show.
   if (range < max(0.05, high * 0.125)) discard;
 
-  float ne = LumaAt(v_Uv + u_Texel);
-  float sw = LumaAt(v_Uv - u_Texel);
-  float nw = LumaAt(v_Uv + vec2(-u_Texel.x, u_Texel.y));
-  float se = LumaAt(v_Uv + vec2(u_Texel.x, -u_Texel.y));
+  float ne = LumaOf(p, 1, 1);
+  float sw = LumaOf(p, -1, -1);
+  float nw = LumaOf(p, -1, 1);
+  float se = LumaOf(p, 1, -1);
 
   // An edge along the row changes luma from row to row: compare the second differences each way.
   float acrossRows = abs(n + s - 2.0 * m) * 2.0 + abs(ne + se - 2.0 * e) + abs(nw + sw - 2.0 * w);
