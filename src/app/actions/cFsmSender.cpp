@@ -18,7 +18,15 @@ ZEFRA_TYPE(cFsmSender, cBehaviourEx) {
       .Operation("SendMaterial", &cFsmSender::SendMaterial)
       .Operation("SendTexture", &cFsmSender::SendTexture)
       .Operation("SendQuaternion", &cFsmSender::SendQuaternion)
-      .Operation("SendObject", [](cFsmSender& self, engine::Ref<engine::Object> value) { self.SendObject(value); });
+      // By name the value arrives as it is: an asset (a material, a texture) goes to the asset form,
+      // so that material and texture variables are reachable from controls too; scene data names
+      // objects and components.
+      .Operation("SendObject", engine::ValueKind::Object, [](cFsmSender& self, const Value& value) {
+        if (value.Is<std::shared_ptr<engine::Asset>>())
+          self.SendObject(value.As<std::shared_ptr<engine::Asset>>());
+        else
+          self.SendObject(value.As<engine::Ref<engine::Object>>());
+      });
 }
 
 engine::FsmVariable* cFsmSender::Variable() const {

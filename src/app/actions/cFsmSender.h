@@ -33,7 +33,7 @@ class cFsmSender : public cBehaviourEx {
   void SendTexture(std::shared_ptr<engine::Texture> value);
   void SendQuaternion(engine::Quaternion value);
   // Any engine object into an object variable; an asset also into a material or texture variable of
-  // its own asset type. Scene data calls the first by name ("SendObject").
+  // its own asset type. "SendObject" by name takes either, by what the value holds.
   void SendObject(engine::Ref<engine::Object> value);
   void SendObject(std::shared_ptr<engine::Asset> value);
 

@@ -452,6 +452,23 @@ class TypeBuilder {
     info_.operations_.push_back(std::move(op));
     return *this;
   }
+  // A callable taking (T&, const Value&) that receives the caller's value as it is, whatever it
+  // holds, while scene data reads a call list's `arg` as `argumentKind`: an operation that accepts
+  // both references and assets from code, and references from scene data.
+  template <class F>
+    requires std::is_invocable_v<F, T&, const Value&>
+  TypeBuilder& Operation(std::string_view name, ValueKind argumentKind, F function) {
+    OperationInfo op;
+    op.name = std::string(name);
+    op.owner = &info_;
+    op.arity = 1;
+    op.argumentKind = argumentKind;
+    op.invoke = [function](void* self, const Value& argument) {
+      return Call(function, *static_cast<T*>(self), argument);
+    };
+    info_.operations_.push_back(std::move(op));
+    return *this;
+  }
 
  private:
   template <class F, class... A>

@@ -5,12 +5,19 @@
 #include "FsmFixture.h"
 #include "app/actions/cFsmSender.h"
 #include "app/actions/cFsmVariableResetter.h"
+#include "engine/core/DataNode.h"
+#include "engine/core/Internal.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 
 namespace actions_test {
 namespace {
 
 using engine::Color;
+using engine::Ref;
+using engine::SceneObject;
 using engine::Value;
 using Bridges = FsmFixture;
 
@@ -52,6 +59,55 @@ TEST_F(Bridges, SenderIsCalledByNameFromSceneData) {
   sender->m_VariableName = "Label";
   ASSERT_TRUE(engine::CallByName(*sender, "SendString", Value("new")));
   EXPECT_EQ(Var(m, "Label"), Value("new"));
+}
+
+// A control whose click sends its child to the machine's object variable, by name from scene data.
+constexpr const char* kControls = R"(
+objects:
+  - name: Controls
+    components:
+      - type: StateMachine
+        graph:
+          variables: {Any: object, Skin: material, Picture: texture}
+          states: {Idle: {}}
+      - type: cFsmSender
+        m_Target: ".#StateMachine"
+        m_VariableName: Any
+      - type: Button
+        onClick: [{target: ".#cFsmSender", call: SendObject, arg: ./Target}]
+    children:
+      - name: Target
+)";
+
+// "SendObject" by name takes what the caller gives: an object into an object variable, a material
+// or a texture into its own kind of variable too; a control in scene data names an object.
+TEST_F(Bridges, SendObjectByNameReachesObjectMaterialAndTextureVariables) {
+  auto built = engine::internal::BuildScene(engine::ParseYaml(kControls, "Scenes/Test.yaml"));
+  auto roots = engine::internal::Adopt(*engine::SceneManager::ActiveScene(), std::move(built), nullptr, false);
+  ASSERT_EQ(roots.size(), 1u);
+  auto& m = *roots[0]->GetComponent<engine::StateMachine>();
+  auto sender = roots[0]->GetComponent<cFsmSender>();
+  roots[0]->GetComponent<engine::Button>()->Press();
+  EXPECT_EQ(Var(m, "Any"), Value(Ref<SceneObject>(&roots[0]->transform().Find("Target")->sceneObject())));
+
+  auto material = std::make_shared<engine::Material>();
+  auto texture = std::make_shared<engine::Texture>();
+  struct Case {
+    const char* variable;
+    Value sent;
+    Value expected;
+  } cases[] = {
+      {"Skin", Value(material), Value(material)},
+      {"Picture", Value(texture), Value(texture)},
+      {"Any", Value(texture), Value(texture)},
+      {"Skin", Value(texture), Value(material)},  // a texture is no material: unchanged
+      {"Picture", Value(Ref<SceneObject>(roots[0])), Value(texture)},
+  };
+  for (const auto& c : cases) {
+    sender->m_VariableName = c.variable;
+    ASSERT_TRUE(engine::CallByName(*sender, "SendObject", c.sent));
+    EXPECT_EQ(Var(m, c.variable), c.expected) << c.variable << " <- " << c.sent.ToString();
+  }
 }
 
 constexpr const char* kScreen = R"(
