@@ -71,7 +71,8 @@ bool VQX_FadeBase::Start(const Ref<SceneObject>& object, bool fadeOut) {
   if (!object) return false;
   auto fade = object->GetComponent<cFade>();
   if (!fade) return false;
-  if (!fadeColor.IsNone()) fade->SetFadeColor(fadeColor.Get());
+  // A colour bound to nothing reads as 0: black, as a graph without a colour expects.
+  fade->SetFadeColor(fadeColor.IsNone() ? engine::Color{0, 0, 0, 0} : fadeColor.Get());
   fade->Set_fTime(time.Get());
   fade->SetDelay(delay.Get());
   fade->SetEaseType(easeType);

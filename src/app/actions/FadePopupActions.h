@@ -8,8 +8,8 @@
 #include "engine/anim/Ease.h"
 #include "engine/fsm/Action.h"
 
-// Shared fields of the two fades: the object carrying the cFade, its colour (none: the fade keeps
-// its own), duration and delay in seconds, easing and the completion event.
+// Shared fields of the two fades: the object carrying the cFade, its colour (none: black),
+// duration and delay in seconds, easing and the completion event.
 class VQX_FadeBase : public engine::Action {
   ZEFRA_OBJECT(VQX_FadeBase)
   engine::FsmObject sceneObject;

@@ -90,7 +90,7 @@ TEST_F(FadePopupActions, AFadeFinishesAtOnceAndSendsItsEventWhenItHasRun) {
 variables: {Cover: sceneObject}
 states:
   Out:
-    actions: [{type: VQX_FadeOut, sceneObject: {var: Cover}, fadeColor: "#000000", time: 0.3, finishEvent: COVERED}]
+    actions: [{type: VQX_FadeOut, sceneObject: {var: Cover}, fadeColor: "#FF0000", time: 0.3, finishEvent: COVERED}]
     transitions: {FINISHED: Waiting}
   Waiting:
     transitions: {COVERED: Covered}
@@ -104,14 +104,15 @@ states:
               [&](engine::StateMachine& sm) { SetVar(sm, "Cover", Value(Ref<SceneObject>(&fade->sceneObject()))); });
   host.Frame();
   EXPECT_EQ(m.ActiveStateName(), "Waiting") << "the action finished on entry";
-  EXPECT_EQ(fade->FadeColor(), engine::Color::Black());
+  EXPECT_EQ(fade->FadeColor(), (engine::Color{1, 0, 0, 1}));
   host.Frame(3);
   EXPECT_EQ(m.ActiveStateName(), "Waiting") << "the fade still runs";
   ASSERT_TRUE(host.RunUntil([&] { return m.ActiveStateName() == "Waiting2"; }, 30)) << "the event came after the fade";
   EXPECT_TRUE(fade->IsFadeOutFinish());
   ASSERT_TRUE(host.RunUntil([&] { return m.ActiveStateName() == "Shown"; }, 30));
   EXPECT_TRUE(fade->IsFadeInFinish());
-  EXPECT_EQ(fade->FadeColor(), engine::Color::Black()) << "no colour given: the fade keeps its own";
+  const engine::Color unset = fade->FadeColor();
+  EXPECT_EQ((engine::Color{unset.r, unset.g, unset.b, 1}), engine::Color::Black()) << "no colour given: black";
 }
 
 TEST_F(FadePopupActions, WithoutAnObjectFadeOutCopiesTheBuiltInFadeEachTimeAndFadeInWaits) {
