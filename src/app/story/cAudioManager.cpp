@@ -350,7 +350,12 @@ void cAudioManager::RegisterDirect(Source source) {
   m_RegisterSources[source->sceneObject().name] = source;
 }
 
-bool cAudioManager::IsRegister(const std::string& name) const { return m_RegisterSources.contains(name); }
+// A template whose object has gone (its scene ended without a reset of the manager, a scene load
+// at once) is no template: the caller fetches the sound again instead of copying nothing.
+bool cAudioManager::IsRegister(const std::string& name) const {
+  auto it = m_RegisterSources.find(name);
+  return it != m_RegisterSources.end() && it->second;
+}
 
 void cAudioManager::DisposeAll() { m_RegisterSources.clear(); }
 

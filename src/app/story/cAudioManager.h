@@ -119,6 +119,7 @@ class cAudioManager
   // ---- Templates ----
   // Registers a template under its object's name, replacing one of that name.
   void RegisterDirect(Source source);
+  // A template of that name whose object still exists.
   bool IsRegister(const std::string& name) const;
   // Forgets every registered template; playing sounds stay.
   void DisposeAll() override;

@@ -223,14 +223,15 @@ bool cPlaySound::Notify(engine::Ref<cBehaviourEx> subject) {
       if (const auto* object = message.Get<engine::Ref<engine::SceneObject>>(0); object && *object) {
         source = (*object)->GetComponent<engine::AudioSource>();
       } else if (const auto* asset = message.Get<std::shared_ptr<engine::Asset>>(0)) {
-        // A template from the package: one resident, silent instance under this object serves as
-        // the manager's template, so copies are made of it by name.
+        // A template from the package: one resident, silent instance serves as the manager's
+        // template, so copies are made of it by name. It sits at the root of the scene, not under
+        // this component, whose object may go with its first sound: the registration outlives it and
+        // later plays of the same name copy this instance until the scene ends.
         if (auto templ = std::dynamic_pointer_cast<engine::Template>(*asset)) {
           if (templ->name.starts_with("bgm")) continue;
           auto holder = engine::SceneObject::Instantiate(*templ);
           if (!holder) continue;
           holder->name = m_SoundName;
-          holder->transform().SetParent(&transform(), false);
           source = holder->GetComponent<engine::AudioSource>();
           if (source)
             source->Stop();

@@ -5,9 +5,13 @@
 #include "FsmFixture.h"
 #include "app/actions/SoundActions.h"
 #include "app/frame/cSystem.h"
+#include "app/storage/cContentPackageManager.h"
 #include "app/storage/cPreferenceManager.h"
+#include "app/story/cUiSound.h"
 #include "base/NumberFormat.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Template.h"
 
 namespace actions_test {
 namespace {
@@ -147,6 +151,44 @@ states:
   ASSERT_TRUE(host.RunUntil([&] { return !manager->Find(id); }, 30));
   ASSERT_TRUE(host.RunUntil([&] { return !holder; }, 5)) << "released: its object goes";
   EXPECT_TRUE(idle) << "an object whose sound never started stays";
+}
+
+// The first entry's component fetches the package sound and goes with it; the entries after it play
+// the template that the first registered, at once.
+TEST_F(SoundActions, APackageSoundPlaysOnEveryEntryAfterItsFirstComponentHasGone) {
+  cSystem::ContentPackageMgr = cContentPackageManager::Instance();
+  auto& m = Machine(R"(
+variables: {Id: int}
+states:
+  Play:
+    actions: [{type: VQX_PlaySound, playType: ContentPackage, contentPackageName: scene/s_l_init, assetName: se5,
+               finishedDestroySelf: true, storeResult: {var: Id}}]
+    transitions: {AGAIN: Play}
+)");
+  EXPECT_EQ(Var(m, "Id").As<int>(), -1) << "not registered yet: the component waits for the package";
+  Ref<SceneObject> fetcher = SceneObject::Find("Fsm_VQX_Sound");
+  ASSERT_TRUE(fetcher);
+  auto templ = engine::Resources::Load<engine::Template>("Template/Audio/SE/se5");
+  ASSERT_TRUE(templ);
+  auto& packages = *cSystem::ContentPackageMgr;
+  packages.SubjectData().Add(Library::Common::qbzDefine::eSendType::GetContentPackage,
+                             {std::any(std::shared_ptr<engine::Asset>(templ))});
+  fetcher->GetComponent<cPlaySound>()->Notify(Ref<cBehaviourEx>(&packages));
+  packages.SubjectData().Clear();
+  const int first = Var(m, "Id").As<int>();
+  ASSERT_GE(first, 0);
+  ASSERT_TRUE(host.RunUntil([&] { return !fetcher; }, 300)) << "released: its object goes";
+
+  for (int entry = 0; entry < 2; ++entry) {
+    m.SendEvent("AGAIN");
+    host.Frame();
+    const int id = Var(m, "Id").As<int>();
+    ASSERT_GT(id, first) << "entry " << entry;
+    EXPECT_TRUE(manager->IsPlaying(id));
+    Ref<SceneObject> holder = SceneObject::Find("Fsm_VQX_Sound");
+    ASSERT_TRUE(host.RunUntil([&] { return !holder; }, 300));
+  }
+  cSystem::ContentPackageMgr = {};
 }
 
 TEST_F(SoundActions, TypeVolumesReachTheMixerAndTheSaveRecordExceptMaster) {

@@ -1,15 +1,19 @@
 // Sound components: trigger and button checks, clamped settings applied to the playing sound,
-// self-destruction once the sound is released, background music, animation-event SE.
+// self-destruction once the sound is released, package sounds that outlive their first component,
+// background music, animation-event SE.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/frame/cSystem.h"
+#include "app/storage/cContentPackageManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cUiSound.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "support/TestHost.h"
 
@@ -117,16 +121,71 @@ TEST_F(SoundComponents, AStaleOrRefusedIdHasNoEffect) {
   sound->Play();
   EXPECT_EQ(raised, 0);
   EXPECT_EQ(sound->m_SoundId, -1);
-  // Registered under that name but not resolvable as a copy: the manager refuses, the event still fires.
-  auto templ = Template(1);
+  // Registered, but the manager is full: it refuses, and the event still fires.
+  auto templ = Template(5);
   templ->sceneObject().name = "no/such/sound";
   manager->RegisterDirect(templ);
-  engine::Object::DestroyNow(&templ->sceneObject());
+  for (int i = 0; i < cAudioManager::COUNT_MAX; ++i) ASSERT_GE(manager->Play("no/such/sound", 0), 0);
   sound->Play();
   EXPECT_EQ(raised, 1);
+  EXPECT_EQ(sound->m_SoundId, -1);
   sound->Stop();
   sound->SetVolume(0.5f);
-  EXPECT_EQ(manager->Count(), 0);
+  EXPECT_EQ(manager->Count(), cAudioManager::COUNT_MAX);
+  for (const auto& [key, info] : manager->mInfos) EXPECT_FLOAT_EQ(info.Object->Volume(), 1) << key;
+}
+
+// A package sound arrives once: the component that asked for it may go with its sound, and later
+// plays of the same name copy the template it registered, until that template's scene ends.
+TEST_F(SoundComponents, APackageSoundOutlivesTheComponentThatFetchedIt) {
+  cSystem::ContentPackageMgr = cContentPackageManager::Instance();
+  auto arrive = [&](const Ref<cPlaySound>& requester) {
+    auto templ = engine::Resources::Load<engine::Template>("Template/Audio/SE/se5");
+    ASSERT_TRUE(templ);
+    auto& packages = *cSystem::ContentPackageMgr;
+    packages.SubjectData().Add(Library::Common::qbzDefine::eSendType::GetContentPackage,
+                               {std::any(std::shared_ptr<engine::Asset>(templ))});
+    requester->Notify(Ref<cBehaviourEx>(&packages));
+    packages.SubjectData().Clear();
+  };
+  auto fetcher = [&] {
+    auto sound = SceneObject::Create("Sound")->AddComponent<cPlaySound>();
+    sound->SetContentPackageName("scene/s_l_init");
+    sound->SetSoundName("se5");
+    sound->IsFinishedDestroy = true;
+    return sound;
+  };
+
+  auto first = fetcher();
+  Ref<SceneObject> firstObject(&first->sceneObject());
+  arrive(first);
+  ASSERT_GE(first->m_SoundId, 0);
+  EXPECT_TRUE(manager->IsPlaying(first->m_SoundId));
+  ASSERT_TRUE(host.RunUntil([&] { return !firstObject; }, 300)) << "released: its object goes";
+  host.Frame();
+
+  for (int play = 0; play < 2; ++play) {
+    ASSERT_TRUE(manager->IsRegister("se5"));
+    auto again = fetcher();
+    again->Play();
+    ASSERT_GE(again->m_SoundId, 0) << "play " << play << ": copied from the registered template";
+    EXPECT_TRUE(manager->IsPlaying(again->m_SoundId));
+    Ref<SceneObject> object(&again->sceneObject());
+    ASSERT_TRUE(host.RunUntil([&] { return !object; }, 300));
+  }
+
+  // Its scene gone without a reset (a scene load at once): the next play asks the package again.
+  Ref<SceneObject> resident = SceneObject::Find("se5");
+  ASSERT_TRUE(resident);
+  EXPECT_EQ(resident->transform().Parent(), nullptr);
+  engine::Object::DestroyNow(resident.get());
+  EXPECT_FALSE(manager->IsRegister("se5"));
+  auto late = fetcher();
+  late->Play();  // not in the catalogue here: nothing is asked for or played
+  EXPECT_EQ(late->m_SoundId, -1);
+  arrive(late);
+  EXPECT_GE(late->m_SoundId, 0);
+  cSystem::ContentPackageMgr = {};
 }
 
 TEST_F(SoundComponents, BackgroundMusicLoopsAndCrossFadesOrCuts) {
