@@ -222,6 +222,44 @@ TEST_F(Story, TypingFollowsTheSpeedAndATapCompletesFirst) {
   EXPECT_EQ(Window().text, "all at once😀");
 }
 
+// The window's tap reads on in the message phase; while the talk waits or offers its choices the
+// tap changes nothing (no back-log step, no next row, no event for another phase).
+TEST_F(Story, AWindowTapActsInTheMessagePhaseOnly) {
+  Play("taps",
+       std::string(kHeader) +
+           "テキスト,A\n待機,1\nテキスト,B\n選択肢設定\nはい,yes\n選択肢設定終了\n※ルートyes\nテキスト,C\n終了\n");
+  auto& window = *message->transform().Find("Window")->sceneObject().GetComponent<engine::Button>();
+  auto tap = [&] {
+    window.Press();
+    host.Frame();
+  };
+  Settle();
+  ASSERT_EQ(Window().text, "A");
+  tap();
+  ASSERT_EQ(State(), "Wait") << "read on to the wait";
+  const int now = story->m_LogMsgCountNow;
+  for (int i = 0; i < 3; ++i) tap();
+  EXPECT_EQ(State(), "Wait");
+  EXPECT_EQ(story->m_LogMsgCountNow, now) << "a tap while waiting is nobody's";
+  Settle();
+  ASSERT_EQ(Window().text, "B");
+  tap();
+  Settle();
+  ASSERT_EQ(State(), "Choice");
+  const int row = story->m_ScriptCount;
+  tap();
+  EXPECT_EQ(State(), "Choice");
+  EXPECT_EQ(story->m_ScriptCount, row);
+  EXPECT_EQ(story->m_LogMsgCountNow, now + 1);
+  Choices().at(0)->GetComponent<engine::Button>()->Press();
+  Settle();
+  EXPECT_EQ(Window().text, "C");
+  tap();
+  host.RunUntil([&] { return !message->ActiveSelf(); });
+  EXPECT_FALSE(message->ActiveSelf()) << "the last tap reads on to the end";
+  EXPECT_EQ(story->GetDrawLogMsg(-1), "A\n\nB\n\n選択肢\n　はい\n\nC");
+}
+
 TEST_F(Story, BackLogStepsBackAndForward) {
   Play("log", std::string(kHeader) + "テキスト,A\nテキスト,B\nテキスト,C\nテキスト,D\n終了\n");
   Settle();
