@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <vector>
@@ -154,6 +155,41 @@ TEST_F(HomeJourney, TheNextDayBringsTheNextDaysBonusAndItsPoints) {
   ASSERT_EQ(next.exitCode, 0) << next.Text();
   EXPECT_EQ(User()["points"].toInt(), 35);
   EXPECT_EQ(User()["consecutive"].toInt(), 2);
+}
+
+// Mean brightness of a picture, 0 to 255; -1 when it cannot be read.
+double Brightness(const QString& path) {
+  QImage picture(path);
+  if (picture.isNull()) return -1;
+  picture = picture.convertToFormat(QImage::Format_Grayscale8);
+  double sum = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    const uchar* row = picture.constScanLine(y);
+    for (int x = 0; x < picture.width(); ++x) sum += row[x];
+  }
+  return sum / (static_cast<double>(picture.width()) * picture.height());
+}
+
+// The sample talk, started from the development build's script panel, fades the screen to black
+// before its park and Poco show, waits for the fade and fades back in: seen in the window half-way,
+// darker than the idle home, and bright again once its first text shows.
+TEST_F(HomeJourney, AShippedTalkFadesTheScreenOutAndBackIn) {
+  UserPastTheTutorial([](cSaveDataInfo& save) { save.ClosenessLv = 1; });  // script 1 plays story1_1
+  const QString debug = kPopups + "HomeDebug/";
+  const QString idle = dir.path() + "/idle.png", fading = dir.path() + "/fading.png", shown = dir.path() + "/shown.png";
+  const QString lines = "timeout 60\nscene Logo\ntap 本番\n" + kStart + LoginBonus(1, 10) + kCloseBonus +
+                        "state /SceneHome TouchStart\nsleep 1\nshot " + idle + "\ntap " + debug + "OpenScript\ntap " +
+                        debug + "Script/Plus1\ntap " + debug + "Script/Play\n" +
+                        "state /SceneHome/HomeCanvas/MessageObject Wait\nsleep 0.1\nshot " + fading +
+                        "\nsee おはようございます\nshot " + shown + "\n" + kReadTalk + "state /SceneHome TouchStart\n";
+  const DriveRun run = Drive(lines, app, &server, {"--development"});
+  ASSERT_EQ(run.exitCode, 0) << run.Text();
+  EXPECT_GE(run.errors.indexOf("[INFO] home: talk story1_1"), 0) << run.Text();
+  const double before = Brightness(idle), during = Brightness(fading), after = Brightness(shown);
+  ASSERT_GT(before, 0) << idle.toStdString();
+  ASSERT_GE(during, 0) << fading.toStdString();
+  EXPECT_LT(during, before * 0.75) << "the screen did not darken: " << during << " against " << before;
+  EXPECT_GT(after, before * 0.7) << "the screen stayed dark: " << after << " against " << before;
 }
 
 TEST_F(HomeJourney, TouchesRaiseClosenessToTheNextLevelWhoseTalksFollow) {

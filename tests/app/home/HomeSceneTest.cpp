@@ -15,15 +15,18 @@
 #include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
 #include "app/home/cSceneHome.h"
+#include "app/scenes/cFade.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
 #include "app/scenes/cWebViewController.h"
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
+#include "app/story/cAudioManager.h"
 #include "app/story/cChangeFace.h"
 #include "app/story/cStoryScript.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -354,6 +357,48 @@ TEST_F(HomeScene, TheDebugPanelsLabelsAreRedrawnWhenTheyChange) {
     EXPECT_EQ(c.label->text, c.shown);
     EXPECT_NE(c.label->Mesh().vertices.size(), before) << c.shown;
   }
+}
+
+// A talk's screen fades run on the home's story fade, in the colour the script gives, and the talk
+// waits for each; the scene's own fade keeps its colour. The talk's buttons play the decide sound.
+TEST_F(HomeScene, ATalkFadesTheScreenAndWaitsForIt) {
+  Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) { save.MessageSpeed = 5; });
+  ReachIdleAfterLoginCheck();
+  std::filesystem::create_directories(test::EmptyTalkTables() + "/Story");
+  std::ofstream(test::EmptyTalkTables() + "/Story/fading.txt", std::ios::binary)
+      << "設定完了\nフェードアウト,0.5\nフェードイン,0.5,255,122,138\nテキスト,shown\n終了\n";
+  auto storyFade = Object("StoryFade/Image")->GetComponent<cFade>();
+  auto sceneFade = Object("Fade/Image")->GetComponent<cFade>();
+  ASSERT_TRUE(storyFade && sceneFade);
+  const engine::Color sceneColour = sceneFade->FadeColor();
+  auto machine = home->m_goMessage->GetComponent<engine::StateMachine>();
+  const engine::Color pink{1, 122 / 255.0f, 138 / 255.0f, 1};
+
+  home->PlayScript("fading");
+  ASSERT_TRUE(host.RunUntil([&] { return machine->ActiveStateName() == "Wait"; }));
+  EXPECT_EQ(storyFade->FadeColor(), (engine::Color{0, 0, 0, 1})) << "no colour given: black";
+  host.Frame(6);
+  EXPECT_EQ(machine->ActiveStateName(), "Wait") << "the talk waits for the fade";
+  EXPECT_GT(storyFade->Alpha(), 0.2f);
+  EXPECT_LT(storyFade->Alpha(), 0.8f);
+  ASSERT_TRUE(host.RunUntil([&] { return storyFade->FadeColor() == pink; }, 30)) << "then the fade-in";
+  EXPECT_EQ(machine->ActiveStateName(), "Wait");
+  host.Frame(6);
+  EXPECT_GT(storyFade->Alpha(), 0.2f);
+  EXPECT_LT(storyFade->Alpha(), 0.8f);
+  ASSERT_TRUE(host.RunUntil([&] { return machine->ActiveStateName() == "Message"; }, 30));
+  ASSERT_TRUE(host.RunUntil([&] { return storyFade->Alpha() == 0; }, 5));
+  EXPECT_EQ(sceneFade->FadeColor(), sceneColour);
+
+  const int sounds = cSystem::AudioMgr->Count();
+  Object("HomeCanvas/MessageObject/Window/Log")->GetComponent<engine::Button>()->Press();
+  ASSERT_EQ(cSystem::AudioMgr->Count(), sounds + 1);
+  auto played = cSystem::AudioMgr->mInfos.back().second.Object;
+  ASSERT_TRUE(played && played->clip);
+  EXPECT_TRUE(played->IsPlaying());
+  EXPECT_EQ(played->clip, Object("HomeCanvas/MessageObject/Sounds/Ok")->GetComponent<engine::AudioSource>()->clip);
+  EXPECT_FALSE(Object("HomeCanvas/MessageObject/Sounds/Ok")->GetComponent<engine::AudioSource>()->IsPlaying())
+      << "the template itself stays silent";
 }
 
 TEST_F(HomeScene, AClosenessLevelOutsideTheTableIsClamped) {
