@@ -15,7 +15,8 @@ class QtGlyphRasterizer final : public engine::GlyphRasterizer {
  public:
   static constexpr const char* kFamily = "BIZ UDPGothic";
 
-  // False when the family is not installed; `error` then says which package provides it.
+  // False when no installed font file has this family among its names (whatever the language the
+  // font database lists it in); `error` then says which package provides it.
   static bool FontInstalled(std::string& error);
 
   engine::FontMetrics Metrics(float pixelSize) override;

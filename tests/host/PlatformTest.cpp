@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 
@@ -76,6 +79,39 @@ TEST(QtGlyphRasterizer, RendersJapaneseAtTheAskedSize) {
   EXPECT_GT(m.ascent, 25);
   EXPECT_GT(m.descent, 0);
   EXPECT_GE(m.lineGap, 0);
+}
+
+// The font database names a family in the user's language, which it learns from the environment
+// once per process: each locale gets a fresh process (gtest's re-executing death-test style) that
+// sets the environment before the application exists, checks the font and draws with it. Its exit
+// code is the check's answer; it prints the names the database listed the family under.
+TEST(QtGlyphRasterizer, FindsItsFontInEveryLocale) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* locale;
+    const char* listedAs;  // a part of the name the database lists the family under
+  } cases[] = {{"ja_JP.UTF-8", "BIZ UDPゴシック"}, {"de_DE.UTF-8", "BIZ UDPGothic"}, {"C", "BIZ UDPGothic"}};
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          unsetenv("FC_LANG");
+          setenv("LC_ALL", c.locale, 1);
+          setenv("LANG", c.locale, 1);
+          hosttest::App();
+          for (const QString& family : QFontDatabase::families())
+            if (family.startsWith("BIZ UDP")) std::fprintf(stderr, "listed as %s\n", family.toUtf8().constData());
+          std::string error;
+          const bool found = host::QtGlyphRasterizer::FontInstalled(error);
+          if (!found) std::fprintf(stderr, "%s\n", error.c_str());
+          host::QtGlyphRasterizer glyphs;
+          engine::GlyphBitmap a;
+          const bool drawn = glyphs.Render(U'あ', 38, false, a) && a.width > 20;
+          std::fflush(stderr);
+          std::_Exit(found && drawn ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), std::string("listed as ") + c.listedAs)
+        << c.locale;
+  }
 }
 
 TEST(QtGlyphRasterizer, SpacesAndMissingGlyphs) {
