@@ -13,7 +13,9 @@ namespace host {
 bool QtGlyphRasterizer::FontInstalled(std::string& error) {
   // The database lists a family under the name that matches the user's language ("BIZ UDPゴシック"
   // on a Japanese desktop) and keeps the file's other names as aliases; hasFamily resolves those, so
-  // the Latin name finds the installed file in every locale.
+  // the Latin name finds the installed file in every locale. The aliases are known once the database
+  // is filled, which listing its families does; the check runs before any text has asked for a font.
+  QFontDatabase::families();
   if (QFontDatabase::hasFamily(QString::fromLatin1(kFamily))) return true;
   error = std::string("the font \"") + kFamily +
           "\" is not installed (Debian package fonts-morisawa-bizud-gothic); Zefra shows all its text in it.";

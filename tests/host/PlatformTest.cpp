@@ -98,11 +98,12 @@ TEST(QtGlyphRasterizer, FindsItsFontInEveryLocale) {
           setenv("LC_ALL", c.locale, 1);
           setenv("LANG", c.locale, 1);
           hosttest::App();
-          for (const QString& family : QFontDatabase::families())
-            if (family.startsWith("BIZ UDP")) std::fprintf(stderr, "listed as %s\n", family.toUtf8().constData());
+          // The check comes first, as in the app: the database is not yet filled when it runs.
           std::string error;
           const bool found = host::QtGlyphRasterizer::FontInstalled(error);
           if (!found) std::fprintf(stderr, "%s\n", error.c_str());
+          for (const QString& family : QFontDatabase::families())
+            if (family.startsWith("BIZ UDP")) std::fprintf(stderr, "listed as %s\n", family.toUtf8().constData());
           host::QtGlyphRasterizer glyphs;
           engine::GlyphBitmap a;
           const bool drawn = glyphs.Render(U'あ', 38, false, a) && a.width > 20;
