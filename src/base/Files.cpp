@@ -17,11 +17,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<int> failAfter{-1};
+std::atomic<bool> failOnward{false};  // the failing step and every one after it
 
 // True when this step should fail (for tests); sets errno as the system would.
 bool InjectedFault() {
   int n = failAfter.load();
   while (n >= 0) {
+    if (n == 0 && failOnward.load()) {
+      errno = EIO;
+      return true;
+    }
     if (failAfter.compare_exchange_weak(n, n - 1)) {
       if (n == 0) {
         errno = EIO;
@@ -62,7 +67,10 @@ std::string TemporaryName(const std::string& path) {
 
 }  // namespace
 
-void FailFileStepForTesting(int n) { failAfter.store(n); }
+void FailFileStepForTesting(int n, bool andAfter) {
+  failOnward.store(andAfter);
+  failAfter.store(n);
+}
 
 Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (path.empty()) return Status::Fail("cannot write a file with an empty path");
@@ -112,7 +120,7 @@ Result<Buffer> ReadWhole(const std::string& path) {
   file.fd = InjectedFault() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file.fd < 0) return SystemError("cannot open", path);
   struct stat info{};
-  if (::fstat(file.fd, &info) != 0) return SystemError("cannot read", path);
+  if (InjectedFault() || ::fstat(file.fd, &info) != 0) return SystemError("cannot read", path);
   if (S_ISDIR(info.st_mode)) return Error{"cannot read " + path + ": it is a folder"};
   Buffer out;
   out.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
@@ -136,12 +144,25 @@ Result<std::string> ReadTextFile(const std::string& path) { return ReadWhole<std
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  return !InjectedFault() && fs::is_regular_file(path, ec);
 }
 
 bool DirectoryExists(const std::string& path) {
   std::error_code ec;
-  return fs::is_directory(path, ec);
+  return !InjectedFault() && fs::is_directory(path, ec);
+}
+
+Result<bool> PathExists(const std::string& path) {
+  struct stat info{};
+  if (!InjectedFault() && ::lstat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return SystemError("cannot look up", path);
+}
+
+Status RenameFile(const std::string& from, const std::string& to) {
+  if (InjectedFault() || ::rename(from.c_str(), to.c_str()) != 0)
+    return SystemError("cannot rename " + from + " to", to);
+  return {};
 }
 
 Status RemoveFile(const std::string& path) {
@@ -160,6 +181,7 @@ Status RemoveTree(const std::string& path) {
 }
 
 Status CreateDirectories(const std::string& path) {
+  if (InjectedFault()) return SystemError("cannot create folder", path);
   std::error_code ec;
   fs::create_directories(path, ec);
   if (ec || !fs::is_directory(path, ec)) return Status::Fail("cannot create folder " + path + ": " + ec.message());

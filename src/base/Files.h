@@ -20,8 +20,14 @@ Status WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>&
 Result<std::vector<std::uint8_t>> ReadFile(const std::string& path);
 Result<std::string> ReadTextFile(const std::string& path);
 
+// A look-up that the system refuses answers false, as if nothing were there.
 bool FileExists(const std::string& path);  // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path);
+// Whether anything is at the path; an error when the system cannot tell (a refused look-up), which
+// FileExists would report as "no file". For callers that must not take "cannot tell" for "absent".
+Result<bool> PathExists(const std::string& path);
+// Renames a file or folder, replacing a file at `to`; both in the same file system.
+Status RenameFile(const std::string& from, const std::string& to);
 // Removing what is not there succeeds.
 Status RemoveFile(const std::string& path);
 // A folder and everything below it.
@@ -39,7 +45,9 @@ Result<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
 
 // Fault injection for tests: the n-th file system step from now (0 = the next) fails as if the
 // system had refused it; -1 (the default) turns it off. Counts the steps of WriteFileAtomic and
-// ReadFile (open, write, flush, rename, folder flush, read). Affects every thread.
-void FailFileStepForTesting(int n);
+// ReadFile (open, write, flush, rename, folder flush, size, read), FileExists, DirectoryExists,
+// PathExists, RenameFile and CreateDirectories. With `andAfter`, every step from the n-th on fails,
+// until turned off. Affects every thread.
+void FailFileStepForTesting(int n, bool andAfter = false);
 
 }  // namespace base

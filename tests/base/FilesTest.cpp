@@ -79,4 +79,34 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
   EXPECT_GE(step, 4);  // create, write, flush, rename, folder flush
 }
 
+// A look-up that the system refuses is an error, never "absent"; a rename replaces the target.
+TEST_F(Files, LookUpsTellAbsentFromRefusedAndRenamesReplace) {
+  const std::string path = folder_ + "/save.bytes", other = folder_ + "/kept.bytes";
+  ASSERT_TRUE(base::WriteFileAtomic(path, std::string_view("old")).ok());
+  ASSERT_TRUE(base::WriteFileAtomic(other, std::string_view("older")).ok());
+  EXPECT_TRUE(base::PathExists(path).value());
+  EXPECT_TRUE(base::PathExists(folder_ + "/sub").value());
+  EXPECT_FALSE(base::PathExists(folder_ + "/none").value());
+  EXPECT_FALSE(base::PathExists(path + "/below").value());  // a file is no folder
+  base::FailFileStepForTesting(0);
+  auto refused = base::PathExists(path);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find(path), std::string::npos);
+
+  ASSERT_TRUE(base::RenameFile(path, other).ok());
+  EXPECT_EQ(base::ReadTextFile(other).value(), "old");
+  EXPECT_FALSE(base::PathExists(path).value());
+  EXPECT_FALSE(base::RenameFile(path, other).ok());  // nothing left to move
+  base::FailFileStepForTesting(0);
+  EXPECT_FALSE(base::RenameFile(other, path).ok());
+  EXPECT_EQ(base::ReadTextFile(other).value(), "old");
+
+  // From a step on, every step fails until turned off.
+  base::FailFileStepForTesting(1, true);
+  EXPECT_TRUE(base::PathExists(other).ok());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(base::PathExists(other).ok());
+  base::FailFileStepForTesting(-1);
+  EXPECT_TRUE(base::PathExists(other).ok());
+}
+
 }  // namespace

@@ -54,23 +54,38 @@ std::optional<std::string> cServerConnectManager::cServerConnectSetting::GetAPI(
 std::optional<cServerConnectManager::cServerConnectSetting> cServerConnectManager::cServerConnectSetting::Parse(
     std::string_view yaml, const std::string& fileName) {
   try {
-    engine::DataNode root = engine::ParseYaml(yaml, fileName);
+    engine::DataNode root = engine::ParseYaml(yaml, fileName, /*keepRepeatedKeys=*/true);
     cServerConnectSetting setting;
     if (root.IsNull()) return setting;
     if (!root.IsMap()) root.Fail("expected KIND: path lines");
+    // A bad line is reported and passed over: its kind has no entry (so it stays off), and every
+    // other kind keeps its own.
+    auto report = [](const engine::DataNode& at, const std::string& message) {
+      Debug::LogError("[ERROR] " + at.where.ToString() + ": " + message);
+    };
     for (const auto& entry : root.entries) {
       const auto& item = entry.value;
-      if (!item.IsScalar() && !item.IsNull()) item.Fail("expected a path, or off and a path");
+      if (!item.IsScalar() && !item.IsNull()) {
+        report(item, "expected a path, or off and a path, for \"" + entry.key + "\"");
+        continue;
+      }
       cInfo info;
       bool found = false;
-      for (int k = 0; k < CONNECT_TYPE_COUNT; ++k) {
+      for (int k = 0; k < CONNECT_TYPE_COUNT && !found; ++k) {
         const auto kind = static_cast<eConnectType>(k);
         if (!ConnectTypeName(kind).empty() && ConnectTypeName(kind) == entry.key) {
           info.m_Type = kind;
           found = true;
         }
       }
-      if (!found) item.Fail("unknown call kind \"" + entry.key + "\"");
+      if (!found) {
+        report(item, "unknown call kind \"" + entry.key + "\"");
+        continue;
+      }
+      // GetInfo takes the first entry of a kind.
+      if (const engine::DataNode* first = root.Find(entry.key); first != &item)
+        Debug::LogWarning("[WARNING] " + item.where.ToString() + ": the call kind \"" + entry.key +
+                          "\" is repeated; the line " + std::to_string(first->where.line) + " is used");
       std::string_view value = item.IsNull() ? std::string_view() : std::string_view(item.scalar);
       if (value == "off" || value.starts_with("off ")) {
         info.m_Connect = false;
@@ -193,7 +208,7 @@ void cServerConnectManager::OnCreate() {
 }
 
 void cServerConnectManager::Connect_GlobalDomain() {
-  cSystem::ApplicationVersion = Links.AppShortVersion ? Links.AppShortVersion() : cVersionCheck::GetAppShortVersion();
+  cSystem::ApplicationVersion = cVersionCheck::GetAppShortVersion();
   SetDomain(eUrlType::Domain, CVal::URL);
   const std::string resource = CVal::ResourceDomain();
   SetDomain(eUrlType::Resource, resource);

@@ -185,8 +185,7 @@ class cServerConnectManager : public Library::DesignPattern::cSingleton<cServerC
     std::function<std::vector<std::string>()> LocalDirectories;  // cache and built-in folders
     // The catalogue reply (kind 35): the record in an any, or an empty any with `error` set.
     std::function<std::any(std::span<const std::uint8_t> bytes, std::string& error)> ReadCatalogue;
-    std::function<cSavedUser()> SavedUser;         // unset: defaults
-    std::function<std::string()> AppShortVersion;  // unset: the engine's
+    std::function<cSavedUser()> SavedUser;  // unset: defaults
   };
   static inline cLinks Links;
 

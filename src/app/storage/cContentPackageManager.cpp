@@ -344,15 +344,11 @@ engine::Routine cContentPackageManager::Action_CacheDelivery(engine::Ref<cBehavi
     if (!object) return std::nullopt;
     return AssetList{object};
   };
-  // The cache load has run, and what it stored is not there: the asset is missing from the package.
+  // The cache load has run and the asset has its entry, yet the fetch finds nothing: the asset (or
+  // the sub-asset asked for) is missing from the package.
   auto settledEmpty = [&]() {
     auto item = Find(package);
-    if (!item) return false;
-    auto byType = item->m_LoadedObject.find(type);
-    if (byType == item->m_LoadedObject.end()) return false;
-    auto entry = byType->second.find(asset);
-    if (entry == byType->second.end()) return false;
-    return withSubAssets ? entry->second.HasSubAssets : entry->second.HasSingle;
+    return item && item->ContainAssets(asset, *type);
   };
   auto found = fetch();
   if (!found) {
@@ -373,6 +369,8 @@ engine::Routine cContentPackageManager::Action_CacheDelivery(engine::Ref<cBehavi
       co_await engine::NextFrame{};
     }
   }
+  // A load with sub-assets that gave nothing (its fetch has counted the reference).
+  if (found->empty()) found = AssetList{nullptr};
   if (requester) {
     std::vector<std::any> arguments;
     for (auto& object : *found) arguments.emplace_back(object);

@@ -55,15 +55,16 @@ class cContentPackageReferenceItem : public cBehaviourEx {
   static constexpr std::string_view SINGLE_SUBASSET_NAME = "SINGLE_SUBASSET";
   using AssetList = std::vector<std::shared_ptr<engine::Asset>>;
 
-  // What the cache holds of one asset of one type.
+  // What the cache holds of one asset of one type: the objects by sub-asset name, in the order
+  // stored. An asset loaded alone is under SINGLE_SUBASSET_NAME; a load with its sub-assets stores
+  // every object under the object's own name (a later one of the same name replaces the earlier in
+  // place). Either load is skipped once the asset has an entry in any form, so a request for all
+  // sub-assets after a single load gets the single object, and a single request after a load with
+  // sub-assets gets that load's main asset.
   struct cCachedAsset {
-    bool HasSingle = false;  // loaded alone (the object may be null)
-    std::shared_ptr<engine::Asset> Single;
-    bool HasSubAssets = false;  // loaded with its sub-assets
-    // The main asset and its sub-assets by name, in load order (a later object of the same name
-    // replaces the earlier one in place).
-    std::vector<std::pair<std::string, std::shared_ptr<engine::Asset>>> SubAssets;
-    std::shared_ptr<engine::Asset> Main;  // the main asset of the load with sub-assets
+    std::vector<std::pair<std::string, std::shared_ptr<engine::Asset>>> Objects;
+    std::shared_ptr<engine::Asset> Main;  // the main asset of a load with sub-assets
+    std::shared_ptr<engine::Asset> Find(std::string_view subAsset) const;
   };
 
   std::string m_FileName;  // the normalised package name; also the transfer's label

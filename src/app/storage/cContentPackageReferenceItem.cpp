@@ -317,6 +317,12 @@ void cContentPackageReferenceItem::Release(bool force) {
 
 // ---- Asset cache ---------------------------------------------------------------------------------
 
+std::shared_ptr<engine::Asset> cContentPackageReferenceItem::cCachedAsset::Find(std::string_view subAsset) const {
+  for (const auto& [name, object] : Objects)
+    if (name == subAsset) return object;
+  return nullptr;
+}
+
 namespace {
 const cContentPackageReferenceItem::cCachedAsset* Entry(const cContentPackageReferenceItem& item,
                                                         std::string_view asset, const engine::TypeInfo& type) {
@@ -326,44 +332,41 @@ const cContentPackageReferenceItem::cCachedAsset* Entry(const cContentPackageRef
   return byName == byType->second.end() ? nullptr : &byName->second;
 }
 
-std::shared_ptr<engine::Asset> SubAsset(const cContentPackageReferenceItem::cCachedAsset& entry,
-                                        std::string_view name) {
-  for (auto& [key, object] : entry.SubAssets)
-    if (key == name) return object;
-  return nullptr;
+// The object a single-asset request gets: the one loaded alone, else the main asset of a load with
+// sub-assets (the single load is skipped once the asset is cached in any form).
+std::shared_ptr<engine::Asset> SingleObject(const cContentPackageReferenceItem::cCachedAsset& entry) {
+  if (auto single = entry.Find(cContentPackageReferenceItem::SINGLE_SUBASSET_NAME)) return single;
+  return entry.Main;
 }
 }  // namespace
 
 bool cContentPackageReferenceItem::ContainAsset(std::string_view asset, const engine::TypeInfo& type) const {
   const auto* entry = Entry(*this, asset, type);
-  // A single-asset request is also served by the main asset of a load with sub-assets.
-  return entry && ((entry->HasSingle && entry->Single) || (entry->HasSubAssets && entry->Main));
+  return entry && SingleObject(*entry);
 }
 
 bool cContentPackageReferenceItem::ContainAsset(std::string_view asset, std::string_view subAsset,
                                                 const engine::TypeInfo& type) const {
   const auto* entry = Entry(*this, asset, type);
-  return entry && entry->HasSubAssets && SubAsset(*entry, subAsset);
+  return entry && entry->Find(subAsset);
 }
 
 bool cContentPackageReferenceItem::ContainAssets(std::string_view asset, const engine::TypeInfo& type) const {
-  const auto* entry = Entry(*this, asset, type);
-  return entry && entry->HasSubAssets;
+  return Entry(*this, asset, type) != nullptr;
 }
 
 std::shared_ptr<engine::Asset> cContentPackageReferenceItem::GetAsset(std::string_view asset,
                                                                       const engine::TypeInfo& type) {
   if (!ContainAsset(asset, type)) return nullptr;
-  const auto* entry = Entry(*this, asset, type);
   ++m_ReferenceCounter;
-  return entry->HasSingle && entry->Single ? entry->Single : entry->Main;
+  return SingleObject(*Entry(*this, asset, type));
 }
 
 std::shared_ptr<engine::Asset> cContentPackageReferenceItem::GetAsset(std::string_view asset, std::string_view subAsset,
                                                                       const engine::TypeInfo& type) {
   if (!ContainAsset(asset, subAsset, type)) return nullptr;
   ++m_ReferenceCounter;
-  return SubAsset(*Entry(*this, asset, type), subAsset);
+  return Entry(*this, asset, type)->Find(subAsset);
 }
 
 std::optional<cContentPackageReferenceItem::AssetList> cContentPackageReferenceItem::GetAssets(
@@ -371,7 +374,7 @@ std::optional<cContentPackageReferenceItem::AssetList> cContentPackageReferenceI
   if (!ContainAssets(asset, type)) return std::nullopt;
   ++m_ReferenceCounter;
   AssetList out;
-  for (auto& [key, object] : Entry(*this, asset, type)->SubAssets) out.push_back(object);
+  for (const auto& [name, object] : Entry(*this, asset, type)->Objects) out.push_back(object);
   return out;
 }
 
@@ -382,31 +385,26 @@ engine::Routine cContentPackageReferenceItem::LoadIntoCache(std::string asset, c
   while (self && !Data) co_await engine::NextFrame{};
   while (self && m_Requesting) co_await engine::NextFrame{};
   if (!self) co_return;
-  const auto* entry = Entry(*this, asset, *type);
-  const bool cached = entry && (withSubAssets ? entry->HasSubAssets : (entry->HasSingle || entry->HasSubAssets));
-  if (!cached && Data) {
+  if (!Entry(*this, asset, *type) && Data) {
     m_Requesting = true;
     auto package = Data;
     auto request =
         withSubAssets ? package->LoadAssetWithSubAssetsAsync(asset, *type) : package->LoadAssetAsync(asset, *type);
     co_await request->Wait();
     if (!self) co_return;
-    auto& slot = m_LoadedObject[type][asset];
+    auto& entry = m_LoadedObject[type][asset];
+    auto store = [&](std::string name, std::shared_ptr<engine::Asset> object) {
+      auto same = std::find_if(entry.Objects.begin(), entry.Objects.end(), [&](auto& e) { return e.first == name; });
+      if (same != entry.Objects.end())
+        same->second = std::move(object);
+      else
+        entry.Objects.emplace_back(std::move(name), std::move(object));
+    };
     if (withSubAssets) {
-      slot.HasSubAssets = true;
-      slot.Main = request->MainAsset();
-      for (const auto& object : request->AllAssets()) {
-        const std::string name = object ? object->name : std::string();
-        auto same =
-            std::find_if(slot.SubAssets.begin(), slot.SubAssets.end(), [&](auto& e) { return e.first == name; });
-        if (same != slot.SubAssets.end())
-          same->second = object;
-        else
-          slot.SubAssets.emplace_back(name, object);
-      }
+      entry.Main = request->MainAsset();
+      for (const auto& object : request->AllAssets()) store(object ? object->name : std::string(), object);
     } else {
-      slot.HasSingle = true;
-      slot.Single = request->MainAsset();
+      store(std::string(SINGLE_SUBASSET_NAME), request->MainAsset());
     }
     m_Requesting = false;
   }

@@ -1,7 +1,6 @@
 #include "app/storage/cPreferenceManager.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include "app/frame/Debug.h"
@@ -12,6 +11,7 @@
 #include "app/storage/cIOManager.h"
 #include "base/Files.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 
 ZEFRA_TYPE(cPreferenceManager, cBehaviourEx) {
   type.Operation("SetSoundMute", [](cPreferenceManager& self) { self.SetSoundMute(); });
@@ -51,13 +51,47 @@ SaveStamp DrawStamp() {
           cSystem::GetRandom(std::numeric_limits<int>::min(), std::numeric_limits<int>::max())};
 }
 
-// Stamps the record, hashes it with Hash = "" and writes it enciphered. Any thread. The error text
-// when it failed (the old file is then untouched).
-std::optional<std::string> WriteRecord(Record& record, const std::string& folder, const SaveStamp& stamp) {
+// The name under which a save file that could not be read is kept: "save.unreadable.bytes", then
+// "save.unreadable-2.bytes" and so on, never over an earlier kept file.
+base::Result<std::string> KeptName(const std::string& folder) {
+  const std::string stem = folder + std::string(cPreferenceManager::FILE_NAME) + ".unreadable";
+  const std::string extension(Library::Common::qbzDefine::BIN_EXTENSION);
+  std::string candidate = stem + extension;
+  for (int n = 2;; ++n) {
+    auto taken = base::PathExists(candidate);
+    if (!taken) return base::Error{taken.error()};
+    if (!*taken) return candidate;
+    candidate = stem + "-" + std::to_string(n) + extension;
+  }
+}
+
+// Moves the save file aside under a kept name; succeeds without a move when there is none.
+base::Status KeepAside(const std::string& folder, const std::string& path) {
+  auto there = base::PathExists(path);
+  if (!there) return base::Error{there.error()};
+  if (!*there) return {};
+  auto kept = KeptName(folder);
+  if (!kept) return base::Error{kept.error()};
+  if (auto moved = base::RenameFile(path, *kept); !moved) return moved;
+  Debug::LogWarning("[WARNING] 読み込めないセーブデータを " + *kept + " に退避しました。");
+  return {};
+}
+
+// Stamps the record, hashes it with Hash = "" and writes it enciphered. Any thread; never throws.
+// `keepFirst`: the file at the save path was never read, so it is moved aside before anything is
+// written in its place (cleared once it has been); when it cannot be, nothing is written. The error
+// text when it failed (the old file is then untouched).
+std::optional<std::string> WriteRecord(Record& record, const std::string& folder, const SaveStamp& stamp,
+                                       bool& keepFirst) {
   try {
     if (auto made = base::CreateDirectories(folder); !made) return made.error();
     const std::string path =
         folder + std::string(cPreferenceManager::FILE_NAME) + std::string(Library::Common::qbzDefine::BIN_EXTENSION);
+    if (keepFirst) {
+      if (auto kept = KeepAside(folder, path); !kept)
+        return "読み込めないセーブデータを退避できませんでした。 " + kept.error();
+      keepFirst = false;
+    }
     Debug::Log("[INFO] action_save path = " + path);
     record.Version = stamp.version;
     record.ManageValue = stamp.manageValue;
@@ -67,17 +101,22 @@ std::optional<std::string> WriteRecord(Record& record, const std::string& folder
     return std::nullopt;
   } catch (const std::exception& e) {
     return std::string(e.what());
+  } catch (...) {
+    return std::string("an exception of an unknown type");
   }
 }
 
-// The folder and name under which an unreadable save is kept: "save.unreadable.bytes", then
-// "save.unreadable-2.bytes" and so on, never over an earlier kept file.
-std::string KeptName(const std::string& folder) {
-  const std::string stem = folder + std::string(cPreferenceManager::FILE_NAME) + ".unreadable";
-  const std::string extension(Library::Common::qbzDefine::BIN_EXTENSION);
-  std::string candidate = stem + extension;
-  for (int n = 2; std::filesystem::exists(candidate); ++n) candidate = stem + "-" + std::to_string(n) + extension;
-  return candidate;
+// A callback that throws must not end its step in error: such a job is never retired and the
+// queue would stop for good. Logged as the engine logs an exception that leaves a hook.
+void RunCallback(const std::function<void()>& callback, std::string_view where) {
+  if (!callback) return;
+  try {
+    callback();
+  } catch (const std::exception& e) {
+    engine::Log::Exception(where, e.what());
+  } catch (...) {
+    engine::Log::Exception(where, "an exception of an unknown type");
+  }
 }
 
 struct StepContext {
@@ -87,6 +126,11 @@ struct StepContext {
 };
 
 engine::Task SaveStep(StepContext context) {
+  Record copy;
+  std::string folder;
+  SaveStamp stamp;
+  bool keepFirst = false;
+  std::optional<std::string> failure;
   try {
     co_await engine::ToMainThread{};
     if (!context.self) {
@@ -99,31 +143,106 @@ engine::Task SaveStep(StepContext context) {
       cPreferenceManager::Initialize(*self.SaveData);
     }
     // The worker writes this copy; the main thread may change the live record meanwhile.
-    Record copy = *self.SaveData;
-    const std::string folder = cIOManager::GetDirectory(cIOManager::eDirectory::Persitent);
-    const SaveStamp stamp = DrawStamp();
+    copy = *self.SaveData;
+    folder = cIOManager::GetDirectory(cIOManager::eDirectory::Persitent);
+    stamp = DrawStamp();
+    keepFirst = self.m_KeepSaveFileFirst;
     co_await engine::ToWorker{};
-    auto failure = WriteRecord(copy, folder, stamp);
+    failure = WriteRecord(copy, folder, stamp, keepFirst);
     co_await engine::ToMainThread{};
-    context.done->store(true);
-    if (failure) {
-      Debug::LogError("[ERROR] セーブデータの保存に失敗しました。 " + *failure);
-      co_return;
-    }
-    if (context.self && context.self->SaveData) {
-      context.self->SaveData->Version = copy.Version;
-      context.self->SaveData->ManageValue = copy.ManageValue;
-      context.self->SaveData->Hash = copy.Hash;
-    }
-    Debug::Log("[SAVE] セーブデータ保存 (" + folder + std::string(cPreferenceManager::FILE_NAME) +
-               std::string(Library::Common::qbzDefine::BIN_EXTENSION) + ")");
-    if (context.callback) context.callback();
   } catch (const engine::TaskCancelled&) {
     context.done->store(true);
+    co_return;
+  } catch (const std::exception& e) {
+    failure = e.what();
   }
+  // On the main thread here unless the preparation itself failed, and then nothing was written.
+  context.done->store(true);
+  if (!context.self) co_return;
+  context.self->m_KeepSaveFileFirst = keepFirst;
+  if (failure) {
+    Debug::LogError("[ERROR] セーブデータの保存に失敗しました。 " + *failure);
+    co_return;
+  }
+  if (context.self->SaveData) {
+    context.self->SaveData->Version = copy.Version;
+    context.self->SaveData->ManageValue = copy.ManageValue;
+    context.self->SaveData->Hash = copy.Hash;
+  }
+  Debug::Log("[SAVE] セーブデータ保存 (" + folder + std::string(cPreferenceManager::FILE_NAME) +
+             std::string(Library::Common::qbzDefine::BIN_EXTENSION) + ")");
+  RunCallback(context.callback, "cPreferenceManager.Save callback");
+}
+
+struct LoadOutcome {
+  Record record;                    // as read, or the defaults
+  std::vector<std::string> errors;  // logged as errors on the main thread
+  bool keepFirst = false;           // the file at the save path is still unread (see WriteRecord)
+};
+
+// The load's file work (worker). Never throws, and always gives a record: the one read, or the
+// defaults when there is none or it cannot be read. A file that could not be read (or whose presence
+// could not be told) is moved aside before the defaults are written in its place; when it cannot
+// be moved, nothing is written and the next save tries again.
+LoadOutcome ReadOrCreate(const std::string& folder, const std::string& path, const SaveStamp& stamp,
+                         const Record& defaults, bool keepFirst) {
+  LoadOutcome out;
+  out.record = defaults;
+  out.keepFirst = keepFirst;
+  try {
+    std::optional<Record> read;
+    std::optional<std::string> readError;
+    if (auto there = base::PathExists(path); !there) {
+      readError = there.error();
+    } else if (*there) {
+      try {
+        read = cIOManager::Read<Record>(path, true);
+      } catch (const std::exception& e) {
+        readError = e.what();
+      }
+    }
+    if (readError) {
+      out.errors.push_back("[ERROR] セーブデータを読み込めませんでした。 " + *readError);
+      out.keepFirst = true;
+    }
+    if (!read) {
+      // No file, a nil body, or an unreadable file: the defaults are written.
+      if (auto failure = WriteRecord(out.record, folder, stamp, out.keepFirst)) {
+        out.errors.push_back("[ERROR] " + *failure);
+        // Nothing on disk until a later save succeeds; this run goes on with the defaults.
+        if (!readError) out.errors.push_back("[ERROR] セーブデータが存在しません。");
+      }
+      return out;
+    }
+    out.keepFirst = false;  // what is on disk has been read
+    Record& record = *read;
+    if (!HasInit(record)) {
+      if (auto failure = WriteRecord(record, folder, stamp, out.keepFirst)) out.errors.push_back("[ERROR] " + *failure);
+    } else {
+      // A mismatching hash is accepted: files of other versions rely on it.
+      const std::optional<std::string> stored = record.Hash;
+      record.Hash = "";
+      const std::string computed = cIOManager::GetHash(record);
+      record.Hash = stored;
+      const bool equal = stored && *stored == computed;
+      const bool versionSet = cSystem::GlobalInt("SAVE_DATA_VERSION").has_value();
+      if (equal || versionSet || record.Version == 0) {
+        Debug::Log("[LOAD] ロード完了 (" + path + ")");
+      } else if (auto failure = WriteRecord(record, folder, stamp, out.keepFirst)) {
+        out.errors.push_back("[ERROR] " + *failure);
+      }
+    }
+    out.record = std::move(record);
+  } catch (const std::exception& e) {
+    out.errors.push_back(std::string("[ERROR] ") + e.what());
+  } catch (...) {
+    out.errors.push_back("[ERROR] an exception of an unknown type");
+  }
+  return out;
 }
 
 engine::Task LoadStep(StepContext context) {
+  LoadOutcome outcome;
   try {
     co_await engine::ToMainThread{};
     if (!context.self) {
@@ -134,76 +253,29 @@ engine::Task LoadStep(StepContext context) {
     const std::string folder = cIOManager::GetDirectory(cIOManager::eDirectory::Persitent);
     const std::string path =
         folder + std::string(cPreferenceManager::FILE_NAME) + std::string(Library::Common::qbzDefine::BIN_EXTENSION);
-    SaveStamp stamp = DrawStamp();
+    const SaveStamp stamp = DrawStamp();
     Record defaults;
     cPreferenceManager::Initialize(defaults);
+    outcome.record = defaults;
+    const bool keepFirst = context.self->m_KeepSaveFileFirst;
     co_await engine::ToWorker{};
-
-    std::optional<Record> record;
-    std::optional<std::string> readError;
-    bool writeDefaults = false;
-    if (!base::DirectoryExists(folder) || !base::FileExists(path)) {
-      writeDefaults = true;
-    } else {
-      try {
-        record = cIOManager::Read<Record>(path, true);
-        if (!record) writeDefaults = true;
-      } catch (const std::exception& e) {
-        readError = e.what();
-      }
-    }
-    std::vector<std::string> errors;
-    if (readError) {
-      errors.push_back("[ERROR] セーブデータを読み込めませんでした。 " + *readError);
-      // Keep the unreadable file under another name before anything is written in its place.
-      const std::string kept = KeptName(folder);
-      std::error_code renameError;
-      std::filesystem::rename(path, kept, renameError);
-      if (renameError) {
-        errors.push_back("[ERROR] 読み込めないセーブデータを退避できませんでした。 " + renameError.message());
-        record = defaults;  // used for this run; the file stays as it was
-      } else {
-        Debug::LogWarning("[WARNING] 読み込めないセーブデータを " + kept + " に退避しました。");
-        writeDefaults = true;
-      }
-    }
-    if (writeDefaults) {
-      record = defaults;
-      if (auto failure = WriteRecord(*record, folder, stamp)) errors.push_back("[ERROR] " + *failure);
-    } else if (record && !readError) {
-      if (!HasInit(*record)) {
-        if (auto failure = WriteRecord(*record, folder, stamp)) errors.push_back("[ERROR] " + *failure);
-      } else {
-        // A mismatching hash is accepted: files of other versions rely on it.
-        const std::optional<std::string> stored = record->Hash;
-        record->Hash = "";
-        std::string computed;
-        try {
-          computed = cIOManager::GetHash(*record);
-        } catch (const std::exception& e) {
-          errors.push_back(std::string("[ERROR] ") + e.what());
-        }
-        record->Hash = stored;
-        const bool equal = stored && *stored == computed;
-        const bool versionSet = cSystem::GlobalInt("SAVE_DATA_VERSION").has_value();
-        if (equal || versionSet || record->Version == 0) {
-          Debug::Log("[LOAD] ロード完了 (" + path + ")");
-        } else if (auto failure = WriteRecord(*record, folder, stamp)) {
-          errors.push_back("[ERROR] " + *failure);
-        }
-      }
-    }
+    outcome = ReadOrCreate(folder, path, stamp, defaults, keepFirst);
     co_await engine::ToMainThread{};
-    context.done->store(true);
-    for (const auto& line : errors) Debug::LogError(line);
-    if (!context.self) co_return;
-    if (!record) Debug::LogError("[ERROR] セーブデータが存在しません。");
-    context.self->SaveData = record ? std::make_shared<Record>(std::move(*record)) : nullptr;
-    if (context.callback) context.callback();
-    context.self->IsLoadedSaveData = true;
   } catch (const engine::TaskCancelled&) {
     context.done->store(true);
+    co_return;
+  } catch (const std::exception& e) {
+    // Only the main-thread preparation can get here; nothing has touched the file.
+    outcome.errors.push_back(std::string("[ERROR] ") + e.what());
+    outcome.keepFirst = true;
   }
+  context.done->store(true);
+  for (const auto& line : outcome.errors) Debug::LogError(line);
+  if (!context.self) co_return;
+  context.self->m_KeepSaveFileFirst = outcome.keepFirst;
+  context.self->SaveData = std::make_shared<Record>(std::move(outcome.record));
+  RunCallback(context.callback, "cPreferenceManager.Load callback");
+  context.self->IsLoadedSaveData = true;
 }
 
 }  // namespace
@@ -347,6 +419,7 @@ void cPreferenceManager::RunPendingSavesNow() {
   if (!pendingSave || !SaveData) return;
   // Every queued save would write the record as it is now, so one write serves them all.
   Record copy = *SaveData;
-  if (auto failure = WriteRecord(copy, cIOManager::GetDirectory(cIOManager::eDirectory::Persitent), DrawStamp()))
+  if (auto failure = WriteRecord(copy, cIOManager::GetDirectory(cIOManager::eDirectory::Persitent), DrawStamp(),
+                                 m_KeepSaveFileFirst))
     Debug::LogError("[ERROR] セーブデータの保存に失敗しました。 " + *failure);
 }

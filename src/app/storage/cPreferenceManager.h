@@ -7,10 +7,13 @@
 //
 // A save step packs a copy of the record taken on the main thread, so components may go on changing
 // the record while the worker writes. The file is replaced as one step; a failed save is logged as an
-// error, leaves the old file, skips its callback and lets the queue go on. A save file that cannot be
-// read is first kept beside the new one (as "save.unreadable.bytes", numbered when that exists) and
-// only then replaced by a record with the defaults; when it cannot be kept, it is left alone. On quit,
-// steps still queued are written before the manager goes. Main thread, except the jobs.
+// error, leaves the old file, skips its callback and lets the queue go on. A load always ends with a
+// record and its callback: the one read, or the defaults. A save file that cannot be read (or whose
+// presence cannot be told) is first kept beside the new one (as "save.unreadable.bytes", numbered
+// when that exists) and only then replaced by the defaults; when it cannot be kept, it is left
+// alone, and every later save keeps it first or writes nothing. No step ends in error, whatever its
+// file operations or callback do, so the queue always goes on. On quit, steps still queued are
+// written before the manager goes. Main thread, except the jobs.
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -43,6 +46,9 @@ class cPreferenceManager : public Library::DesignPattern::cSingleton<cPreference
   std::shared_ptr<::cUserDataInfo> UserData = std::make_shared<::cUserDataInfo>();
   std::shared_ptr<::cGameDataInfo> GameData = std::make_shared<::cGameDataInfo>();
   bool IsLoadedSaveData = false;
+  // The file at the save path was never read (the load could not read it and could not keep it
+  // aside): the next write moves it aside first, and writes nothing when it cannot.
+  bool m_KeepSaveFileFirst = false;
 
   // Fills the current record with the defaults (creating one when there is none).
   void Initialize();

@@ -14,9 +14,9 @@ using engine::DataNode;
 // Runs `read` over the parsed text; a DataError becomes a null result with its text in `error`.
 template <class T>
 std::shared_ptr<T> Parse(std::string_view text, const std::string& fileName, std::string* error,
-                         const std::function<void(const DataNode&, T&)>& read) {
+                         const std::function<void(const DataNode&, T&)>& read, bool keepRepeatedKeys = false) {
   try {
-    DataNode root = engine::ParseYaml(text, fileName);
+    DataNode root = engine::ParseYaml(text, fileName, keepRepeatedKeys);
     auto out = std::make_shared<T>();
     read(root, *out);
     return out;
@@ -90,12 +90,22 @@ std::optional<std::string> cStringSetting::GetValue(int key) const { return GetV
 
 std::shared_ptr<cStringSetting> cStringSetting::FromYaml(std::string_view text, const std::string& fileName,
                                                          std::string* error) {
-  return Parse<cStringSetting>(text, fileName, error, [](const DataNode& root, cStringSetting& out) {
-    if (root.IsNull()) return;
-    if (!root.IsMap()) root.Fail("expected KEY: value lines");
-    out.m_Define.emplace();
-    for (const auto& entry : root.entries) out.m_Define->push_back({entry.key, Text(entry.value)});
-  });
+  return Parse<cStringSetting>(
+      text, fileName, error,
+      [](const DataNode& root, cStringSetting& out) {
+        if (root.IsNull()) return;
+        if (!root.IsMap()) root.Fail("expected KEY: value lines");
+        out.m_Define.emplace();
+        for (const auto& entry : root.entries) {
+          // Look-ups take the first occurrence, so a repeat changes nothing; it is kept as authored
+          // and pointed out, being most likely a value someone meant to change.
+          if (const DataNode* first = root.Find(entry.key); first != &entry.value)
+            Debug::LogWarning("[WARNING] " + entry.value.where.ToString() + ": the key \"" + entry.key +
+                              "\" is repeated; the value on line " + std::to_string(first->where.line) + " is used");
+          out.m_Define->push_back({entry.key, Text(entry.value)});
+        }
+      },
+      /*keepRepeatedKeys=*/true);
 }
 
 std::shared_ptr<cStringSetting> cStringSetting::Load(std::string_view resourcePath) {

@@ -139,7 +139,8 @@ namespace {
 
 constexpr int kMaxDepth = 200;  // deeper nesting is certainly a mistake, and would exhaust the stack
 
-DataNode Convert(const YAML::Node& in, const std::shared_ptr<const std::string>& file, int fallbackLine, int depth) {
+DataNode Convert(const YAML::Node& in, const std::shared_ptr<const std::string>& file, int fallbackLine, int depth,
+                 bool keepRepeatedKeys) {
   DataNode out;
   out.where.file = file;
   const YAML::Mark mark = in.Mark();
@@ -159,16 +160,16 @@ DataNode Convert(const YAML::Node& in, const std::shared_ptr<const std::string>&
     case YAML::NodeType::Sequence:
       out.kind = DataNode::Kind::Sequence;
       out.items.reserve(in.size());
-      for (const auto& item : in) out.items.push_back(Convert(item, file, out.where.line, depth + 1));
+      for (const auto& item : in) out.items.push_back(Convert(item, file, out.where.line, depth + 1, keepRepeatedKeys));
       break;
     case YAML::NodeType::Map:
       out.kind = DataNode::Kind::Map;
       out.entries.reserve(in.size());
       for (const auto& pair : in) {
-        DataNode key = Convert(pair.first, file, out.where.line, depth + 1);
+        DataNode key = Convert(pair.first, file, out.where.line, depth + 1, keepRepeatedKeys);
         if (!key.IsScalar()) key.Fail("a key must be plain text");
-        if (out.Find(key.scalar)) key.Fail("duplicate key '" + key.scalar + "'");
-        DataNode value = Convert(pair.second, file, key.where.line, depth + 1);
+        if (!keepRepeatedKeys && out.Find(key.scalar)) key.Fail("duplicate key '" + key.scalar + "'");
+        DataNode value = Convert(pair.second, file, key.where.line, depth + 1, keepRepeatedKeys);
         // An empty value has no position of its own; it sits on its key's line.
         if (value.IsNull()) value.where.line = key.where.line;
         out.entries.push_back({std::move(key.scalar), std::move(value)});
@@ -180,7 +181,7 @@ DataNode Convert(const YAML::Node& in, const std::shared_ptr<const std::string>&
 
 }  // namespace
 
-DataNode ParseYaml(std::string_view text, const std::string& fileName) {
+DataNode ParseYaml(std::string_view text, const std::string& fileName, bool keepRepeatedKeys) {
   auto file = std::make_shared<const std::string>(fileName);
   YAML::Node root;
   try {
@@ -189,7 +190,7 @@ DataNode ParseYaml(std::string_view text, const std::string& fileName) {
     throw DataError(SourceLocation{file, e.mark.line >= 0 ? e.mark.line + 1 : 0}, e.msg);
   }
   try {
-    DataNode node = Convert(root, file, 1, 0);
+    DataNode node = Convert(root, file, 1, 0, keepRepeatedKeys);
     if (node.IsNull()) node.where.line = 1;
     return node;
   } catch (const YAML::Exception& e) {

@@ -63,7 +63,9 @@ struct DataNode::Entry {
   DataNode value;
 };
 
-// Reads YAML text; errors carry the file name and line.
-DataNode ParseYaml(std::string_view text, const std::string& fileName);
+// Reads YAML text; errors carry the file name and line. A key written twice in one map is an error,
+// unless `keepRepeatedKeys`: then both entries are kept in file order (Find gives the first), for
+// readers whose format says the first occurrence wins.
+DataNode ParseYaml(std::string_view text, const std::string& fileName, bool keepRepeatedKeys = false);
 
 }  // namespace engine

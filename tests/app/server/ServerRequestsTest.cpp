@@ -5,7 +5,9 @@
 #include "app/server/ApiKinds.h"
 #include "app/server/cServerConnectManager.h"
 #include "app/server/cVersionCheck.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "support/TestHost.h"
 
 using S = cServerConnectManager;
 
@@ -164,6 +166,38 @@ TEST(ApiKinds, EveryKindHasItsNameAndOptions) {
   ASSERT_TRUE(setting);
   EXPECT_EQ(setting->m_Info.size(), 60u);
   EXPECT_EQ(setting->GetAPI(S::eConnectType::GetNewsInfo), "/api/GetNewsInfo/");
+}
+
+// One bad line of the call-kind table is reported with its file and line and passed over: every
+// other kind keeps its path and its switch.
+TEST(ApiKinds, ABadLineOfTheTableLeavesTheOtherKindsAsWritten) {
+  test::TestHost host;
+  host.Start();
+  std::string warnings;
+  const int listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings += std::string(line) + "\n";
+  });
+  host.ExpectErrors(2);
+  auto setting = S::cServerConnectSetting::Parse(
+      "getInfo: /api/getInfo\ngetInfos: /api/typo\nauthentication: off /api/authentication\n"
+      "registration: {path: /api/registration}\ngetInfo: /api/second\n",
+      "Settings/ServerConnectSetting.yaml");
+  engine::Log::RemoveListener(listener);
+  ASSERT_TRUE(setting);
+  EXPECT_TRUE(setting->IsPermissionConnect(S::eConnectType::getInfo));
+  EXPECT_EQ(setting->GetAPI(S::eConnectType::getInfo), "/api/getInfo");
+  EXPECT_FALSE(setting->IsPermissionConnect(S::eConnectType::authentication));
+  EXPECT_EQ(setting->GetAPI(S::eConnectType::authentication), "/api/authentication");
+  EXPECT_FALSE(setting->GetInfo(S::eConnectType::registration));
+  ASSERT_EQ(host.ErrorLines().size(), 2u);
+  EXPECT_NE(host.ErrorLines()[0].find("Settings/ServerConnectSetting.yaml:2: unknown call kind \"getInfos\""),
+            std::string::npos)
+      << host.ErrorLines()[0];
+  EXPECT_NE(host.ErrorLines()[1].find("Settings/ServerConnectSetting.yaml:4:"), std::string::npos)
+      << host.ErrorLines()[1];
+  EXPECT_NE(warnings.find("Settings/ServerConnectSetting.yaml:5: the call kind \"getInfo\" is repeated"),
+            std::string::npos)
+      << warnings;
 }
 
 TEST(ApiRecords, MessagePackHeaderRecordsAndEngineValuesConvert) {

@@ -168,11 +168,21 @@ TEST_F(ContentPackages, DownloadLoadCountAndReleaseOverTls) {
   Request(third);
   EXPECT_EQ(third->FirstText(), "hello");
   EXPECT_EQ(manager->GetReferenceCount("common/ui"), 3);
+  // Asked for with all its sub-assets, an asset that the cache holds alone is answered from the
+  // cache, inside the call.
+  auto all = Recorder("All");
+  auto everything = Manager::tagRequestConfig::Create(engine::Hash128{{1, 2, 3, 4}}, 0);
+  everything.SetRetrieveAllSubAsset(true);
+  manager->RequestLoad<engine::TextAsset>(all, "common/ui", "Text/hello", everything);
+  ASSERT_EQ(all->received.size(), 1u);
+  EXPECT_EQ(all->received[0].arguments.size(), 1u);
+  EXPECT_EQ(all->FirstText(), "hello");
+  EXPECT_EQ(manager->GetReferenceCount("common/ui"), 4);
 
   // A name written with "\\" is the same package to requests, and another one to Release.
   manager->Release("common\\ui", false);
-  EXPECT_EQ(manager->GetReferenceCount("common/ui"), 3);
-  for (int i = 0; i < 3; ++i) manager->Release("common/ui", false);
+  EXPECT_EQ(manager->GetReferenceCount("common/ui"), 4);
+  for (int i = 0; i < 4; ++i) manager->Release("common/ui", false);
   EXPECT_FALSE(manager->IsContain("common/ui"));
   EXPECT_EQ(manager->GetReferenceCount("common/ui"), -1);
 
@@ -361,11 +371,26 @@ TEST(ContentPackageItem, TheAssetCacheWaitsForThePackageAndTheLastReleaseUnloads
   auto hello = item->GetAsset<engine::TextAsset>("Text/hello");
   ASSERT_TRUE(hello);
   EXPECT_EQ(hello->Text(), "hello");
-  EXPECT_FALSE(item->ContainAssets("Text/hello", text)) << "loaded alone, not with its sub-assets";
   ASSERT_TRUE(item->ContainAssets("Template/Card", templ));
-  EXPECT_TRUE(item->GetAssets<engine::Template>("Template/Card"));
+  auto card = item->GetAssets<engine::Template>("Template/Card");
+  ASSERT_TRUE(card);
   EXPECT_FALSE(item->GetAsset("Text/hello", templ)) << "the cache is kept by type";
   EXPECT_EQ(item->RefCounter(), 2);
+
+  // Once an asset is cached in one form, a load in the other form is skipped and its fetch finds
+  // what is there: the object loaded alone (under "SINGLE_SUBASSET") for all sub-assets, and the
+  // main asset of the load with sub-assets for the asset alone.
+  item->StartRoutine(item->Action_LoadAssetWithSubAssetsAsync("Text/hello", &text));
+  item->StartRoutine(item->Action_LoadAssetAsync("Template/Card", &templ));
+  ASSERT_TRUE(host.RunUntil([&] { return item->ReqCounter == 0; }));
+  EXPECT_TRUE(item->ContainAsset("Text/hello", cContentPackageReferenceItem::SINGLE_SUBASSET_NAME, text));
+  auto helloAll = item->GetAssets<engine::TextAsset>("Text/hello");
+  ASSERT_TRUE(helloAll);
+  EXPECT_EQ(*helloAll, cContentPackageReferenceItem::AssetList{hello});
+  EXPECT_FALSE(item->ContainAsset("Template/Card", cContentPackageReferenceItem::SINGLE_SUBASSET_NAME, templ));
+  EXPECT_EQ(item->GetAsset("Template/Card", templ), card->front());
+  EXPECT_EQ(item->RefCounter(), 4);
+  for (int i = 0; i < 2; ++i) item->Release(false);
 
   item->Release(false);
   EXPECT_TRUE(item->Data) << "one reference is left";

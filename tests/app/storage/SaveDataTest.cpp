@@ -1,5 +1,6 @@
-// The save data: its 39 keys in order, first start, load checks, the step queue, and the old or the
-// new file surviving a failure of each file operation of a save in turn.
+// The save data: its 39 keys in order, first start, load checks, the step queue, and the old save
+// surviving a failure of each file operation of a load and of a save in turn, with the queue going
+// on after every one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +51,26 @@ struct SaveData : ::testing::Test {
   }
   std::optional<cSaveDataInfo> OnDisk() {
     return cIOManager::Read<cSaveDataInfo>(cPreferenceManager::SavePath(), true);
+  }
+  static std::string Folder() { return cIOManager::GetDirectory(cIOManager::eDirectory::Persitent); }
+  // The save files in the persistent folder: the save itself and those kept beside it.
+  static std::vector<std::string> SaveFiles() {
+    std::vector<std::string> out;
+    const auto entries = base::ListDirectory(Folder());
+    for (const auto& entry : entries.value())
+      if (entry.name.starts_with("save") && entry.name.ends_with(".bytes")) out.push_back(Folder() + entry.name);
+    return out;
+  }
+  // Whether one of the save files holds a record with this user name.
+  static bool SomeSaveHolds(const std::string& userName) {
+    for (const auto& path : SaveFiles()) {
+      try {
+        auto record = cIOManager::Read<cSaveDataInfo>(path, true);
+        if (record && record->UserName == userName) return true;
+      } catch (const cIOError&) {
+      }
+    }
+    return false;
   }
 
   std::unique_ptr<test::TestHost> host;
@@ -243,6 +264,59 @@ TEST_F(SaveData, EachFailedFileStepLeavesTheOldOrTheNewSave) {
   // The queue went on after every failure.
   SaveNow();
   EXPECT_EQ(OnDisk()->UserName, pref->SaveData->UserName);
+}
+
+// Each file operation of a load fails in turn, once or from there on: the load still ends with a
+// record and its callback, the queue goes on to the save queued behind it, and the old save is never
+// lost: it stays the save, or is kept beside the new one before anything is written in its place.
+TEST_F(SaveData, ALoadFailingAtEachFileStepEndsAndTheOldSaveSurvives) {
+  LoadNow();
+  pref->SaveData->UserName = "old";
+  SaveNow();
+  const cSaveDataInfo old = *OnDisk();
+  for (const bool onward : {false, true}) {
+    int step = 0;
+    for (;; ++step) {
+      SCOPED_TRACE(::testing::Message() << "step " << step << (onward ? " and after" : ""));
+      int loads = 0;
+      pref->Load([&] { ++loads; });
+      const long long errorsBefore = host->ErrorsSoFar();
+      base::FailFileStepForTesting(step, onward);
+      Settle([&] { return loads == 1 && pref->m_ReserveEvent.empty() && pref->m_MoveNext; });
+      base::FailFileStepForTesting(-1);
+      const long long loadErrors = host->ErrorsSoFar() - errorsBefore;
+      host->ExpectErrors(static_cast<int>(loadErrors));
+      EXPECT_TRUE(pref->IsLoadedSaveData);
+      ASSERT_TRUE(pref->SaveData);
+      EXPECT_TRUE(pref->SaveData->UserName == "old" || pref->SaveData->UserName.empty())
+          << "the record or the defaults";
+      EXPECT_TRUE(SomeSaveHolds("old"));
+      // The queue goes on, and a save after the load does not lose the old save either.
+      bool saved = false;
+      pref->Save([&] { saved = true; });
+      Settle([&] { return saved; });
+      EXPECT_EQ(OnDisk()->UserName, pref->SaveData->UserName);
+      EXPECT_TRUE(SomeSaveHolds("old"));
+      if (loadErrors == 0) break;
+      // Back to the old save alone.
+      for (const auto& path : SaveFiles()) ASSERT_TRUE(base::RemoveFile(path));
+      cIOManager::Write(cPreferenceManager::SavePath(), old, true);
+    }
+    EXPECT_GE(step, 3);  // the look-up, the open and the reads each failed
+  }
+}
+
+// A callback that throws is logged and ends its step, never the queue.
+TEST_F(SaveData, ACallbackThatThrowsDoesNotStopTheQueue) {
+  bool after = false;
+  pref->Load([] { throw std::runtime_error("load callback"); });
+  pref->Save([] { throw std::runtime_error("save callback"); });
+  pref->Save([&] { after = true; });
+  host->ExpectErrors(2);
+  Settle([&] { return after; });
+  EXPECT_TRUE(pref->IsLoadedSaveData);
+  ASSERT_TRUE(pref->SaveData);
+  EXPECT_EQ(pref->SaveData->MessageSpeed, 3);
 }
 
 TEST_F(SaveData, QuittingWritesTheSavesStillQueued) {

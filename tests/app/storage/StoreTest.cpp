@@ -11,6 +11,7 @@
 #include "app/storage/cStringSetting.h"
 #include "app/storage/cTemplateFactory.h"
 #include "app/storage/cUserDataInfo.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
@@ -59,6 +60,28 @@ TEST(Settings, LookUpsAreExactFirstMatchesAndListsCacheOnlyHits) {
   std::string error;
   EXPECT_FALSE(cExcelData_Localize::FromYaml("param:\n  - {property: a, fr: x}\n", "l.yaml", &error));
   EXPECT_NE(error.find("fr"), std::string::npos);
+}
+
+// One repeated line must not lose the file: the first occurrence wins and the repeat is pointed
+// out with its file and line.
+TEST(Settings, ARepeatedKeyKeepsTheFileAndTheFirstValueWins) {
+  test::TestHost host;
+  host.Start();
+  std::string warnings;
+  const int listener = engine::Log::AddListener([&](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Warning) warnings += std::string(line) + "\n";
+  });
+  auto setting = cStringSetting::FromYaml("CRYPTOGRAPHY_KEY: first\nPERCENT: 100\nCRYPTOGRAPHY_KEY: second\n",
+                                          "Settings/GlobalSetting.yaml");
+  engine::Log::RemoveListener(listener);
+  ASSERT_TRUE(setting);
+  EXPECT_EQ(setting->GetValue("CRYPTOGRAPHY_KEY"), "first");
+  EXPECT_EQ(setting->GetValue("PERCENT"), "100");
+  EXPECT_EQ(setting->m_Define->size(), 3u);
+  EXPECT_NE(
+      warnings.find("Settings/GlobalSetting.yaml:3: the key \"CRYPTOGRAPHY_KEY\" is repeated; the value on line 1"),
+      std::string::npos)
+      << warnings;
 }
 
 TEST(Settings, TheShippedAssetsHoldEveryKeyAndBothLanguages) {
