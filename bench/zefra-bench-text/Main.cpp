@@ -18,6 +18,7 @@
 
 #include <QGuiApplication>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("ZEFRA_ASSETS", ZEFRA_SOURCE_DIR "/assets", 0);
   QGuiApplication qt(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as the app does once the toolkit has read the environment
   std::string error;
   if (!host::QtGlyphRasterizer::FontInstalled(error)) {
     std::fprintf(stderr, "zefra-bench-text: %s\n", error.c_str());

@@ -40,6 +40,7 @@
 
 #include "AppRun.h"
 #include "Parts.h"
+#include "base/NumberFormat.h"
 
 extern char** environ;
 
@@ -217,7 +218,14 @@ class Child {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     std::string line;
     while (std::getline(status, line))
-      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+      if (line.rfind("VmRSS:", 0) == 0) {
+        // "VmRSS:   123456 kB"
+        const std::string text = line.substr(6);
+        const auto digits = text.find_first_of("0123456789");
+        double kilobytes = 0;
+        if (digits != std::string::npos) std::from_chars(text.data() + digits, text.data() + text.size(), kilobytes);
+        return kilobytes * 1024;
+      }
     return 0;
   }
   pid_t Pid() const { return pid_; }
@@ -301,7 +309,9 @@ bool FirstFrame(const std::vector<std::string>& argv, double& seconds, double se
   const double deadline = Now() + 60;
   while (Now() < deadline && child.Line(true, line, deadline - Now())) {
     if (line.rfind("first-frame ", 0) != 0) continue;
-    seconds = std::stod(line.substr(12)) - child.startedAt;
+    const auto reported = base::ParseDouble(line.substr(12));
+    if (!reported) return false;
+    seconds = *reported - child.startedAt;
     if (resident) {
       std::this_thread::sleep_for(std::chrono::duration<double>(settle));
       *resident = child.ResidentBytes();

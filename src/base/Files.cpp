@@ -18,6 +18,7 @@ namespace {
 
 std::atomic<int> failAfter{-1};
 std::atomic<bool> failOnward{false};  // the failing step and every one after it
+std::atomic<bool> diskFull{false};
 
 // True when this step should fail (for tests); sets errno as the system would.
 bool InjectedFault() {
@@ -71,6 +72,7 @@ void FailFileStepForTesting(int n, bool andAfter) {
   failOnward.store(andAfter);
   failAfter.store(n);
 }
+void FillDiskForTesting(bool full) { diskFull.store(full); }
 
 Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (path.empty()) return Status::Fail("cannot write a file with an empty path");
@@ -82,7 +84,11 @@ Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (file.fd < 0) return SystemError("cannot create", temporary);
     std::size_t done = 0;
     while (done < bytes.size() && result.ok()) {
-      const ssize_t n = InjectedFault() ? -1 : ::write(file.fd, bytes.data() + done, bytes.size() - done);
+      ssize_t n = -1;
+      if (diskFull.load())
+        errno = ENOSPC;
+      else if (!InjectedFault())
+        n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0)
         result = SystemError("cannot write", temporary);

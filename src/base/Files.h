@@ -49,5 +49,8 @@ Result<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
 // PathExists, RenameFile and CreateDirectories. With `andAfter`, every step from the n-th on fails,
 // until turned off. Affects every thread.
 void FailFileStepForTesting(int n, bool andAfter = false);
+// Fault injection for tests: while set, every write of WriteFileAtomic fails with ENOSPC, as on a
+// full file system (creating, reading and removing files still work). Affects every thread.
+void FillDiskForTesting(bool full);
 
 }  // namespace base

@@ -9,10 +9,12 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/NumberFormat.h"
 #include "engine/core/Application.h"
 #include "engine/core/CrashReports.h"
 #include "engine/core/Runtime.h"
@@ -95,6 +97,9 @@ std::unique_ptr<Host> Host::Create(int& argc, char** argv, const Options& option
   std::unique_ptr<Host> host(new Host());
   host->options_ = options;
   host->application_ = std::make_unique<QApplication>(argc, argv);
+  // The toolkit has set every category from the environment, which the language and the input
+  // method need; numbers keep the "C" form, so that no library's conversion depends on the desktop.
+  std::setlocale(LC_NUMERIC, "C");
   QGuiApplication::setApplicationDisplayName("Zefra");
   if (!HasOpenGl33()) {
     error = "this display offers no OpenGL 3.3 core profile, which Zefra draws with.";
@@ -138,7 +143,7 @@ int Host::Run() {
         widget_.get(), &QOpenGLWidget::frameSwapped, widget_.get(),
         [] {
           const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-          std::fprintf(stderr, "first-frame %.6f\n", now);
+          std::fprintf(stderr, "first-frame %s\n", base::FormatFixed(now, 6).c_str());
           std::fflush(stderr);
         },
         Qt::SingleShotConnection);

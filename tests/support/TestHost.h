@@ -41,8 +41,8 @@ class BoxGlyphs : public engine::GlyphRasterizer {
   float Kerning(char32_t, char32_t, float) override { return 0; }
 };
 
-// Clipboard in memory; opened links are recorded; work for the UI thread runs at once; web views
-// only from a test's own factory.
+// Clipboard in memory; opened links and platform calls are recorded; work for the UI thread runs at
+// once; web views only from a test's own factory.
 class FakeServices : public engine::Services {
  public:
   void SetClipboard(const std::string& text) override { clipboard = text; }
@@ -52,13 +52,18 @@ class FakeServices : public engine::Services {
     if (work) work();
   }
   std::unique_ptr<engine::WebView> CreateWebView() override { return webViews ? webViews() : nullptr; }
-  std::optional<std::string> PlatformCall(std::string_view, std::string_view,
-                                          const std::vector<std::string>&) override {
+  // Recorded as target, method and arguments; no call is known, so each answers nothing.
+  std::optional<std::string> PlatformCall(std::string_view target, std::string_view method,
+                                          const std::vector<std::string>& args) override {
+    std::vector<std::string> call{std::string(target), std::string(method)};
+    call.insert(call.end(), args.begin(), args.end());
+    platformCalls.push_back(std::move(call));
     return std::nullopt;
   }
   std::string clipboard;
   std::vector<std::string> openedUrls;
   std::function<std::unique_ptr<engine::WebView>()> webViews;  // none: no web view
+  std::vector<std::vector<std::string>> platformCalls;
 };
 
 class TestHost {

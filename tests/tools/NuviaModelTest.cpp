@@ -205,7 +205,7 @@ TEST_F(Nuvia, ControllerNamesEveryStateAndParameterWithTheirClips) {
       const std::string yaml = Read(kAssets / (clip + ".anim.yaml"));
       ASSERT_FALSE(yaml.empty()) << clip;
       const engine::DataNode data = engine::ParseYaml(yaml, clip);
-      EXPECT_GT(std::stod(data.Find("length")->scalar), 0) << clip;
+      EXPECT_GT(data.Find("length")->AsDouble(), 0) << clip;
       for (const auto& curve : data.Find("curves")->items)
         ASSERT_TRUE(paths.contains(curve.Find("path")->scalar)) << clip;
     }

@@ -11,13 +11,16 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Pages.h"
 #include "app/frame/SceneObjectExt.h"
 #include "app/frame/cSystem.h"
 #include "app/scenes/cPopup.h"
 #include "app/scenes/cWebViewController.h"
+#include "app/storage/cPreferenceManager.h"
 #include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
@@ -52,6 +55,19 @@ class PageBridge : public testing::Test {
     server_.Route("/webview/", [](const test::TestRequest&) {
       return test::TestReply{200, "text/html; charset=utf-8", WebViewPage()};
     });
+    // The back end's calls that the page makes for the user's own news and points.
+    for (const char* call : {"/api/GetNewsInfo/0", "/api/putReadNewsUpdate", "/api/getInfo"})
+      server_.Route(call, [this, call](const test::TestRequest& request) {
+        std::lock_guard lock(callsMutex_);
+        calls_.push_back(std::string(call) + " " + request.body);
+        if (std::string_view(call) == "/api/GetNewsInfo/0")
+          return test::TestReply{200, "application/json",
+                                 R"({"result":1,"news_num":1,"news_data":[{"news_id":4,"news_text":"新しいお知らせ",)"
+                                 R"("news_start_date":"2024.02.03"}]})"};
+        if (std::string_view(call) == "/api/getInfo")
+          return test::TestReply{200, "application/json", R"({"resultCode":0,"resultData":{"zefraPoint":43210}})"};
+        return test::TestReply{200, "application/json", R"({"resultCode":0,"resultData":{}})"};
+      });
     ASSERT_TRUE(server_.Start());
 
     host_ = std::make_unique<test::TestHost>();
@@ -129,6 +145,8 @@ class PageBridge : public testing::Test {
   test::TestTlsServer server_{authority_.Issue({"127.0.0.1"})};
   std::unique_ptr<test::TestHost> host_;
   Ref<SceneObject> canvas_;
+  std::mutex callsMutex_;
+  std::vector<std::string> calls_;  // path and body of each back-end call the page made
 };
 
 TEST_F(PageBridge, APageOpensItsViewInAPopupAndClosesWhenAsked) {
@@ -154,6 +172,35 @@ TEST_F(PageBridge, APageOpensItsViewInAPopupAndClosesWhenAsked) {
   EXPECT_FALSE(View()->Visible());
   EXPECT_EQ(cSystem::m_WebViewCloseNext, 2);  // the scene's turn
   EXPECT_EQ(cSystem::m_WebViewError, 0);
+}
+
+// The sample page behaves as a back end would for the user: the news shown are the server's and
+// are reported read; the points are the user's balance.
+TEST_F(PageBridge, TheNewsViewReportsItsNewsReadAndThePointsViewShowsTheUsersBalance) {
+  cSystem::LoadGlobalSetting();
+  cSystem::PrefMgr = cPreferenceManager::Instance();
+  cSystem::PrefMgr->SaveData->UUID = "u-page";
+  const auto called = [&](const std::string& prefix) {
+    std::lock_guard lock(callsMutex_);
+    for (const auto& call : calls_)
+      if (call.starts_with(prefix)) return call;
+    return std::string();
+  };
+  cSystem::m_WebViewType = cSystem::eWebViewlType::news;
+  auto news = ShowInPopup("");
+  ASSERT_TRUE(Wait([&] { return !called("/api/putReadNewsUpdate").empty(); }));
+  EXPECT_NE(called("/api/putReadNewsUpdate").find("\"uuid\":\"u-page\""), std::string::npos);
+  EXPECT_NE(Evaluate("document.getElementById('news').textContent").find("新しいお知らせ"), std::string::npos);
+  news->OnHideWabViewPopUp(Area(news));
+  ASSERT_TRUE(Frames([&] { return !news; }));
+
+  test::ResetPageFlags();  // the scene's take-over of the closed page
+  cSystem::m_WebViewType = cSystem::eWebViewlType::point;
+  auto points = ShowInPopup("");
+  ASSERT_TRUE(Wait([&] { return !called("/api/getInfo").empty(); }));
+  EXPECT_NE(called("/api/getInfo").find("\"uuid\":\"u-page\""), std::string::npos);
+  ASSERT_TRUE(Wait([&] { return Evaluate("document.getElementById('points').textContent") == "\"43,210 pt\""; }));
+  cSystem::PrefMgr = {};
 }
 
 // The first page of a fresh process (each test runs in a process of its own) against the

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   // No display is needed: pictures are drawn into memory.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // the toolkit took the desktop's; the files it writes never do
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "svg") {
@@ -89,9 +92,10 @@ int main(int argc, char** argv) {
     double scale = 0;
     if (argc == 6) {
       if (std::strcmp(argv[4], "--scale") != 0) return Usage();
-      char* end = nullptr;
-      scale = std::strtod(argv[5], &end);
-      if (end == argv[5] || *end != '\0' || !(scale > 0)) return Fail("--scale needs a positive number");
+      const char* text = argv[5];
+      const char* end = text + std::strlen(text);
+      const auto read = std::from_chars(text, end, scale);
+      if (read.ec != std::errc() || read.ptr != end || !(scale > 0)) return Fail("--scale needs a positive number");
     }
     return RenderSvg(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), scale);
   }

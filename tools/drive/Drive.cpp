@@ -27,6 +27,7 @@
 
 #include "Scene.h"
 #include "app/AppMain.h"
+#include "base/NumberFormat.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Graphic.h"
@@ -72,14 +73,12 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Seconds as the lines give them, "1.5" in every locale.
 bool ParseNumber(const std::string& text, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(text, &used);
-    return used == text.size() && out >= 0;
-  } catch (...) {
-    return false;
-  }
+  const auto number = base::ParseDouble(text);
+  if (!number || *number < 0) return false;
+  out = *number;
+  return true;
 }
 
 // A step of a command: called at once and then once a frame until it reports done. It fills `output`
@@ -168,11 +167,7 @@ class Driver : public QObject {
     std::fflush(stdout);
   }
 
-  static std::string Seconds(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", s);
-    return text;
-  }
+  static std::string Seconds(double s) { return base::FormatShortest(s); }
 
   Step Parse(const std::string& line, std::string& error) {
     const auto space = line.find(' ');

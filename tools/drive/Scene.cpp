@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/NumberFormat.h"
 #include "engine/core/Application.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
@@ -231,9 +232,7 @@ std::optional<std::vector<std::string>> BlendShapes(std::string_view path, std::
     for (int i = 0; i < mesh->BlendShapeCount(); ++i) {
       const float weight = mesh->GetBlendShapeWeight(i);
       if (weight <= 0) continue;
-      char value[32];
-      std::snprintf(value, sizeof value, "%.1f", weight);
-      lines.push_back(mesh->sceneObject().name + " " + mesh->GetBlendShapeName(i) + " " + value);
+      lines.push_back(mesh->sceneObject().name + " " + mesh->GetBlendShapeName(i) + " " + base::FormatFixed(weight, 1));
     }
   }
   return lines;

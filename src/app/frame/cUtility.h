@@ -34,6 +34,9 @@ struct cUtility {
   // UniqueKey of the expired-session and the update-required popups, each shown once at a time.
   static constexpr std::string_view POPUP_SESSION_ERROR_KEY = "POPUP_SESSION_ERROR";
   static constexpr std::string_view POPUP_UPGRADE_ERROR_KEY = "POPUP_UPGRADE_ERROR";
+  // UniqueKey of the content retry popup. One retry retries every failed load, so one popup stands
+  // for all the failures that come while it shows (a full disk fails each transfer still running).
+  static constexpr std::string_view POPUP_CONTENT_ERROR_KEY = "POPUP_CONTENT_ERROR";
   // Called inside an observer callback with the notifying subject; they read its queued messages
   // and keep no state of their own. The popups come from the current scene's general-purpose
   // factory; buttons: retry re-sends (API client or package manager) and resumes the transfer queue,
@@ -45,7 +48,8 @@ struct cUtility {
   static bool CheckNotifyConnectError(const engine::Ref<cBehaviourEx>& subject, const engine::Ref<cFade>& fade_object,
                                       bool is_maintenance);
   // For a content-package manager's notification: the first network or time-out failure opens the
-  // content retry popup and answers false; anything else answers true.
+  // content retry popup (none while one is open: its retry covers this failure too) and answers
+  // false; anything else answers true.
   static bool CheckNotifyContentPackageConnectError(const engine::Ref<cBehaviourEx>& subject);
   // For the API client's notification: every failure message opens its popup (network, time-out,
   // system error, server error; the session and update popups only when not already showing); the
@@ -53,6 +57,11 @@ struct cUtility {
   // maintenance scene. Always true.
   static bool CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,
                                             const engine::Ref<cFade>& fade_object, bool is_maintenance);
+  // The content retry popup for a load that failed outside the package manager (the home's character
+  // model): its retry (and its close mark, as on every popup with a left button) calls `retry`, its
+  // title button leads to the title as the package popup's does. Nothing when a content retry popup
+  // shows already.
+  static void OpenContentErrorPopup(std::function<void()> retry);
 
   // ---- Integrity hash ----
   // Key of the hash in "Settings/GlobalSetting".

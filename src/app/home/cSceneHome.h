@@ -128,8 +128,12 @@ class cSceneHome : public cScene {
   // Plays "story" + saved level + "_" + id and switches the home buttons off until it ends.
   void StartTalk(const FlavorDatas& row);
   // Starts the talk script `name` in the message window and switches the home buttons off; the
-  // talk, the tutorial's script and the debug panel's script all begin here.
+  // talk, the tutorial's script and the debug panel's script all begin here. Sends "TALK" to the
+  // scene's machine.
   void PlayScript(const std::string& name);
+  // Each frame: once the message window of a talk begun here has closed, sends "TALK_END".
+  void WatchTalkEnd();
+  bool m_TalkRunning = false;  // a talk begun by PlayScript has not ended yet
   // "story" + level + "_" + id: the script of a talk-table row at a closeness level.
   static std::string TalkScriptName(int level, int id);
   // The saved closeness level (0 before the save exists), which names the talk scripts.
@@ -143,10 +147,10 @@ class cSceneHome : public cScene {
   // Pure parts of the selection (dates MMDD = 100 x month + day).
   static int TimeSlotOfHour(int hour);                    // 1: 5-10 h, 2: 11-15, 3: 16-18, 4: 19-23, 5: 0-4
   static bool IsInWindow(int today, int start, int end);  // inclusive, may run over the year end
-  // Puts rows in the order of the talk generator's present state (a swap per position).
-  void ShuffleRows(std::vector<FlavorDatas>& rows);
-  // The home's own generator for the talk orders: the same seed gives the same order.
-  std::minstd_rand m_TalkRandom{1};
+  // Puts rows in the order of the engine's general-purpose generator as it stands (a swap per
+  // position): the touch and page talks seed it first, so that a seed always gives the same order;
+  // the greeting draws from it as the rest of the app has left it.
+  static void ShuffleRows(std::vector<FlavorDatas>& rows);
 
   // ---- Character ----
   // A one-shot animation has ended: straight to "ACTION001", then the last idle trigger again.

@@ -29,7 +29,7 @@ void cSceneHome::DebugOpen() {
   }
   cExtensions::SafeSetActivate(m_DebugMotion, true, false);
   m_DebugActive = true;
-  if (DebugActionText) DebugActionText->text = ActionName(m_DebugActionId);
+  if (DebugActionText) DebugActionText->SetText(ActionName(m_DebugActionId));
 }
 
 void cSceneHome::DebugActionChange(int command) {
@@ -61,7 +61,7 @@ void cSceneHome::DebugActionChange(int command) {
     default:
       break;
   }
-  if (DebugActionText) DebugActionText->text = name;
+  if (DebugActionText) DebugActionText->SetText(name);
 }
 
 void cSceneHome::DebugScriptOpen() { cExtensions::SafeSetActivate(m_goDebugScript, true, false); }
@@ -71,7 +71,7 @@ void cSceneHome::DebugScriptClose() { cExtensions::SafeSetActivate(m_goDebugScri
 void cSceneHome::DebugScriptNumber(int delta) {
   m_DebugScriptNum += delta;
   if (auto label = SceneObjectExt::GetComponentInChild<engine::Text>(m_goDebugScript, "bg/Text"))
-    label->text = std::to_string(m_DebugScriptNum);
+    label->SetText(std::to_string(m_DebugScriptNum));
 }
 
 std::string cSceneHome::DebugScriptName(int level, int number) {

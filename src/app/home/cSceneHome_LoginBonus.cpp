@@ -17,6 +17,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cTweenKinds.h"
 #include "engine/anim/Tween.h"
+#include "engine/core/Random.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -123,7 +124,7 @@ void cSceneHome::LoginButtonCreate(int num) {
   box->SetActive(true);
   box->name = std::to_string(num);
   auto position = box->transform().LocalPosition();
-  position.x = static_cast<float>(cSystem::GetRandom(-150, 149));
+  position.x = static_cast<float>(engine::Random::Range(-150, 150));
   box->transform().SetLocalPosition(position);
   box->transform().SetLocalScale({0.65f, 0.65f, 0.65f});
 }
@@ -166,7 +167,7 @@ void cSceneHome::SetAlpha(float alpha) {
 void cSceneHome::OnCountDownStart() {
   auto count = SceneObjectExt::Child(m_tfNewLoginPop, "CountBG");
   if (auto text = SceneObjectExt::Child(count, "Text"); text)
-    if (auto label = text->GetComponent<engine::Text>()) label->text = std::to_string(m_login_count_down);
+    if (auto label = text->GetComponent<engine::Text>()) label->SetText(std::to_string(m_login_count_down));
   if (m_login_count_down < 0) {
     cExtensions::SafeSetActivate(count, false, false);
     return;

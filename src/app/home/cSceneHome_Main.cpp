@@ -5,6 +5,7 @@
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
+#include "app/frame/cUtility.h"
 #include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cFade.h"
@@ -46,6 +47,19 @@ using home::LoginUser;
 using home::Save;
 using home::SavedUuid;
 
+namespace {
+
+// Lifts the cover the home starts under (its child "Fade/Image").
+void FadeInCover(const engine::Ref<engine::SceneObject>& fade) {
+  if (auto screenFade = fade ? fade->GetComponent<cFade>() : engine::Ref<cFade>()) {
+    screenFade->ClearEvent(cFade::eFadeEvent::InComplete);
+    screenFade->AttachFadeInCompleteEvent([] {});
+    screenFade->FadeIn();
+  }
+}
+
+}  // namespace
+
 std::int64_t cSceneHome::ShownPoints() const {
   auto* user = LoginUser();
   return user ? user->ZefraPoint : 0;
@@ -74,17 +88,39 @@ void cSceneHome::CopyWorkingDirectoryCatalogue() {
 }
 
 void cSceneHome::MakeCharacterModel() {
+  // A source whose model cannot be made (a damaged package or file) counts as missing.
+  const auto make = [this](const char* source, const auto& copy) -> engine::Ref<engine::SceneObject> {
+    try {
+      return copy();
+    } catch (const std::exception& e) {
+      Debug::LogWarning(std::string("[LOAD] home: the ") + source + " character model failed: " + e.what(), this);
+      return {};
+    }
+  };
   engine::Ref<engine::SceneObject> model;
   if (cSystem::m_ResourceVer != "1.0.0" && cSystem::ObjPoolMgr)
-    if (auto pooled = cSystem::ObjPoolMgr->GetReAttachShaderSceneObject("model/nuvia_model_001", "Nuvia_Model_001"))
-      model = engine::SceneObject::Instantiate(*pooled);
+    model = make("pooled", []() -> engine::Ref<engine::SceneObject> {
+      auto pooled = cSystem::ObjPoolMgr->GetReAttachShaderSceneObject("model/nuvia_model_001", "Nuvia_Model_001");
+      if (!pooled) return {};
+      return engine::SceneObject::Instantiate(*pooled);
+    });
   // The model built into the app: for the first resource version, and whenever the pooled one is
   // missing, so that she is never absent from her home.
   if (!model && engine::Resources::Exists("Model/Nuvia_Model"))
-    if (auto original = engine::Resources::Load<engine::Template>("Model/Nuvia_Model"))
-      model = engine::SceneObject::Instantiate(*original);
+    model = make("built-in", []() -> engine::Ref<engine::SceneObject> {
+      auto original = engine::Resources::Load<engine::Template>("Model/Nuvia_Model");
+      if (!original) return {};
+      return engine::SceneObject::Instantiate(*original);
+    });
   if (!model) {
+    // Without her the home cannot start. The popup of a failed load leads on: its retry takes the
+    // road to the home again, which loads her package afresh; its title button leads to the title.
+    // The save is not touched either way. The cover lifts, so that the popup shows over her room.
     Debug::LogError("[ERROR] home: no character model", this);
+    FadeInCover(Child("Fade/Image"));
+    Library::Common::cUtility::OpenContentErrorPopup([] {
+      if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+    });
     return;
   }
   model->SetActive(true);
@@ -243,6 +279,7 @@ void cSceneHome::OnFrame() {
       anim->SetTrigger("Wait1");
   }
   if (cSystem::m_PinchCount > 0) --cSystem::m_PinchCount;
+  WatchTalkEnd();
   if (m_ButtonEnablePending && IsHomeIdleAndLoginChecked()) SetButtonEnable(true);
   FitCameraBetweenTheBars();
 }
@@ -393,12 +430,7 @@ void cSceneHome::ToActionHomeLoad() {
 }
 
 bool cSceneHome::Action_HomeModelLoad() {
-  auto fade = Child("Fade/Image");
-  if (auto screenFade = fade ? fade->GetComponent<cFade>() : engine::Ref<cFade>()) {
-    screenFade->ClearEvent(cFade::eFadeEvent::InComplete);
-    screenFade->AttachFadeInCompleteEvent([] {});
-    screenFade->FadeIn();
-  }
+  FadeInCover(Child("Fade/Image"));
   TransitionFSM("TRANSITION");
   return true;
 }

@@ -16,6 +16,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/net/WebRequest.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
@@ -183,7 +184,13 @@ void cSceneHome::OnClickLogBack() {
 
 // The app schedules no local notification on this platform, so there is none to cancel; the call
 // stays so that a phone port has its place.
-void cSceneHome::CancelNotification() { Debug::Log("[INFO] home: no local notification to cancel", this); }
+// Local notification 2 is the reminder scheduled for a user who stays away; coming home cancels it.
+// The id goes as a decimal 32-bit integer, as the platform call takes it.
+void cSceneHome::CancelNotification() {
+  constexpr std::int32_t kReminder = 2;
+  namespace call = engine::platform_call;
+  engine::Application::PlatformCall(call::kLocalNotification, call::kCancelNotification, {std::to_string(kReminder)});
+}
 
 void cSceneHome::OnQuit() { engine::Application::Quit(); }
 

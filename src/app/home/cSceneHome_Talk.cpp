@@ -13,6 +13,7 @@
 #include "app/story/cStoryScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/InputField.h"
@@ -168,10 +169,8 @@ bool cSceneHome::IsInWindow(int today, int start, int end) {
 
 void cSceneHome::ShuffleRows(std::vector<FlavorDatas>& rows) {
   const int n = static_cast<int>(rows.size());
-  for (int i = 0; i < n; ++i) {
-    std::uniform_int_distribution<int> pick(0, n - 1);
-    std::swap(rows[static_cast<std::size_t>(i)], rows[static_cast<std::size_t>(pick(m_TalkRandom))]);
-  }
+  for (int i = 0; i < n; ++i)
+    std::swap(rows[static_cast<std::size_t>(i)], rows[static_cast<std::size_t>(engine::Random::Range(0, n))]);
 }
 
 // ---- Starting a talk ----------------------------------------------------------------------------
@@ -191,6 +190,16 @@ void cSceneHome::PlayScript(const std::string& name) {
     if (auto story = m_goMessage->GetComponent<cStoryScript>()) story->m_StoryScriptFileName = name;
   cExtensions::SafeSetActivate(m_goMessage, true);
   SetButtonEnable(false);
+  // The scene's machine leaves its idle state while she talks ("TALK"), so that a touch starts no
+  // second talk over this one and nothing enables the buttons before the talk's end ("TALK_END").
+  m_TalkRunning = true;
+  if (m_MainFsm) m_MainFsm->SendEvent("TALK");
+}
+
+void cSceneHome::WatchTalkEnd() {
+  if (!m_TalkRunning || (m_goMessage && m_goMessage->ActiveSelf())) return;
+  m_TalkRunning = false;
+  if (m_MainFsm) m_MainFsm->SendEvent("TALK_END");
 }
 
 void cSceneHome::StartTalk(const FlavorDatas& row) { PlayScript(TalkScriptName(SavedClosenessLevel(), row.id)); }
@@ -210,7 +219,7 @@ void cSceneHome::GetHomeMessage() {
   std::vector<FlavorDatas> seasonal;
   for (const auto& row : m_FlavorData)
     if (row.action == 1 && row.sub_flag1 == 2 && row.sub_flag2 > 0 && row.sub_flag3 > 0) seasonal.push_back(row);
-  if (!seasonal.empty() && std::uniform_int_distribution<int>(0, 2)(m_TalkRandom) == 1) {
+  if (!seasonal.empty() && engine::Random::Range(0, 3) == 1) {
     std::erase_if(seasonal,
                   [today](const FlavorDatas& row) { return !IsInWindow(today, row.sub_flag2, row.sub_flag3); });
     if (!seasonal.empty()) {
@@ -273,7 +282,7 @@ void cSceneHome::GetTouchMessage() {
       return;
     }
 
-    m_TalkRandom.seed(static_cast<std::uint_fast32_t>(seed) + 1);  // minstd_rand refuses a seed of 0
+    engine::Random::InitState(static_cast<std::uint32_t>(seed));
     ShuffleRows(rows);
     const FlavorDatas& row = rows[static_cast<std::size_t>(count < n ? count : 0)];
 
@@ -347,7 +356,7 @@ void cSceneHome::GetRatioMessage(cSystem::eWebViewlType type, int index) {
   }
   Debug::Log("flavor_datas.Length=" + std::to_string(n));
   if (n == 0) return;
-  m_TalkRandom.seed(static_cast<std::uint_fast32_t>(s) + 1);
+  engine::Random::InitState(static_cast<std::uint32_t>(s));
   ShuffleRows(rows);
   StartTalk(rows[static_cast<std::size_t>(p < n ? p : 0)]);
 }

@@ -1,6 +1,7 @@
 #include "app/scenes/CClipBoard.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/StaticTypes.h"
 #include "engine/platform/Platform.h"
 
 namespace {
@@ -13,6 +14,12 @@ engine::Services* RunningServices() {
 }
 
 }  // namespace
+
+ZEFRA_TYPE(CClipBoard, engine::Object) {
+  type.Operation("SetText", [](CClipBoard&, std::string text) { CClipBoard::SetText(text); });
+}
+[[maybe_unused]] static const bool zefraStaticTypeCClipBoard =
+    engine::RegisterStaticType("CClipBoard", [] { return std::make_unique<CClipBoard>(); });
 
 AndroidBoard::AndroidBoard() : m_JavaClass(RunningRuntime()), m_Activity(RunningServices()) {}
 

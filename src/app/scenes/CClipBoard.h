@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
+
 namespace engine {
 class Runtime;
 class Services;
@@ -38,7 +41,10 @@ class EditorBoard : public IBoard {
   void SetText(const std::string& str) override;
 };
 
-struct CClipBoard {
+// Registered as a static type, so that scene data reaches SetText by name (a state machine's
+// CallOperation with `component: CClipBoard`); the instance the registry makes for that holds nothing.
+struct CClipBoard : engine::Object {
+  ZEFRA_OBJECT(CClipBoard)
   // Hands the text to the back-end.
   static void SetText(const std::string& str);
   // The back-end: made on the first read and kept. It is made again only when the runtime it was

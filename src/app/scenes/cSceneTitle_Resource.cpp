@@ -1,5 +1,6 @@
 // The title scene: data repair (deleting the cached content) and the content-download check that
 // leaves the transition scene its catalogue and file list.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -140,7 +141,13 @@ void cSceneTitle::StartUpdateResouceCheck() {
   }
   if (!m_LoginOk) {
     TransitionFSM("SWITCH_1");
-    RequestGetInfo();
+    // Unlike the first frame's request, a saved UUID keeps the closeness; without one it is reset
+    // only for a user the server has not recorded yet.
+    if (cSystem::ServerMgr && cSystem::PrefMgr) {
+      auto& save = *cSystem::PrefMgr->SaveData;
+      cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), save.UUID);
+      if (save.UUID.empty() && save.UserStatus == 0) save.ClosenessLv = save.ClosenessPoint = 0;
+    }
     return;
   }
   m_ConnectInfo.Reset();
@@ -190,13 +197,15 @@ engine::Routine cSceneTitle::UpdateResouceCheck() {
 std::string cSceneTitle::DownloadSizeText(std::int64_t bytes) {
   constexpr std::int64_t kMiB = 1048576;
   const bool megabytes = bytes >= kMiB;
-  // A real quotient to one decimal: 1,572,864 bytes is 1.5MB, not a whole 1.0MB.
-  const double shown = static_cast<double>(bytes) / static_cast<double>(megabytes ? kMiB : 1024);
+  // The quotient to one decimal, cut off rather than rounded: 1,572,864 bytes is 1.5MB (not a whole
+  // 1.0MB), and a size just under a unit never reads as that unit (1,048,575 bytes is 1023.9KB, not
+  // 1024.0KB; 1,023 bytes is 0.9KB, not 1.0KB). Tenths in whole numbers, so no floating rounding.
+  const std::int64_t tenths = std::max<std::int64_t>(bytes, 0) * 10 / (megabytes ? kMiB : 1024);
   return fmt::format(
       "アプリのデータをダウンロードします。\n\nWifi等通信環境の良いところでのダウン\nロードをおすすめします。\n\n"
       "また、ダウンロード中はアプリを終了しな\nいでください。データが破損する恐れがあ\nります。\n\nダウンロードサイズ\n"
-      "{:.1f}{}",
-      shown, megabytes ? "MB" : "KB");
+      "{}.{}{}",
+      tenths / 10, tenths % 10, megabytes ? "MB" : "KB");
 }
 
 void cSceneTitle::ApplyDownloadAll(std::int64_t& total) {

@@ -17,6 +17,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cNumber.h"
 #include "app/ui/cText.h"
+#include "base/NumberFormat.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Routine.h"
@@ -58,9 +59,10 @@ using Library::Common::qbzDefine;
 namespace {
 
 constexpr const char* kUnknownRoad = "不明な遷移です！";
-// The character model that the home road pools before the home loads.
+// The character model that the home road pools before the home loads: the package and asset names
+// under which the home looks it up again, so that a model delivered as content is the one she wears.
 constexpr const char* kHomeModelPackage = "model/nuvia_model_001";
-constexpr const char* kHomeModelAsset = "Model/Nuvia_Model";
+constexpr const char* kHomeModelAsset = "Nuvia_Model_001";
 
 }  // namespace
 
@@ -231,7 +233,7 @@ void cSceneTransition::UpdateTargetLoad() {
         Transition();
     }
   }
-  if (v != m_PrevLoadingValue) Debug::Log("[INFO] Loading... " + std::to_string(progress * 100) + "%");
+  if (v != m_PrevLoadingValue) Debug::Log("[INFO] Loading... " + base::FormatFixed(progress * 100, 6) + "%");
   m_PrevLoadingValue = v;
 }
 

@@ -14,8 +14,9 @@
 // Events sent: "TO_UPDATE", "TO_LOGIN", "TO_MAIN", "TO_TITLE", "ERROR" (first frame), "TO_MAIN" and
 // "TO_TITLE" (UpdateCheck), "TRANSITION" (the end of each phase).
 //
-// The home road pools the character model, the template "Model/Nuvia_Model" of the package
-// "model/nuvia_model_001", and instantiates it under its pool holder before the home loads.
+// The home road pools the character model, the template "Nuvia_Model_001" of the package
+// "model/nuvia_model_001" (the names the home asks the pool for), and instantiates it under its
+// pool holder before the home loads.
 //
 // Progress: the server phase counts for the server share (m_UsageFirstAwake) of the overall value,
 // in m_UsageFirstAwakePerth equal steps; the rest is the package share plus the target's own load.

@@ -47,6 +47,17 @@ bool OnTitleScene() { return cSystem::SceneCtrl && cSystem::SceneCtrl->NextScene
 using Button = cPopup::cContentButton;
 using PopupContent = cPopup::cContent;
 
+// Whether an equal keyed popup stands in the way of this one. The content retry popup counts only
+// while it is open: once closing it has had its answer (a title button abandons every load), and a
+// failure after that answer is a new one.
+bool AlreadyShown(const engine::Ref<cScene>& scene, const std::string& key) {
+  if (key.empty()) return false;
+  if (key != cUtility::POPUP_CONTENT_ERROR_KEY) return scene->IsShowingPopup(key);
+  for (const auto& [id, popup] : scene->PopupContainer())
+    if (popup && popup->IsOpen() && popup->UniqueKey == key) return true;
+  return false;
+}
+
 // Opens a general-purpose popup of the current scene filled from `content`; nothing when the scene has
 // no template. No popup may open over a page (cPopup::Open drops it), yet the call behind each of
 // these waits for its answer: a retry or the title. One that comes while a page shows opens once the
@@ -57,14 +68,15 @@ void OpenPopup(const PopupContent& content) {
   auto scene = CurrentScene();
   if (!scene) return;
   if (!cSystem::m_WebViewEnable) {
-    cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
+    // A keyed popup opens once: an equal one may be showing already.
+    if (!AlreadyShown(scene, content.key)) cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
     return;
   }
   // The step is the scene's: a scene that is left takes it along (its failed calls are dropped then).
   scene->PlayRoutine([scene, content] {
     if (cSystem::m_WebViewEnable) return false;
     // A keyed popup opens once: an equal one may have come meanwhile.
-    if (scene && (content.key.empty() || !scene->IsShowingPopup(content.key))) {
+    if (scene && !AlreadyShown(scene, content.key)) {
       scene->InvisibleConnect();
       cPopup::FillAndOpen(scene->CreateGeneralPurposePopup(), content);
     }
@@ -219,10 +231,18 @@ bool cUtility::CheckNotifyContentPackageConnectError(const engine::Ref<cBehaviou
         command != eSendType::ConnectTimeOut)
       continue;
     const bool timeout = command == eSendType::ConnectTimeOut;
-    OpenPopup(NetworkPopup(timeout, DefaultNetworkBody(timeout), ContentRetry, ContentTitle));
+    PopupContent content = NetworkPopup(timeout, DefaultNetworkBody(timeout), ContentRetry, ContentTitle);
+    content.key = std::string(cUtility::POPUP_CONTENT_ERROR_KEY);
+    OpenPopup(content);
     return false;
   }
   return true;
+}
+
+void cUtility::OpenContentErrorPopup(std::function<void()> retry) {
+  PopupContent content = NetworkPopup(false, DefaultNetworkBody(false), std::move(retry), ContentTitle);
+  content.key = std::string(cUtility::POPUP_CONTENT_ERROR_KEY);
+  OpenPopup(content);
 }
 
 bool cUtility::CheckNotifyServerConnectError(const engine::Ref<cBehaviourEx>& subject,

@@ -6,6 +6,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cTouch.h"
 #include "engine/anim/Tween.h"
+#include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -261,7 +262,7 @@ void cChangeFace::SetOpenEyes() {
 
 void cChangeFace::SetHalfCloseEyes() { SetWeight(m_FaceType, eMouthType::me, ratio_HalfClose); }
 
-float cChangeFace::Random01() { return std::uniform_real_distribution<float>(0, 1)(m_Random); }
+float cChangeFace::Random01() { return engine::Random::Value(); }
 
 engine::Routine cChangeFace::BlinkChooser() {
   for (;;) {
@@ -277,7 +278,7 @@ void cChangeFace::Blink() {
       m_ChangeBlinkTimer.OnFrame();
       if (m_ChangeBlinkTimer.HasCompleted()) {
         SetCloseEyes();
-        m_ChangeBlinkTimer.Set(std::uniform_real_distribution<float>(0.05f, 0.08f)(m_Random));
+        m_ChangeBlinkTimer.Set(engine::Random::Range(0.05f, 0.08f));
         eyeStatus = eBlinkStatus::HalfClose;
       } else {
         const float l = Lerp(ratio_Open, ratio_Close, m_ChangeBlinkTimer.GetPercentageComplete());
@@ -335,7 +336,7 @@ engine::Routine cChangeFace::LipTicks() {
 }
 
 void cChangeFace::ChangeMouth() {
-  const auto pick = std::uniform_int_distribution<std::size_t>(0, std::size(kVowels) - 1)(m_Random);
+  const auto pick = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(std::size(kVowels))));
   const eMouthType mouth = kVowels[pick];
   m_SubFaceValue = GetWeight(m_FaceType, prev_mouth);
   m_SubFaceType = m_FaceType;

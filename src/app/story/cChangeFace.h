@@ -21,7 +21,6 @@
 // It also carries the six alpha-fade events of the screen fade's design, answered by the tween
 // callbacks FadeIn_OnStart .. FadeOut_OnComplete; it starts no fade itself. Main thread only.
 #include <functional>
-#include <random>
 #include <string>
 
 #include "app/frame/Timer.h"
@@ -154,7 +153,6 @@ class cChangeFace : public cBehaviourEx, public cFadeEvents {
   engine::RoutineHandle routine;  // the blink chooser, started again at each activation
   engine::RoutineHandle m_MouthRoutine;
   bool m_Started = false;  // the first frame has run
-  std::mt19937 m_Random{std::random_device{}()};
 };
 
 namespace engine {

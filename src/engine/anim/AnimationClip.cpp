@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/NumberFormat.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -63,11 +64,8 @@ Value EventArgument(const DataNode& node) {
   if (node.quoted) return Value(node.scalar);
   if (node.scalar == "true") return Value(true);
   if (node.scalar == "false") return Value(false);
-  char* end = nullptr;
-  const long long whole = std::strtoll(node.scalar.c_str(), &end, 10);
-  if (end && *end == '\0' && !node.scalar.empty()) return Value(static_cast<int>(whole));
-  const double number = std::strtod(node.scalar.c_str(), &end);
-  if (end && *end == '\0' && !node.scalar.empty()) return Value(number);
+  if (auto whole = base::ParseInteger<int>(node.scalar)) return Value(*whole);
+  if (auto number = base::ParseDouble(node.scalar)) return Value(*number);
   return Value(node.scalar);
 }
 

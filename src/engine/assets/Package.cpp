@@ -12,6 +12,7 @@
 #include "engine/assets/PackageZip.h"
 #include "engine/core/DataNode.h"
 #include "engine/core/Task.h"
+#include "engine/core/Template.h"
 
 namespace engine {
 
@@ -88,7 +89,7 @@ Routine AssetRequest::Wait() const { return WaitUntilDone(shared_from_this()); }
 
 using FileBytes = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
 
-struct Package::Impl : internal::AssetOverlay {
+struct Package::Impl : internal::AssetOverlay, std::enable_shared_from_this<Package::Impl> {
   // Set before the package is shared; read from any thread afterwards.
   std::vector<internal::ZipEntry> entries;
   std::map<std::string, std::vector<std::size_t>, std::less<>> byResource;  // entry indices in name order
@@ -165,6 +166,7 @@ struct Package::Impl : internal::AssetOverlay {
       subAssets.clear();
       main = Resources::Decode(resourcePath, entry.name, *bytes, type, subAssets);
       if (!main) continue;  // another file of the same name may be of the asked type
+      if (auto* made = dynamic_cast<Template*>(main.get())) made->source = weak_from_this();
       loaded[key] = Loaded{main, subAssets};
       return true;
     }

@@ -1,8 +1,10 @@
 // Copies of live trees and of templates. Both are built detached, every reflected field set, and
 // only then handed to the runtime (internal::Adopt), so OnCreate sees a finished copy.
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
+#include "engine/assets/AssetStore.h"
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneBuild.h"
@@ -108,6 +110,10 @@ Ref<SceneObject> SceneObject::Instantiate(const SceneObject& original, Transform
 
 Ref<SceneObject> SceneObject::Instantiate(const Template& original, Transform* parent) {
   std::unique_ptr<SceneObject> root;
+  // A template out of a content package looks its assets up in that package first.
+  const std::shared_ptr<internal::AssetOverlay> package = original.source.lock();
+  std::optional<internal::ScopedAssetOverlay> inPackage;
+  if (package) inPackage.emplace(*package);
   try {
     root = internal::BuildTemplate(original);
   } catch (const DataError& e) {

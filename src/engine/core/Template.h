@@ -9,12 +9,19 @@
 
 namespace engine {
 
+namespace internal {
+class AssetOverlay;
+}
+
 class Template : public Asset {
   ZEFRA_OBJECT(Template)
   // The whole file, shared: includes and copies keep it while they build.
   std::shared_ptr<const DataNode> data;
   // The root object's data (the `object:` map).
   const DataNode& Root() const { return data->At("object"); }
+  // The content package the template came from, when one did: its copies find the package's own
+  // files (a model's meshes, a sound's clip) before the built-in ones, while it is loaded.
+  std::weak_ptr<internal::AssetOverlay> source;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticTypes.h"
 #include "engine/core/Time.h"
 #include "engine/fsm/StateMachine.h"
 
@@ -72,7 +73,7 @@ void CallOperation::OnLoaded(const DataNode& node) {
   if (component.IsConstant() && !component.Get().empty()) {
     const TypeInfo* type = TypeInfo::Find(component.Get());
     const DataNode* typeNode = node.Find("component");
-    if (!type || !type->IsA(Component::StaticType()))
+    if (!type || !(type->IsA(Component::StaticType()) || StaticInstance(component.Get())))
       typeNode->Fail("unknown component type '" + component.Get() + "'");
     if (!type->FindOperation(op)) opNode->Fail(component.Get() + " has no operation '" + op + "'");
     return;
@@ -83,12 +84,22 @@ void CallOperation::OnLoaded(const DataNode& node) {
 }
 
 void CallOperation::Call() {
-  auto object = target.Get(*this);
-  if (!object) return;
   const std::string op = operation.Get();
   if (op.empty()) return;
   const Value arg = argument.Get();
   const std::string typeName = component.Get();
+  // A static type is called by its name; no object is involved.
+  if (Object* instance = typeName.empty() ? nullptr : StaticInstance(typeName)) {
+    Value result;
+    if (!CallByName(*instance, op, arg, &result)) {
+      LogError(typeName + " has no operation '" + op + "'");
+      return;
+    }
+    if (storeResult.IsVariable() && !result.IsNone()) storeResult.Set(result);
+    return;
+  }
+  auto object = target.Get(*this);
+  if (!object) return;
   if (typeName.empty()) {
     if (!object->SendCall(op, arg))
       LogWarning("nothing enabled on " + object->Path() + " has the operation '" + op + "'");

@@ -3,7 +3,8 @@
 //
 //   CallOperation    calls an operation by name on a component of an object (or, without
 //                    `component`, on every enabled behaviour of it that has it), with an argument;
-//                    the result goes to `storeResult`.
+//                    the result goes to `storeResult`. `component` may also name a static
+//                    type, whose operation is then called with no object at all.
 //   Wait             waits `time` seconds (scaled, or real with `realTime`), then sends `finishEvent`
 //                    and finishes.
 //   NextFrameEvent   sends `sendEvent` in the next frame and finishes.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/NumberFormat.h"
 #include "engine/fsm/Action.h"
 #include "engine/fsm/FsmBuild.h"
 #include "engine/fsm/StateMachine.h"
@@ -113,11 +114,7 @@ Value ScalarValue(const DataNode& node) {
   long long i = 0;
   if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i); ec == std::errc() && p == s.data() + s.size())
     return Value(static_cast<int>(i));
-  if (!s.empty()) {
-    char* end = nullptr;
-    const double d = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() + s.size()) return Value(static_cast<float>(d));
-  }
+  if (auto d = base::ParseDouble(s)) return Value(static_cast<float>(*d));
   return Value(s);
 }
 }  // namespace

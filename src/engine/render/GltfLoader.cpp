@@ -7,6 +7,7 @@
 // and the sense of the winding together, so triangles keep their order and their front.
 // Morph target names come from mesh.extras.targetNames; bones from the node's skin.
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -178,9 +179,10 @@ DataNode Numbers(std::initializer_list<double> values) {
   DataNode n;
   n.kind = DataNode::Kind::Sequence;
   for (double v : values) {
+    // The shortest text that reads back as the same float, with a '.' whatever the C locale says.
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    n.items.push_back(Scalar(text));
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(v)).ptr;
+    n.items.push_back(Scalar(std::string(text, end)));
   }
   return n;
 }

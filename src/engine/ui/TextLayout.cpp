@@ -1,6 +1,7 @@
 #include "engine/ui/TextLayout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,7 +121,9 @@ bool ParseNumber(std::u32string_view v, float& out) {
     if (!((c >= '0' && c <= '9') || c == '.')) return false;
     ascii.push_back(static_cast<char>(c));
   }
-  out = std::strtof(ascii.c_str(), nullptr);
+  // The leading number, read the same in every locale ("1.5" is one and a half everywhere).
+  out = 0;
+  std::from_chars(ascii.data(), ascii.data() + ascii.size(), out);
   return out > 0;
 }
 

@@ -6,6 +6,7 @@
 #include "app/actions/SoundActions.h"
 #include "app/frame/cSystem.h"
 #include "app/storage/cPreferenceManager.h"
+#include "base/NumberFormat.h"
 #include "engine/audio/AudioClip.h"
 
 namespace actions_test {
@@ -162,7 +163,7 @@ TEST_F(SoundActions, TypeVolumesReachTheMixerAndTheSaveRecordExceptMaster) {
                {"Jingle", 1.0f, &save.VolumeJingle}};
   for (const auto& c : cases) {
     Machine(std::string("states: {S: {actions: [{type: VQX_ChangeVolumeDirect, soundType: ") + c.type +
-            ", volume: " + std::to_string(c.volume) + "}]}}");
+            ", volume: " + base::FormatShortest(c.volume) + "}]}}");
     EXPECT_FLOAT_EQ(Decibels(c.type), c.volume * 80 - 80) << c.type;
     if (c.saved) EXPECT_FLOAT_EQ(*c.saved, c.volume) << c.type;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The home scene as authored, entered on the test host as the app enters it: a first home starts
 // the root and loads the save, and the home is then entered again with the save set up by the test.
-// The talk tables are empty, one for every level; the transfer queue stays paused, so nothing leaves.
+// The transfer queue stays paused, so nothing leaves: the tests hand the home its replies.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +15,9 @@
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cSceneController.h"
 #include "app/server/cConnectionManager.h"
+#include "app/server/cServerConnectManager.h"
 #include "app/storage/cPreferenceManager.h"
+#include "app/story/cStoryScript.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fsm/StateMachine.h"
 #include "support/TestHost.h"
@@ -66,6 +68,48 @@ class AuthoredHome : public ::testing::Test {
   }
 
   std::string State() const { return home->m_MainFsm->ActiveStateName(); }
+
+  // One message from the API client, as it delivers them.
+  void Deliver(Library::Common::qbzDefine::eSendType command, std::initializer_list<std::any> arguments) {
+    cSystem::ServerMgr->SubjectData().Add(command, arguments);
+    home->Notify(engine::Ref<cBehaviourEx>(cSystem::ServerMgr.get()));
+    cSystem::ServerMgr->SubjectData().Clear();
+  }
+  // A finished reply of call kind `kind`.
+  void Finished(cServerConnectManager::eConnectType kind, std::any reply) {
+    Deliver(Library::Common::qbzDefine::eSendType::ConnectFinished, {kind, std::move(reply), true});
+  }
+  // Runs frames until the machine is in `state`. On the way the box-selection bonus step that the
+  // home asks after its start (state "LoginBonus") is told that no bonus is due.
+  bool UntilState(const std::string& state, int maxFrames = 300) {
+    return host.RunUntil(
+        [&] {
+          if (State() == "LoginBonus" && !home->m_FsmInvokeInit && state != "LoginBonus")
+            Finished(cServerConnectManager::eConnectType::GetLoginBonusInfo,
+                     std::make_shared<cServerConnectManager::cReceiveGetLoginBonusInfo>());
+          return State() == state;
+        },
+        maxFrames);
+  }
+  // Reads the talk that shows to its end as a reader does: a tap on the window while it waits for
+  // one, the first answer whenever she asks.
+  bool ReadTheTalkToItsEnd() {
+    auto story = home->m_goMessage->GetComponent<cStoryScript>();
+    return host.RunUntil(
+        [&] {
+          if (!home->m_goMessage->ActiveSelf()) return true;
+          if (story->CheckFsmName("Message")) story->OnMessageCheck();
+          if (auto* choices = home->m_goMessage->transform().Find("MessageObjs/Choice"))
+            for (auto* child : choices->Children())
+              if (child->sceneObject().ActiveInHierarchy())
+                if (auto choice = child->sceneObject().GetComponent<cStoryChoice>()) {
+                  choice->OnClick();
+                  break;
+                }
+          return false;
+        },
+        6000);
+  }
   // An object by its path under the home, or none.
   engine::Ref<engine::SceneObject> Object(std::string_view path) const {
     auto* found = home->sceneObject().transform().Find(path);

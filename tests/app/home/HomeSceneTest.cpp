@@ -3,9 +3,11 @@
 // the home as the API client delivers them; the transfer queue stays paused, so nothing leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -17,8 +19,10 @@
 #include "app/scenes/cSceneController.h"
 #include "app/scenes/cWebViewController.h"
 #include "app/server/cConnectionManager.h"
+#include "app/storage/cLocalizeManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cChangeFace.h"
+#include "app/story/cStoryScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -59,22 +63,22 @@ class HomeScene : public test::AuthoredHome {
   float Bar() const {
     return Object("EffectCanvas/Panel/Closeness/HeartBar")->GetComponent<engine::Image>()->fillAmount;
   }
-  // One message from the API client, as it delivers them.
-  void Deliver(Send command, std::initializer_list<std::any> arguments) {
-    cSystem::ServerMgr->SubjectData().Add(command, arguments);
-    home->Notify(Ref<cBehaviourEx>(cSystem::ServerMgr.get()));
-    cSystem::ServerMgr->SubjectData().Clear();
-  }
   template <class Reply>
   void Finished(Kind kind, const typename Reply::cResultData& body) {
     auto reply = std::make_shared<Reply>();
     reply->resultData = body;
-    Deliver(Send::ConnectFinished, {kind, std::any(reply), true});
+    AuthoredHome::Finished(kind, std::any(reply));
+  }
+  // After the login check's reply: the greeting she begins is read to its end, and the home rests.
+  void Rest() {
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart" || State() == "Talk"; }));
+    if (State() == "Talk") ASSERT_TRUE(ReadTheTalkToItsEnd());
+    ASSERT_TRUE(UntilState("TouchStart"));
   }
   void ReachIdleAfterLoginCheck() {
-    ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+    ASSERT_TRUE(UntilState("LoginCheck"));
     Finished<Api::cReceiveConsecutiveLogin>(Kind::consecutiveLogin, {});
-    ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
+    Rest();
   }
   cSaveDataInfo& Save() { return *cSystem::PrefMgr->SaveData; }
   void press(bool down) {
@@ -91,6 +95,94 @@ class HomeScene : public test::AuthoredHome {
     host.Frame();
   }
 };
+
+// Neither her pooled model (none on the built-in content) nor the built-in one (damaged here, in
+// an asset folder searched first) can be made: the home stays in Boot under the popup that a failed
+// load gets, and the save on disk is left as it was.
+class HomeWithoutHerModel : public HomeScene {
+ protected:
+  HomeWithoutHerModel() {
+    folder_ = std::filesystem::temp_directory_path() / ("home-damaged-model-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_ / "Model");
+    std::ofstream(folder_ / "Model" / "Nuvia_Model.glb") << "not a model";
+    auto& folders = host.runtime().platform().device.assetDirectories;
+    folders.insert(folders.begin(), folder_.string());
+  }
+  ~HomeWithoutHerModel() override { std::filesystem::remove_all(folder_); }
+  void Repair() { std::filesystem::remove(folder_ / "Model" / "Nuvia_Model.glb"); }
+  // The popup of the home that is current, once it has opened.
+  engine::Ref<cPopup> OpenPopup() {
+    EXPECT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 1; }));
+    if (home->CurrentPopupCount() != 1) return nullptr;
+    auto popup = home->PopupContainer().begin()->second;
+    EXPECT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+    return popup;
+  }
+  std::string SavedBytes() const {
+    std::ifstream in(cPreferenceManager::SavePath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::string TextOf(const Ref<SceneObject>& part) {
+    const auto texts = part ? part->GetComponentsInChildren<engine::Text>(true) : std::vector<Ref<engine::Text>>{};
+    return texts.empty() ? std::string("<none>") : texts.front()->text;
+  }
+  // The home that the road leads to next, with its first frame run.
+  void NextHome() {
+    ASSERT_TRUE(host.RunUntil([&] {
+      auto object = SceneObject::Find("SceneHome");
+      return object && object->GetComponent<cSceneHome>().get() != home.get() &&
+             engine::SceneManager::ActiveScene()->Name() == "Home";
+    }));
+    home = SceneObject::Find("SceneHome")->GetComponent<cSceneHome>();
+    host.Frame();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(HomeWithoutHerModel, TheFailedLoadsPopupRetriesTheRoadToTheHome) {
+  host.ExpectErrors(4);  // each home without her: the damaged file, then no model (the first home too)
+  Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo&) { save.ClosenessPoint = 321; });
+  const std::string saved = SavedBytes();
+  EXPECT_FALSE(SceneObject::Find("Nuvia_Model_001"));
+  auto popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(TextOf(popup->m_Caption.m_Data), cSystem::LocalizeMgr->Localize("popup_network_error_caption"));
+  EXPECT_EQ(TextOf(popup->m_LeftButton.m_Data), cSystem::LocalizeMgr->Localize("button_retry"));
+  EXPECT_EQ(TextOf(popup->m_RightButton.m_Data), cSystem::LocalizeMgr->Localize("button_title"));
+  host.Frame(30);
+  EXPECT_EQ(State(), "Boot");
+
+  // Retried while the file is still damaged: the road comes back to the same popup.
+  host.ExpectErrors(2);
+  popup->OnClick_LeftButton();
+  NextHome();
+  popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(SavedBytes(), saved);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ClosenessPoint, 321);
+
+  // Once it reads again, the retry brings her home and the home goes on.
+  Repair();
+  popup->OnClick_LeftButton();
+  NextHome();
+  EXPECT_TRUE(home->m_VeskaModel);
+  EXPECT_TRUE(host.RunUntil([&] { return State() != "Boot" && State() != "Load"; }));
+  EXPECT_EQ(home->CurrentPopupCount(), 0);
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ClosenessPoint, 321);
+}
+
+TEST_F(HomeWithoutHerModel, TheFailedLoadsPopupLeadsToTheTitle) {
+  host.ExpectErrors(4);
+  Start();
+  const std::string saved = SavedBytes();
+  auto popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  popup->OnClick_RightButton();
+  ASSERT_TRUE(host.RunUntil([] { return engine::SceneManager::ActiveScene()->Name() == "Title"; }, 600));
+  EXPECT_EQ(SavedBytes(), saved);
+}
 
 TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {
   Start([](cSaveDataInfo& save, cUserDataInfo::cUserInfo& user) {
@@ -115,13 +207,18 @@ TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {
   EXPECT_EQ(Label("HomeCanvas/Panel/UI/Date/TextMonthDay"),
             std::to_string(today.Month()) + "/" + std::to_string(today.Day()));
 
-  // Idle once faded in: the daily login check is asked once, its reply lets the home rest.
-  ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+  // Idle once faded in: the daily login check is asked once, its reply (and her greeting) lets the
+  // home rest.
+  ASSERT_TRUE(UntilState("LoginCheck"));
   EXPECT_FALSE(home->m_LoginBonusCheck);
+  // Being home cancelled the reminder notification, once.
+  EXPECT_EQ(std::count(host.services().platformCalls.begin(), host.services().platformCalls.end(),
+                       std::vector<std::string>{"LocalNotification", "cancelNotification", "2"}),
+            1);
   host.Frame(5);
   EXPECT_EQ(State(), "LoginCheck");
   Finished<Api::cReceiveConsecutiveLogin>(Kind::consecutiveLogin, {});
-  ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
+  Rest();
   EXPECT_TRUE(cSystem::m_CameraControllerFlag);
   host.Frame();
   for (auto name : {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra", "ButtonFund", "ButtonMenu",
@@ -130,6 +227,132 @@ TEST_F(HomeScene, AReturningUserReachesTheIdleHomeWithHerPointsAndCloseness) {
         Object(std::string("HomeCanvas/Panel/UI/Buttons/") + name)->GetComponent<engine::Button>()->IsInteractable())
         << name;
   EXPECT_EQ(cSystem::now_bgm_type, cSystem::eBgmType::Home);
+}
+
+// Her greeting begins with the login check's reply. Until it ends the home is busy: the buttons
+// stay off, and touching her neither replaces the talk nor moves the saved rotation.
+TEST_F(HomeScene, WhileSheTalksTouchesAndTheButtonsWaitForTheEnd) {
+  Start();
+  ASSERT_TRUE(UntilState("LoginCheck"));
+  Finished<Api::cReceiveConsecutiveLogin>(Kind::consecutiveLogin, {});
+  ASSERT_TRUE(home->m_goMessage->ActiveSelf()) << "no greeting began";
+  auto story = home->m_goMessage->GetComponent<cStoryScript>();
+  const std::string greeting = story->m_StoryScriptFileName;
+  const auto buttonsOn = [&] {
+    int on = 0;
+    for (auto name : {"ButtonHelp", "ButtonConfig", "ButtonNews", "ButtonZefra", "ButtonFund", "ButtonMenu",
+                      "ButtonDerby", "ButtonSim"})
+      on +=
+          Object(std::string("HomeCanvas/Panel/UI/Buttons/") + name)->GetComponent<engine::Button>()->IsInteractable();
+    return on;
+  };
+  const auto rotation = [&] {
+    const auto& v = Save();
+    return std::vector<int>{v.FlavorChatSeed,     v.FlavorChatCount,     v.FlavorSelfSeed,     v.FlavorSelfCount,
+                            v.FlavorQuestionSeed, v.FlavorQuestionCount, v.FlavorLearningSeed, v.FlavorLearningCount};
+  };
+  const auto savedRotation = rotation();
+  for (int i = 0; i < 3; ++i) {
+    host.Frame(10);
+    EXPECT_EQ(buttonsOn(), 0) << "frame " << 10 * (i + 1) << " of her greeting";
+    home->GetTouchMessage();
+    EXPECT_EQ(story->m_StoryScriptFileName, greeting);
+  }
+  EXPECT_EQ(rotation(), savedRotation);
+  EXPECT_EQ(home->m_MesseSelect, 0);
+
+  ASSERT_TRUE(ReadTheTalkToItsEnd());
+  ASSERT_TRUE(UntilState("TouchStart"));
+  host.Frame();
+  EXPECT_EQ(buttonsOn(), 8);
+  home->GetTouchMessage();
+  EXPECT_EQ(State(), "Talk") << "once she is idle a touch begins a talk";
+  EXPECT_NE(rotation(), savedRotation);
+}
+
+// The box-selection bonus, driven by the home's machine after the start: the bonus is asked for and
+// received, the boxes appear with the count-down, and a tapped box (or, once the count-down has
+// gone, the first box) opens; then the popup fades and the home goes on to its daily login check.
+// With ZEFRA_HOME_SHEET=folder the popup is also written there as a PNG.
+TEST_F(HomeScene, TheBoxSelectionBonusRunsFromTheHomesMachine) {
+  test::HeadlessGl gl;
+  for (const bool tapped : {true, false}) {
+    SCOPED_TRACE(tapped ? "a box tapped" : "the count-down ran out");
+    Start([](cSaveDataInfo&, cUserDataInfo::cUserInfo&) {
+      auto login = std::make_shared<cUserDataInfo::cLoginInfo>();
+      login->ProgressNum = 99;
+      cSystem::PrefMgr->UserData->Login = login;
+    });
+    if (gl.Available()) {
+      host.runtime().SetScreen(540, 960, 96);
+      host.runtime().InitGraphics(&test::HeadlessGl::GetProcAddress);
+    }
+    cSystem::LoginBonusRemainNum = 2;
+    cSystem::LoginBonusID = 0;
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginBonus" && !home->m_FsmInvokeInit; }));
+    auto info = std::make_shared<Api::cReceiveGetLoginBonusInfo>();
+    info->login_bonus_id = 5;
+    info->login_bonus_type = 1;
+    AuthoredHome::Finished(Kind::GetLoginBonusInfo, std::any(info));
+    // The receipt is asked for.
+    ASSERT_TRUE(host.RunUntil([&] { return cSystem::LoginBonusID == 5 && !home->m_FsmInvokeInit; }));
+    EXPECT_EQ(State(), "LoginBonus");
+    AuthoredHome::Finished(Kind::LoginBonusReceive, std::any(std::make_shared<Api::cReceiveLoginBonusReceive>()));
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "BoxChoose"; }));
+    host.Frame(3);  // the boxes 0.02 s apart
+    ASSERT_TRUE(Shown("PopupCanvas/NewLoginPop"));
+    for (const char* box : {"0", "1", "2"}) EXPECT_TRUE(Shown(std::string("PopupCanvas/NewLoginPop/Buttons/") + box));
+    EXPECT_FALSE(Object("PopupCanvas/NewLoginPop/Buttons/3"));
+    EXPECT_EQ(cSystem::LoginBonusRemainNum, 0);
+
+    // The count-down's label is redrawn as it counts: two digits, then one.
+    auto count = Object("PopupCanvas/NewLoginPop/CountBG/Text")->GetComponent<engine::Text>();
+    EXPECT_EQ(count->text, "10");
+    const std::size_t tenVertices = count->Mesh().vertices.size();
+    host.Frame(31);
+    EXPECT_EQ(count->text, "9");
+    EXPECT_LT(count->Mesh().vertices.size(), tenVertices);
+    if (const char* folder = std::getenv("ZEFRA_HOME_SHEET"); folder && gl.Available() && tapped) {
+      host.runtime().Draw(540, 960);
+      int w = 0, h = 0;
+      const auto pixels = host.runtime().ReadPixels(w, h);
+      EXPECT_TRUE(test::WritePng(std::string(folder) + "/Home_box_bonus.png", w, h, pixels));
+    }
+
+    const std::string chosen = tapped ? "1" : "0";
+    if (tapped) home->OnClickLoginButton(Object("PopupCanvas/NewLoginPop/Buttons/1"));
+    ASSERT_TRUE(host.RunUntil([&] { return State() == "BoxOpen"; }, 400));
+    EXPECT_EQ(home->m_LoginButtonNum, tapped ? 1 : 0);
+    ASSERT_TRUE(UntilState("LoginCheck", 120));
+    EXPECT_FALSE(Shown("PopupCanvas/NewLoginPop"));
+    EXPECT_FALSE(Object("PopupCanvas/NewLoginPop/Buttons/" + chosen));
+    EXPECT_EQ(home->m_LoginButtonNum, 0);
+  }
+  cSystem::PrefMgr->UserData->Login = nullptr;
+}
+
+// The debug panel's labels are drawn anew when their texts change.
+TEST_F(HomeScene, TheDebugPanelsLabelsAreRedrawnWhenTheyChange) {
+  Start();
+  home->DebugOpen();
+  home->DebugScriptOpen();
+  auto number = Object("PopupCanvas/HomeDebug/Script/bg/Text")->GetComponent<engine::Text>();
+  struct Case {
+    engine::Ref<engine::Text> label;
+    std::function<void()> change;
+    const char* shown;
+  } cases[] = {
+      {home->DebugActionText, [&] { home->DebugActionChange(2); }, "Wait2"},
+      {home->DebugActionText, [&] { home->DebugActionChange(0); }, "ACTION024"},
+      {number, [&] { home->DebugScriptNumber(123); }, "123"},
+  };
+  for (const auto& c : cases) {
+    // Each text has another length than the one before it, so its glyphs are another number of quads.
+    const auto before = c.label->Mesh().vertices.size();
+    c.change();
+    EXPECT_EQ(c.label->text, c.shown);
+    EXPECT_NE(c.label->Mesh().vertices.size(), before) << c.shown;
+  }
 }
 
 TEST_F(HomeScene, AClosenessLevelOutsideTheTableIsClamped) {
@@ -263,9 +486,9 @@ TEST_F(HomeScene, BrokenRepliesLeaveTheHomeGoingOn) {
   for (const std::any& data :
        {std::any(std::string("serror_5")), std::any(std::make_shared<Api::cReceiveConsecutiveLogin>()), std::any()}) {
     home->m_LoginBonusCheck = true;
-    ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+    ASSERT_TRUE(UntilState("LoginCheck"));
     Deliver(Send::ConnectFinished, {Kind::consecutiveLogin, data, data.has_value()});
-    ASSERT_TRUE(host.RunUntil([&] { return State() == "TouchStart"; }));
+    Rest();
   }
   // A running contest waits for the ranking; a ranking without rows, or without its list, releases
   // the wait and keeps the index.

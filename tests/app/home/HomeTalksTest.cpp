@@ -194,6 +194,37 @@ TEST_F(Home, GreetingSpecialDaySeasonAndTimeOfDay) {
   EXPECT_EQ(TakeTalk(), "") << "no greeting row: nothing at all";
 }
 
+// Each visit makes a new home; the greeting draws from the one generator of the process, which the
+// touch talks seed: visits do not repeat one greeting, and a touch's seed fixes the next greeting.
+TEST_F(Home, GreetingsOfLaterVisitsGoOnFromTheSharedGenerator) {
+  SetDate("20240615080000");  // summer morning: the season's talk or one of two morning talks
+  const std::vector<Row> table = {
+      {122, 1, 1, 2, 601, 831}, {101, 1, 1, 1, 1, 0}, {106, 1, 1, 1, 1, 0}, {11, 1, 0, 3, 0, 0}, {12, 1, 0, 3, 0, 0}};
+  const auto greetingOfANewVisit = [&] {
+    auto visit = SceneObject::Create("Visit")->AddComponent<cSceneHome>();
+    visit->m_goMessage = home->m_goMessage;
+    visit->m_FlavorData = table;
+    visit->GetHomeMessage();
+    engine::Object::DestroyNow(Ref<SceneObject>(&visit->sceneObject()));
+    return TakeTalk();
+  };
+  std::set<std::string> heard;
+  for (int visit = 0; visit < 12; ++visit) heard.insert(greetingOfANewVisit());
+  EXPECT_GT(heard.size(), 1u) << "twelve visits, one greeting";
+
+  home->m_FlavorData = table;
+  home->m_MesseSelectSet = {1};
+  std::vector<std::string> afterTouch;
+  for (int round = 0; round < 2; ++round) {
+    save().FlavorChatSeed = 33;
+    save().FlavorChatCount = 0;
+    home->GetTouchMessage();
+    TakeTalk();
+    afterTouch.push_back(greetingOfANewVisit());
+  }
+  EXPECT_EQ(afterTouch[0], afterTouch[1]) << "the touch's seed fixes what the greeting draws next";
+}
+
 TEST_F(Home, TouchRotationPlaysEachRowOncePerCycle) {
   home->m_FlavorData = {{11, 1, 0, 3, 0, 0}, {12, 1, 0, 3, 0, 0}, {13, 1, 0, 3, 0, 0}, {90, 1, 1, 1, 1, 0}};
   home->m_MesseSelectSet = {1, 1, 1};

@@ -122,7 +122,7 @@ TEST_F(HomeTutorial, FirstStartRunsTheOpeningTheScriptAndTheNameEntryToTheNormal
   // The end: the tutorial is saved as done and the home is whole again.
   ASSERT_TRUE(ReadOnUntil([&] { return !home->IsPlayingTutorial(); }));
   EXPECT_TRUE(cSystem::PrefMgr->SaveData->IsTutorialFinished(TutorialType::TutorialFinish));
-  ASSERT_TRUE(host.RunUntil([&] { return State() == "LoginCheck"; }));
+  ASSERT_TRUE(UntilState("LoginCheck"));
   for (const char* part :
        {"HomeCanvas/Panel/UI", "EffectCanvas/Panel/Closeness", "BGCanvas/BGTouch", "BGCanvas/ButtonMessage"})
     EXPECT_TRUE(Shown(part)) << part;

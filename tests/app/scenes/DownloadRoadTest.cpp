@@ -20,6 +20,7 @@
 #include "app/storage/cObjectPoolManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cNumber.h"
+#include "base/Files.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "support/HeadlessGl.h"
@@ -78,6 +79,7 @@ struct DownloadRoad : ::testing::Test {
     cSystem::m_UrlResource = server.Url("/content/");
   }
   ~DownloadRoad() override {
+    base::FillDiskForTesting(false);
     cSystem::m_ResourceVer.clear();
     cSystem::m_UrlResource.clear();
     cSystem::ContentPackageReset();
@@ -150,8 +152,10 @@ TEST_F(DownloadRoad, TheFirstStartDownloadsEveryPackageInstallsTheCatalogueAndRe
   EXPECT_TRUE(scene->m_FirstWindow->ActiveSelf());
   EXPECT_EQ(scene->m_FirstDownloadCount->Footer, "/" + std::to_string(files.size()));
   Until([] { return ActiveScene() == "Home"; });
-  // Each file once; the model then loads from the downloaded file.
+  // Each file once; the model then loads from the downloaded file, pooled under the names the home
+  // asks for, so that the delivered model is the one she wears.
   EXPECT_EQ(downloads.load(), static_cast<int>(files.size()));
+  EXPECT_TRUE(cSystem::ObjPoolMgr->GetReAttachShaderSceneObject("model/nuvia_model_001", "Nuvia_Model_001"));
   for (const auto& name : files)
     EXPECT_TRUE(fs::is_regular_file(cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + name)) << name;
   auto installed = cIOManager::Read<cContentPackageManifestInfo>(CachedCatalogue(), true);
@@ -248,4 +252,45 @@ TEST_F(DownloadRoad, TheRetryRetriesTheFailedDownloadWhenAnotherEndsAfterIt) {
   ASSERT_TRUE(host.RunUntil([] { return !cSystem::ConnectMgr->PauseNetwork; }));
   Until([] { return ActiveScene() == "Home"; });
   EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.1.0");
+}
+
+// On a full disk no downloaded package can be written: the one being written fails, and so does the
+// one fetched meanwhile. One popup stands for both, since its retry retries every failed load; once
+// there is room again the retry completes the download. The save stays as it was until then.
+TEST_F(DownloadRoad, AFullDiskOpensOnePopupAndLeavesTheSaveAsItWas) {
+  ChooseDownload(true);
+  const std::string savePath = cPreferenceManager::SavePath();
+  const std::string saved = ReadFile(savePath);
+  ASSERT_FALSE(saved.empty());
+  const std::string uuid = cSystem::PrefMgr->SaveData->UUID;
+  base::FillDiskForTesting(true);
+  cSystem::SceneCtrl->LoadScene("Home", true, true, false);
+  auto failed = [] {
+    int count = 0;
+    for (const auto& [name, item] : cSystem::ContentPackageMgr->m_ContentPackageInfo)
+      if (item && item->m_FailedConnect) ++count;
+    return count;
+  };
+  // Every package fetched so far has failed, and the queue waits for the popup's answer.
+  Until([&] {
+    return Transition() && Transition()->CurrentPopupCount() > 0 && cSystem::ConnectMgr->PauseNetwork &&
+           failed() == downloads.load();
+  });
+  ASSERT_GE(failed(), 2) << "the scene this test shows needs a second package fetched while the first was written";
+  host.ExpectErrors(failed());  // each failure's log line
+  EXPECT_EQ(Transition()->CurrentPopupCount(), 1);
+  EXPECT_EQ(ReadFile(savePath), saved);
+
+  auto popup = Transition()->PopupContainer().begin()->second;
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen(); }));
+  base::FillDiskForTesting(false);
+  popup->OnClick_LeftButton();  // retry
+  // The retry runs once the popup has closed, which takes game time.
+  ASSERT_TRUE(host.RunUntil([] { return !cSystem::ConnectMgr->PauseNetwork; }));
+  Until([] { return ActiveScene() == "Home"; });
+  EXPECT_EQ(cSystem::PrefMgr->SaveData->ResourceVersion, "1.1.0");
+  auto kept = cIOManager::Read<cSaveDataInfo>(savePath, true);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->UUID, uuid);
+  EXPECT_EQ(kept->ResourceVersion, "1.1.0");
 }

@@ -16,6 +16,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/fsm/StateMachine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "support/TestHost.h"
@@ -229,6 +230,24 @@ TEST(ClipBoard, TheLastTextWinsAndTheBoardIsMadeOncePerRuntime) {
   CClipBoard::SetText("second runtime");
   EXPECT_EQ(host.services().clipboard, "second runtime");
   EXPECT_TRUE(static_cast<AndroidBoard&>(CClipBoard::board()).IsCurrent());
+}
+
+// Scene data reaches the clipboard by the type's name, with no object to call it on.
+TEST(ClipBoard, AStateMachineCallsItByName) {
+  test::TestHost host;
+  host.Start();
+  auto fsm = SceneObject::Create("Transfer")->AddComponent<engine::StateMachine>();
+  fsm->LoadGraph(R"(start: Copy
+variables: {code: string}
+states:
+  Copy:
+    actions:
+      - {type: SetVariable, variable: {var: code}, value: TAKEOVER-77}
+      - {type: CallOperation, component: CClipBoard, operation: SetText, argument: {var: code}}
+)",
+                 "transfer code");
+  host.Frame();
+  EXPECT_EQ(host.services().clipboard, "TAKEOVER-77");
 }
 
 }  // namespace

@@ -281,19 +281,53 @@ TEST_F(Title, VersionsCompareByTheSumOfTheirParts) {
         << c.own << " / " << c.server;
 }
 
-TEST_F(Title, TheSizeTextShowsTheQuotientToOneDecimal) {
+TEST_F(Title, TheSizeTextShowsTheQuotientToOneDecimalNeverRoundedUpToTheNextUnit) {
   const auto tail = [](std::int64_t bytes) {
     const std::string text = cSceneTitle::DownloadSizeText(bytes);
     return text.substr(text.rfind('\n') + 1);
   };
-  EXPECT_EQ(tail(1048576), "1.0MB");
-  EXPECT_EQ(tail(1572864), "1.5MB");
-  EXPECT_EQ(tail(1048575 - 1024 * 51), "973.0KB");
-  EXPECT_EQ(tail(512), "0.5KB");
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {1048576, "1.0MB"},
+      {1572864, "1.5MB"},
+      {1048575 - 1024 * 51, "972.9KB"},
+      {512, "0.5KB"},
+      {1048525, "1023.9KB"},
+      {1048575, "1023.9KB"},
+      {1023, "0.9KB"},
+      {1024, "1.0KB"},
+      {1048576 * 2 - 1, "1.9MB"},
+      {1048576LL * 1024, "1024.0MB"},
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(tail(bytes), shown) << bytes;
 }
 
 std::shared_ptr<cContentPackageDataInfo> Entry(const char* name, std::uint32_t crc, std::int64_t size) {
   return std::make_shared<cContentPackageDataInfo>(engine::Hash128{}, crc, name, size);
+}
+
+// The content check before the login asks for getInfo again and keeps the closeness of a user it
+// can name: unlike the first frame, a saved UUID never resets it.
+TEST_F(Title, TheContentCheckBeforeTheLoginResetsTheClosenessOnlyOfAnUnrecordedUserWithoutUuid) {
+  held = {"getInfo"};  // the login never completes here
+  auto scene = Load();
+  ASSERT_TRUE(scene);
+  cSystem::m_UrlResource = server.Url("/content/");
+  struct Case {
+    const char* uuid;
+    int userStatus;
+    bool reset;
+  } cases[] = {{"u-1", 0, false}, {"u-1", 1, false}, {"", 1, false}, {"", 0, true}};
+  auto& save = *cSystem::PrefMgr->SaveData;
+  for (const auto& c : cases) {
+    save.UUID = c.uuid;
+    save.UserStatus = c.userStatus;
+    save.ClosenessLv = 4;
+    save.ClosenessPoint = 900;
+    scene->m_LoginOk = false;
+    scene->StartUpdateResouceCheck();
+    EXPECT_EQ(save.ClosenessLv, c.reset ? 0 : 4) << "uuid '" << c.uuid << "', status " << c.userStatus;
+    EXPECT_EQ(save.ClosenessPoint, c.reset ? 0 : 900) << "uuid '" << c.uuid << "', status " << c.userStatus;
+  }
 }
 
 TEST_F(Title, TheDownloadListHoldsMissingAndChangedFilesOnly) {

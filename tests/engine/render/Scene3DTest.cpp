@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/NumberFormat.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/render/Camera.h"
@@ -239,7 +240,7 @@ TEST_F(Scene3D, GltfConvertsToLeftHandedSpaceAndBuildsObjects) {
   const float s = std::sqrt(0.5f);
   const std::string gltf = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
     "nodes": [{"name": "Tri", "mesh": 0, "translation": [1, 0, 0], "rotation": [0, )" +
-                           std::to_string(s) + ", 0, " + std::to_string(s) + R"(]}],
+                           base::FormatShortest(s) + ", 0, " + base::FormatShortest(s) + R"(]}],
     "meshes": [{"name": "TriMesh", "extras": {"targetNames": ["Up"]},
                 "primitives": [{"attributes": {"POSITION": 0}, "targets": [{"POSITION": 1}]}]}],
     "buffers": [{"byteLength": 72, "uri": "data:application/octet-stream;base64,)" +

@@ -1,4 +1,6 @@
 // Notes, normalisation, WAV output and the numeric report.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -203,14 +205,11 @@ std::string Report(const std::string& dir) {
     const Spectrum whole = Analyse(s, 0, s.size(), 8192);
     const Spectrum early = Analyse(s, 0, s.size() / 3, 2048);
     const Spectrum late = Analyse(s, s.size() * 2 / 3, s.size(), 2048);
-    char line[256];
-    std::snprintf(
-        line, sizeof line,
-        "%-24s %6.2f s  peak %.3f  join %.4f  envelope %s  main %5.0f Hz (%5.0f -> %5.0f)  centroid %5.0f Hz\n",
-        fs::relative(file, dir).string().c_str(), static_cast<double>(s.size()) / kRate, static_cast<double>(peak),
-        static_cast<double>(std::abs(s.back() - s.front())), envelope.c_str(), whole.mainHz, early.mainHz, late.mainHz,
-        whole.centroidHz);
-    out << line;
+    out << fmt::format("{:<24} {:6.2f} s  peak {:.3f}  join {:.4f}  envelope {}  ", fs::relative(file, dir).string(),
+                       static_cast<double>(s.size()) / kRate, static_cast<double>(peak),
+                       static_cast<double>(std::abs(s.back() - s.front())), envelope)
+        << fmt::format("main {:5.0f} Hz ({:5.0f} -> {:5.0f})  centroid {:5.0f} Hz\n", whole.mainHz, early.mainHz,
+                       late.mainHz, whole.centroidHz);
   }
   return out.str();
 }
