@@ -11,16 +11,16 @@ namespace {
 using namespace journey;
 
 // Every journey starts the app under the journeys' locale (ja_JP.UTF-8 unless ZEFRA_JOURNEY_LOCALE
-// says otherwise): it is what the C library and the toolkit report inside the app. A locale that is
-// not generated would leave them at "C".
+// says otherwise): it is what the C library and the toolkit report inside the app, but for its
+// numbers, which stay "C". A locale that is not generated would leave them all at "C".
 TEST(DesktopJourney, TheAppRunsUnderTheJourneysLocale) {
   QTemporaryDir dir;
   const QString locale = JourneyLocale();
   const DriveRun run = Drive("locale\n", dir.path() + "/data", nullptr, {}, 180);
   ASSERT_EQ(run.exitCode, 0) << run.Text();
-  for (const QString& line :
-       {"LC_CTYPE " + locale, "LC_TIME " + locale, "LC_MESSAGES " + locale, "toolkit " + locale.section('.', 0, 0),
-        QString("language ") + (locale.startsWith("en_") ? "English" : "Japanese")})
+  for (const QString& line : {"LC_CTYPE " + locale, QString("LC_NUMERIC C"), "LC_TIME " + locale,
+                              "LC_MESSAGES " + locale, "toolkit " + locale.section('.', 0, 0),
+                              QString("language ") + (locale.startsWith("en_") ? "English" : "Japanese")})
     EXPECT_TRUE(run.lines.contains(line)) << line.toStdString() << "\n" << run.Text();
 }
 

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
-#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -274,9 +273,7 @@ class Driver : public QObject {
     if (word == "display" && rest.empty()) {
       return [this](std::vector<std::string>& out) -> Outcome {
         if (!widget_.isVisible()) return {};
-        char ratio[32];
-        const auto end = std::to_chars(ratio, ratio + sizeof ratio, widget_.devicePixelRatioF()).ptr;
-        out.push_back("ratio " + std::string(ratio, end));
+        out.push_back("ratio " + base::FormatShortest(widget_.devicePixelRatioF()));
         out.push_back("window " + std::to_string(widget_.width()) + "x" + std::to_string(widget_.height()));
         out.push_back("pixels " + std::to_string(widget_.PixelWidth()) + "x" + std::to_string(widget_.PixelHeight()));
         return {true, {}};
