@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <iterator>
 
 #include "engine/core/DataNode.h"
@@ -30,6 +32,15 @@ TEST(AssetChecks, EveryMachinePassesItsActionChecks) {
   test::TestHost host;
   host.Start();
   const fs::path root = fs::path(ZEFRA_SOURCE_DIR) / "assets";
+  std::set<std::string> usedByAnObject;  // graph resources named by a scene or a template
+  const std::regex graphField(R"(graph:\s*"?([A-Za-z0-9_/]+))");
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".yaml") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), graphField), end; it != end; ++it)
+      usedByAnObject.insert((*it)[1]);
+  }
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".yaml") continue;
     const fs::path relative = fs::relative(entry.path(), root);
@@ -47,7 +58,9 @@ TEST(AssetChecks, EveryMachinePassesItsActionChecks) {
         auto found = engine::Resources::Load<engine::Template>(resource);
         ASSERT_TRUE(found) << file;
         Check(*engine::internal::BuildTemplate(*found), file);
-      } else if (top == "Fsm") {
+      } else if (top == "Fsm" && !usedByAnObject.count(resource)) {
+        // A graph that no scene or template names is checked on an object of its own; the others are
+        // checked on the object that uses them, where paths into its children resolve.
         auto object = engine::SceneObject::Create("Lint");
         object->SetActive(false);
         auto machine = object->AddComponent<StateMachine>();
