@@ -1,8 +1,8 @@
 // A skinned character of 20,000 triangles with 48 blend shapes (a face shape and a vowel moving each
 // frame, a bone turning) under a full interface of 60 pictures, drawn at 540 x 960 with a toon
-// material and its outline on the headless context. Prints `name value` lines: per mode (plain and
-// 4x multisampled) the drawing of a frame up to glFinish as p50, p99 and worst, its CPU part, and the
-// read-back of the finished frame on its own.
+// material and its outline on the headless context. Prints `name value` lines: per mode (plain, with
+// its edges smoothed, and 4x multisampled) the drawing of a frame up to glFinish as p50, p99 and worst, its CPU part,
+// and the read-back of the finished frame on its own.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -159,8 +159,15 @@ int main() {
   using Clock = std::chrono::steady_clock;
   auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   for (int n = 0; n < 10; ++n) frame(n);  // warm up: programs, buffers
-  for (int samples : {0, 4}) {
+  struct Mode {
+    int samples;
+    bool smoothing;
+    const char* suffix;
+  };
+  for (const Mode mode : {Mode{0, false, ""}, Mode{0, true, "_smoothed"}, Mode{4, false, "_msaa4"}}) {
+    const int samples = mode.samples;
     RenderSystem::Current()->multisampling = samples;
+    RenderSystem::Current()->edgeSmoothing = mode.smoothing;
     frame(0);
     frame(1);
     finish();
@@ -177,7 +184,7 @@ int main() {
       (void)host.runtime().ReadPixels(w, h);
       readBack.push_back(since(readStart));
     }
-    const std::string suffix = samples ? "_msaa4" : "";
+    const std::string suffix = mode.suffix;
     auto print = [&](const char* name, double value) { std::printf("%s%s %.2f\n", name, suffix.c_str(), value); };
     print("character_frame_ms_p50", percentile(draw, 50));
     print("character_frame_ms_p99", percentile(draw, 99));

@@ -639,12 +639,14 @@ int main(int argc, char** argv) {
   fs::remove_all(gPaths.work, error);
 
   // The numbers each figure is made of, then the figures.
-  const std::set<std::string> figures = {"start_ratio",      "memory_ratio",   "logic_p99_ms", "frame_p99_ms",
-                                         "idle_allocations", "download_ratio", "scale_ratio",  "soak_growth_percent"};
+  // Beside the frame figure, the same frames without the smoothing of her edges.
+  const std::set<std::string> figures = {
+      "start_ratio",      "memory_ratio",   "logic_p99_ms", "frame_p99_ms",       "frame_unsmoothed_p99_ms",
+      "idle_allocations", "download_ratio", "scale_ratio",  "soak_growth_percent"};
   for (const auto& name : gOrder)
     if (!figures.count(name)) Print(name);
-  for (const char* name : {"start_ratio", "memory_ratio", "logic_p99_ms", "frame_p99_ms", "idle_allocations",
-                           "download_ratio", "scale_ratio", "soak_growth_percent"})
+  for (const char* name : {"start_ratio", "memory_ratio", "logic_p99_ms", "frame_p99_ms", "frame_unsmoothed_p99_ms",
+                           "idle_allocations", "download_ratio", "scale_ratio", "soak_growth_percent"})
     Print(name);
   return gMissing.empty() ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "support/HeadlessGl.h"
 #include "support/Png.h"
 
@@ -53,7 +54,8 @@ int Fail(const std::string& why) {
 
 // Under callgrind (--instr-atstart=no, LP_NUM_THREADS=0 so that the rasteriser works on this
 // thread): the instructions of ten drawn frames of a talk, their drawing only, a dump for each
-// ("drawn frame N"; its `summary:` line is the frame's instructions). Prints frame_counted. With a
+// ("drawn frame N"; its `summary:` line is the frame's instructions), then of ten more with the edge
+// smoothing off ("unsmoothed frame N"). Prints frame_counted, the frames of both. With a
 // stand-in server running (zefra-server --content-dir build/release/content) and the debug-stripped
 // copies that zefra-bench-text/Main.cpp describes:
 //   ZEFRA_BENCH_CALLGRIND=draw LP_NUM_THREADS=0 valgrind --tool=callgrind --instr-atstart=no \
@@ -67,28 +69,37 @@ int CountDrawnFrames(AppRun& app) {
   if (!finish) return Fail("no glFinish");
   constexpr int kFirst = 20, kCounted = 10;  // into the talk: its window open, a line typing
   int frame = 0, counted = 0;
+  const char* name = "drawn frame ";
   auto drawn = [&](bool count) {
-    count = count && frame >= kFirst && frame < kFirst + kCounted;
+    const int index = frame - kFirst;
+    count = count && index >= 0 && index < kCounted;
     ++frame;
-    if (count && counted == 0) CALLGRIND_START_INSTRUMENTATION;
+    if (count && index == 0) CALLGRIND_START_INSTRUMENTATION;
     if (count) CALLGRIND_ZERO_STATS;
     app.host().runtime().Draw(540, 960);
     finish();
-    if (count) CALLGRIND_DUMP_STATS_AT(("drawn frame " + std::to_string(counted)).c_str());
-    if (count && counted == kCounted - 1) CALLGRIND_STOP_INSTRUMENTATION;
+    // The macro keeps only the pointer: the text must outlive the statement.
+    const std::string dump = name + std::to_string(index);
+    if (count) CALLGRIND_DUMP_STATS_AT(dump.c_str());
+    if (count && index == kCounted - 1) CALLGRIND_STOP_INSTRUMENTATION;
     counted += count;
   };
   if (!app.Talk(20, [&](double) { drawn(false); })) return Fail("a drawn warm-up talk did not play");
-  frame = 0;
-  if (!app.Talk(20, [&](double) { drawn(true); })) return Fail("a drawn talk did not play");
-  if (const char* shot = std::getenv("ZEFRA_BENCH_SHOT")) {
-    int w = 0, h = 0;
-    const auto pixels = app.host().runtime().ReadPixels(w, h);
-    test::WritePng(shot, w, h, pixels);
+  for (bool smooth : {true, false}) {
+    engine::RenderSystem::Current()->edgeSmoothing = smooth;
+    name = smooth ? "drawn frame " : "unsmoothed frame ";
+    frame = 0;
+    if (!app.Talk(20, [&](double) { drawn(true); })) return Fail("a drawn talk did not play");
+    if (const char* shot = std::getenv("ZEFRA_BENCH_SHOT"); shot && smooth) {
+      int w = 0, h = 0;
+      const auto pixels = app.host().runtime().ReadPixels(w, h);
+      test::WritePng(shot, w, h, pixels);
+    }
   }
+  engine::RenderSystem::Current()->edgeSmoothing = true;
   Print("frame_counted", counted);
   app.host().runtime().Shutdown();
-  return counted == kCounted ? 0 : Fail("the talk ended before the counted frames");
+  return counted == 2 * kCounted ? 0 : Fail("a talk ended before the counted frames");
 }
 
 }  // namespace
@@ -152,9 +163,15 @@ int HomePart(const std::string& server, const std::string& ca) {
       return (logicSeconds + Now() - start) * 1000;
     };
     if (!app.Talk(20, [&](double s) { drawn(s); })) return Fail("a drawn warm-up talk did not play");
-    std::vector<double> frames;
-    for (int i = 0; i < 6; ++i)
-      if (!app.Talk(20, [&](double s) { frames.push_back(drawn(s)); })) return Fail("a drawn talk did not play");
+    // Talks in turn with and without the smoothing of her edges, so that both meet the same load.
+    std::vector<double> frames, unsmoothed;
+    for (int i = 0; i < 12; ++i) {
+      const bool smooth = i % 2 == 0;
+      engine::RenderSystem::Current()->edgeSmoothing = smooth;
+      if (!app.Talk(20, [&](double s) { (smooth ? frames : unsmoothed).push_back(drawn(s)); }))
+        return Fail("a drawn talk did not play");
+    }
+    engine::RenderSystem::Current()->edgeSmoothing = true;
     // An idle frame as the window runs it: logic, then drawing.
     std::vector<double> idleDrawn;
     idleDrawn.reserve(200);
@@ -177,6 +194,8 @@ int HomePart(const std::string& server, const std::string& ca) {
     }
     Print("frame_p50_ms", Percentile(frames, 50));
     Print("frame_p99_ms", Percentile(frames, 99));
+    Print("frame_unsmoothed_p50_ms", Percentile(unsmoothed, 50));
+    Print("frame_unsmoothed_p99_ms", Percentile(unsmoothed, 99));
     app.host().runtime().Shutdown();
   }
   return 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/Text.h"
+
 namespace base {
 namespace {
 
@@ -14,13 +16,6 @@ std::string Group(std::string digits) {
   if (end == std::string::npos) end = digits.size();
   for (std::size_t i = end; i > start + 3; i -= 3) digits.insert(i - 3, 1, ',');
   return digits;
-}
-
-std::string_view Trim(std::string_view t) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-  return t;
 }
 
 template <class F>

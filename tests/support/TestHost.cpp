@@ -81,6 +81,7 @@ TestHost::TestHost(std::string extraAssets, std::string keptRoot) : keepRoot_(!k
   listener_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
     if (level == engine::LogLevel::Error || level == engine::LogLevel::Exception) errorLines_.emplace_back(line);
   });
+  engine::Runtime::ResetRegisteredState();  // the app's static state as at the process's start
   runtime_ = std::make_unique<engine::Runtime>(platform_);
   runtime_->SetScreen(540, 960, device.dpi);
   // Work handed to a worker comes back in the frame that handed it, however busy the machine: a

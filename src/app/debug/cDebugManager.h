@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cSingleton.h"
 #include "app/frame/qbzDefine.h"
 #include "base/DateTime.h"
@@ -77,8 +78,6 @@ class cDebugManager : public Library::DesignPattern::cSingleton<cDebugManager> {
     ReachableViaLocalAreaNetwork = 2,
     ReachableViaCarrierDataNetwork = 3,
   };
-  // "なし", "圏外", "Wi-Fi", "Carrier".
-  static std::string_view Label(eNetworkSimulationValue value);
   // The window's network label of a reachability: "圏外", "Carrier", "Wi-Fi", else "なし".
   static std::string_view ReachabilityLabel(engine::Reachability reachability);
 
@@ -362,3 +361,13 @@ std::string FormEncode(std::string_view text);
 // Bytes in the largest unit of B, KB, MB, GB, TB that keeps the value below 1024 (TB at most), with
 // group separators and three decimals: 5 x 1024^3 -> "5.000GB".
 std::string FormatStorage(double bytes);
+
+// The force-flag screen's names of the simulated network states.
+template <>
+struct Library::Common::EnumLabels<cDebugManager::eNetworkSimulationValue> {
+  using E = cDebugManager::eNetworkSimulationValue;
+  static constexpr EnumLabel<E> table[] = {{E::None, "なし"},
+                                           {E::NotReachabile, "圏外"},
+                                           {E::ReachableViaLocalAreaNetwork, "Wi-Fi"},
+                                           {E::ReachableViaCarrierDataNetwork, "Carrier"}};
+};

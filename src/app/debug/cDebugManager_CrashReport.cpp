@@ -10,6 +10,7 @@
 #include "app/server/cVersionCheck.h"
 #include "app/storage/cPreferenceManager.h"
 #include "base/NumberFormat.h"
+#include "base/Text.h"
 #include "base/Url.h"
 #include "base/Utf.h"
 #include "engine/core/Application.h"
@@ -21,12 +22,7 @@ using Library::Common::cUnixTimeUtility;
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using base::Trim;
 
 // A "KEY: value" value may be quoted.
 std::string Unquote(std::string_view value) {

@@ -47,30 +47,23 @@ double FreeCacheSpace() {
 
 }  // namespace
 
-std::string_view cDebugManager::Label(eNetworkSimulationValue value) {
-  switch (value) {
-    case eNetworkSimulationValue::None:
-      return "なし";
-    case eNetworkSimulationValue::NotReachabile:
-      return "圏外";
-    case eNetworkSimulationValue::ReachableViaLocalAreaNetwork:
-      return "Wi-Fi";
-    case eNetworkSimulationValue::ReachableViaCarrierDataNetwork:
-      return "Carrier";
-  }
-  return "なし";
-}
-
 std::string_view cDebugManager::ReachabilityLabel(engine::Reachability reachability) {
+  using E = eNetworkSimulationValue;
+  E simulated = E::None;
   switch (reachability) {
     case engine::Reachability::None:
-      return "圏外";
+      simulated = E::NotReachabile;
+      break;
     case engine::Reachability::CarrierData:
-      return "Carrier";
+      simulated = E::ReachableViaCarrierDataNetwork;
+      break;
     case engine::Reachability::LocalArea:
-      return "Wi-Fi";
+      simulated = E::ReachableViaLocalAreaNetwork;
+      break;
   }
-  return "なし";
+  for (const auto& [value, label] : Library::Common::EnumLabels<E>::table)
+    if (value == simulated) return label;
+  return {};
 }
 
 // Bytes as the largest unit B, KB, MB, GB or TB that keeps the value at or above 1 (below 1024).

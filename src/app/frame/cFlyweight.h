@@ -6,6 +6,7 @@
 //
 // Base must be default-constructible (its default is "no object": a null pointer or empty handle)
 // and comparable with ==.
+#include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -64,31 +65,47 @@ class cFlyweight : public cSingleton<T> {
     mInfos.emplace_back(key, sInfo{obj, 1});
   }
 
-  // Drops one reference; destroys the object (Deletor) and removes its entry when none is left or
-  // when forced. An object that is not in the cache is ignored.
+  // Drops one reference; when none is left, or when forced, destroys the object (Deletor) and then
+  // removes its entry. The entry is still in the cache while Deletor runs; when Deletor throws, it
+  // stays there (with the dropped count) and the exception passes on. An object that is not in the
+  // cache is ignored.
   void Release(Base& obj, bool bForceDelete) {
     for (std::size_t i = 0; i < mInfos.size(); ++i) {
       sInfo& info = mInfos[i].second;
       if (IsNull(info.Object) || !(info.Object == obj)) continue;
       --info.Count;
-      if (info.Count <= 0 || bForceDelete) {
-        Base doomed = info.Object;
-        info.Count = 0;
-        mInfos.erase(mInfos.begin() + static_cast<std::ptrdiff_t>(i));
-        Deletor(doomed);
+      if (info.Count > 0 && !bForceDelete) return;
+      // Deletor may null the object it is given (a destroyed handle) and may change the cache: the
+      // entry is found again by its key, which is unique.
+      const RTTI key = mInfos[i].first;
+      Base doomed = info.Object;
+      Deletor(doomed);
+      for (std::size_t j = 0; j < mInfos.size(); ++j) {
+        if (!EqualKey(mInfos[j].first, key)) continue;
+        mInfos[j].second.Count = 0;
+        mInfos.erase(mInfos.begin() + static_cast<std::ptrdiff_t>(j));
+        break;
       }
       return;
     }
   }
 
-  // Destroys every cached object (in entry order) and empties the cache. Derived classes extend it.
+  // Destroys every cached object in entry order, each entry still in the cache while its Deletor
+  // runs, then empties the cache. One Deletor that throws does not spare the others: every entry is
+  // destroyed and removed, and the first exception then passes on. Derived classes extend it.
   virtual void DisposeAll() {
-    auto entries = std::move(mInfos);
-    mInfos.clear();
-    for (auto& [key, info] : entries) {
-      Deletor(info.Object);
-      info.Count = 0;
+    std::exception_ptr first;
+    for (std::size_t i = 0; i < mInfos.size(); ++i) {
+      Base object = mInfos[i].second.Object;
+      try {
+        Deletor(object);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+      if (i < mInfos.size()) mInfos[i].second.Count = 0;
     }
+    mInfos.clear();
+    if (first) std::rethrow_exception(first);
   }
 
   bool IsContains(Base& obj) {

@@ -9,13 +9,20 @@
 #include "app/frame/cExtensions.h"
 #include "app/server/cConnectionManager.h"
 #include "app/server/cServerConnectManager.h"
+#include "base/DottedVersion.h"
+#include "base/NumberFormat.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
 // The managers and assets that the start-up names (later folders; see docs/architecture.md).
+#include "app/scenes/cScene.h"
 #include "app/scenes/cSceneController.h"
+#include "app/server/ApiRecordsHeader.h"
 #include "app/storage/cContentCatalogue.h"
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cDatabaseManager.h"
@@ -37,7 +44,11 @@ ZEFRA_TYPE(cSystem, cBehaviourEx) {
       .Operation("SetServerTime", [](cSystem&, std::string stamp) { cSystem::SetServerTime(stamp); })
       .Operation("SetServerResponseDate", [](cSystem&, std::string stamp) { cSystem::SetServerResponseDate(stamp); })
       .Operation("GetRandomBoolean", [](cSystem&) { return cSystem::GetRandomBoolean(); })
-      .Operation("GetInternetRechability", [](cSystem&) { return cSystem::GetInternetRechability(); });
+      .Operation("GetInternetRechability", [](cSystem&) { return cSystem::GetInternetRechability(); })
+      // The music change with the root object as requester: the delivered music plays at once.
+      .Operation("ChangeSound", [](cSystem& self, int bgm) {
+        cSystem::ChangeSound(engine::Ref<cBehaviourEx>(&self), static_cast<cSystem::eBgmType>(bgm));
+      });
 }
 
 namespace {
@@ -45,56 +56,22 @@ namespace {
 // The tick count as the generator's seed: a signed 32-bit count widened with its sign.
 std::uint64_t TickSeed() { return static_cast<std::uint64_t>(static_cast<std::int64_t>(base::TickCount())); }
 
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A whole number in int range, with optional blanks around and an optional sign; nothing otherwise.
-std::optional<int> ParseInt(std::string_view text) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Saturating a * 100 + b on 64 bits: a version text from outside never overflows.
-std::int64_t ShiftAdd(std::int64_t a, std::int64_t b) {
-  constexpr std::int64_t hi = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min();
-  std::int64_t shifted = 0;
-  if (__builtin_mul_overflow(a, std::int64_t{100}, &shifted)) return a > 0 ? hi : lo;
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(shifted, b, &sum)) return b > 0 ? hi : lo;
-  return sum;
-}
-
-std::vector<std::string_view> SplitDots(std::string_view text) {
-  std::vector<std::string_view> parts;
-  if (text.empty()) return parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = text.find('.', start);
-    parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) return parts;
-    start = dot + 1;
-  }
-}
-
-std::int64_t VersionValue(const std::vector<std::string_view>& parts, std::size_t n) {
-  std::int64_t value = 0;
-  for (std::size_t i = 0; i < n; ++i) value = ShiftAdd(value, ParseInt(parts[i]).value_or(0));
-  return value;
-}
-
 }  // namespace
 
-std::unique_ptr<PseudoRandom::MersenneTwister> cSystem::m_pRandMT =
-    std::make_unique<PseudoRandom::MersenneTwister>(TickSeed());
+std::unique_ptr<PseudoRandom::MersenneTwister> cSystem::NewTickSeededGenerator() {
+  return std::make_unique<PseudoRandom::MersenneTwister>(TickSeed());
+}
+
+void cSystem::ResetState() {
+#define ZEFRA_SYSTEM_RESET_(type, name, initial) name = type initial;
+  ZEFRA_SYSTEM_STATE(ZEFRA_SYSTEM_RESET_)
+#undef ZEFRA_SYSTEM_RESET_
+}
+
+namespace {
+// The test host puts the state back before each test.
+[[maybe_unused]] const bool kStateResetRegistered = (engine::Runtime::RegisterStateReset(&cSystem::ResetState), true);
+}  // namespace
 
 cSystem::cTextureInfo::cTextureInfo(std::string_view resourcePath)
     : Texture(engine::Resources::Load<engine::Texture>(resourcePath)),
@@ -145,11 +122,116 @@ void cSystem::Adopt(engine::SceneObject& manager) {
 }
 
 bool cSystem::Notify(engine::Ref<cBehaviourEx> subject) {
+  using Library::Common::qbzDefine;
   if (!subject) return cBehaviourEx::Notify(subject);
-  // The API client's failures (forwarded to the current scene) and its app-version reply
-  // (ApplyVersionsReply) are handled here once the API client exists; the content-package
-  // manager's delivered sounds once it and the audio manager exist.
+  auto& queue = subject->SubjectData();
+  if (dynamic_cast<cServerConnectManager*>(subject.get())) {
+    // By index: the current scene reads (and its popups' buttons may clear) the same queue.
+    for (int i = 0; i < queue.Count(); ++i) {
+      const qbzDefine::eSendType command = queue.Item(i).Command;
+      switch (command) {
+        case qbzDefine::eSendType::ConnectError:
+        case qbzDefine::eSendType::ConnectSystemError:
+        case qbzDefine::eSendType::ConnectTimeOut:
+        case qbzDefine::eSendType::ServerError:
+        case qbzDefine::eSendType::MasterUpdate:
+          // The scene shows the shared failure popups; it reads the whole queue itself.
+          if (SceneCtrl && SceneCtrl->Scene) SceneCtrl->Scene->Notify(subject);
+          break;
+        case qbzDefine::eSendType::ConnectFinished: {
+          const auto& message = queue.Item(i);
+          const auto* kind = message.Get<cServerConnectManager::eConnectType>(0);
+          const auto* connected = message.Get<bool>(2);
+          if (kind && *kind == cServerConnectManager::eConnectType::GlobalAppVersion && connected && *connected)
+            ApplyVersionsReply(message.ArgumentCount() > 1 ? message.Item(1) : std::any());
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  } else if (dynamic_cast<cContentPackageManager*>(subject.get())) {
+    for (int i = 0; i < queue.Count(); ++i) {
+      const auto& message = queue.Item(i);
+      if (message.Command != qbzDefine::eSendType::GetContentPackage || message.ArgumentCount() == 0) continue;
+      if (auto source = SoundOf(message.Item(0))) RegisterSound(source);
+    }
+  }
   return cBehaviourEx::Notify(subject);
+}
+
+// ---- Sounds delivered to the root object -------------------------------------------------------------
+
+engine::Ref<engine::AudioSource> cSystem::SoundOf(const std::any& delivered) {
+  if (const auto* object = std::any_cast<engine::Ref<engine::SceneObject>>(&delivered)) {
+    return *object ? (*object)->GetComponent<engine::AudioSource>() : engine::Ref<engine::AudioSource>();
+  }
+  const auto* asset = std::any_cast<std::shared_ptr<engine::Asset>>(&delivered);
+  auto templ = asset ? std::dynamic_pointer_cast<engine::Template>(*asset) : nullptr;
+  if (!templ) return {};
+  // A package delivers the template; the sound manager copies its sounds from a live object, so a
+  // copy of it, named as the template's object, is kept under the root object. It stays active (the
+  // manager's copies of an inactive object could not play) and silent: it never plays by itself,
+  // and neither do the copies made from it until the manager plays them.
+  auto copy = engine::SceneObject::Instantiate(*templ);
+  if (!copy) return {};
+  auto source = copy->GetComponent<engine::AudioSource>();
+  if (!source) {
+    engine::Object::Destroy(copy.get());
+    return {};
+  }
+  source->playOnAwake = false;
+  source->Stop();
+  copy->name = templ->name.substr(templ->name.find_last_of('/') + 1);
+  if (auto* root = templ->data ? templ->data->Find("object") : nullptr)
+    if (auto* name = root->Find("name"); name && name->IsScalar()) copy->name = name->scalar;
+  // The copy of an earlier delivery of the same sound goes (and with it its package reference).
+  for (auto* child : transform().Children()) {
+    engine::SceneObject& earlier = child->sceneObject();
+    if (&earlier != copy.get() && earlier.name == copy->name && earlier.GetComponent<engine::AudioSource>())
+      engine::Object::Destroy(&earlier);
+  }
+  Adopt(*copy);
+  return source;
+}
+
+void cSystem::RegisterSound(const engine::Ref<engine::AudioSource>& source) {
+  if (!AudioMgr || !source) return;
+  const std::string name = source->sceneObject().name;
+  if (name.starts_with("bgm")) {
+    AudioMgr->ChangeSnapshot(cAudioManager::eSnapshot::Main, 0);
+    AudioMgr->ActiveListener(true);
+    AudioMgr->RegisterDirect(source);
+    AudioMgr->PlayBGM(name, 0, 0);
+  } else {
+    AudioMgr->RegisterDirect(source);
+  }
+}
+
+void cSystem::ChangeSound(engine::Ref<cBehaviourEx> observer, eBgmType bgm) {
+  if (bgm == now_bgm_type) return;
+  constexpr std::string_view kPackage = "scene/s_l_init";
+  auto entry = DatabaseMgr ? DatabaseMgr->GetContentPackageInfo(std::string(kPackage)) : nullptr;
+  if (!entry) return;
+  now_bgm_type = bgm;
+  const char* asset = nullptr;
+  switch (bgm) {
+    case eBgmType::Home:
+      asset = "bgm2";
+      break;
+    case eBgmType::Game:
+      asset = "bgm3";
+      break;
+    case eBgmType::Result:
+      asset = "bgm4";
+      break;
+    default:
+      return;
+  }
+  if (!ContentPackageMgr) return;
+  auto config = cContentPackageManager::tagRequestConfig::Create(entry->Hash.ToHash(), entry->CRC);
+  config.SetInterrupt(cContentPackageManager::eInterruptMode::NextConnect);
+  ContentPackageMgr->RequestLoad<engine::Template>(std::move(observer), std::string(kPackage), asset, config);
 }
 
 // ---- Settings -------------------------------------------------------------------------------------
@@ -168,18 +250,13 @@ std::optional<std::string> cSystem::GlobalValue(std::string_view key) {
 
 std::optional<int> cSystem::GlobalInt(std::string_view key) {
   auto text = GlobalValue(key);
-  return text ? ParseInt(*text) : std::nullopt;
+  return text ? base::ParseInteger<int>(*text) : std::nullopt;
 }
 
 std::optional<double> cSystem::GlobalNumber(std::string_view key) {
   auto text = GlobalValue(key);
   if (!text) return std::nullopt;
-  std::string_view t = Trim(*text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  double value = 0;
-  auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return base::ParseDouble(*text);
 }
 
 // ---- Server time ----------------------------------------------------------------------------------
@@ -326,11 +403,22 @@ void cSystem::ContentPackageReset() {
 // ---- App-version reply ----------------------------------------------------------------------------
 
 bool cSystem::IsOlderVersion(std::string_view appVersion, std::string_view demanded) {
-  const auto app = SplitDots(appVersion);
-  const auto demand = SplitDots(demanded);
-  const std::size_t n = std::min(app.size(), demand.size());
-  if (n == 0) return false;
-  return VersionValue(app, n) < VersionValue(demand, n);
+  return base::IsNewerByWeight(appVersion, demanded);
+}
+
+void cSystem::ApplyVersionsReply(const std::any& reply) {
+  const auto* held = std::any_cast<std::shared_ptr<api::cReceiveVersions>>(&reply);
+  if (!held || !*held) {
+    // An error text or nothing: the reply is logged and changes nothing.
+    Debug::Log("[INFO] バージョン情報取得完了");
+    return;
+  }
+  const api::cReceiveVersions& versions = **held;
+  std::optional<std::string> baseUrl;
+  if (versions.ContentPackages) baseUrl = versions.ContentPackages->BaseURL.value_or("");
+  std::optional<sVersionDemand> android;
+  if (versions.Android) android = sVersionDemand{versions.Android->Demand, versions.Android->Apply_Demand};
+  ApplyVersionsReply(baseUrl, android);
 }
 
 void cSystem::ApplyVersionsReply(const std::optional<std::string>& contentPackagesBaseUrl,
@@ -338,7 +426,9 @@ void cSystem::ApplyVersionsReply(const std::optional<std::string>& contentPackag
   Debug::Log("[INFO] バージョン情報取得完了");
   if (contentPackagesBaseUrl) {
     CVal::URL_BASE_URL = *contentPackagesBaseUrl;
-    // The API client's domain set-up (Connect_GlobalDomain) runs again here once it exists.
+    // The domain set-up again: the announced base becomes the resource domain and the
+    // content-package manager's base URL.
+    if (ServerMgr) ServerMgr->Connect_GlobalDomain();
   }
   if (android) {
     if (IsOlderVersion(ApplicationVersion, android->Demand.value_or(""))) {
@@ -348,8 +438,11 @@ void cSystem::ApplyVersionsReply(const std::optional<std::string>& contentPackag
     if (android->Apply_Demand == 1) {
       CVal::URL = CVal::URL_RVW;
       CVal::URL_RESOURCE = CVal::URL_RVW_RESOURCE;
-      // The API client's SetDomain(URL_RVW, URL_RVW_RESOURCE) and the content-package manager's
-      // base URL join here once they exist.
+      if (ServerMgr) {
+        ServerMgr->SetDomain(cServerConnectManager::eUrlType::Domain, CVal::URL_RVW);
+        ServerMgr->SetDomain(cServerConnectManager::eUrlType::Resource, CVal::URL_RVW_RESOURCE);
+      }
+      if (ContentPackageMgr) ContentPackageMgr->BaseURL = CVal::URL_RVW_RESOURCE;
       m_b審査環境 = true;
     }
   }

@@ -2,7 +2,7 @@
 // The app's persistent root: the component on the scene object "System", which survives scene
 // loads. Adding it to a bare object runs the whole start-up inside the add (OnCreate):
 //   1. keep the object across scenes;  2. reference screen size 1080 x 1920;
-//   3. (template factory: joins with the storage work);
+//   3. the template factory;
 //   4. seed a generator only if none exists (tick count);
 //   5. load the global settings "Settings/GlobalSetting";  6. garbage-collection interval;
 //   7. the transparent placeholder image;
@@ -16,6 +16,7 @@
 // it names every manager. A missing settings asset or key never stops the start-up.
 //
 // Nearly all state is static (one per process, never saved). Main thread only.
+#include <any>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,9 +37,10 @@
 namespace engine {
 class Texture;
 class Sprite;
+class AudioSource;
 }  // namespace engine
 
-// Managers that later work attaches (their accessors come with them).
+// The managers of the later folders; the start-up and the accessors below name them.
 class cPreferenceManager;
 class cConnectionManager;
 class cServerConnectManager;
@@ -61,7 +63,8 @@ struct cServerTimeFormatError : std::invalid_argument {
 
 namespace api {
 struct cSendGetBehaviorLog;
-}
+struct cReceiveVersions;
+}  // namespace api
 
 class cSystem : public cBehaviourEx {
   ZEFRA_OBJECT(cSystem)
@@ -98,28 +101,100 @@ class cSystem : public cBehaviourEx {
     int Apply_Demand = 0;               // 1: use the review environment
   };
 
-  // ---- Managers and settings ----
-  static inline engine::Ref<cThreadManager> ThreadMgr;
-  static inline engine::Ref<cRealTime> RealTime;
-  static inline engine::Ref<cCameraManager> CameraMgr;
-  static inline engine::Ref<cAudioManager> AudioMgr;
-  static inline engine::Ref<cPreferenceManager> PrefMgr;
-  static inline engine::Ref<cDatabaseManager> DatabaseMgr;
-  static inline engine::Ref<cLocalizeManager> LocalizeMgr;
-  static inline engine::Ref<cContentPackageManager> ContentPackageMgr;
-  static inline engine::Ref<cObjectPoolManager> ObjPoolMgr;
-  static inline std::shared_ptr<cTemplateFactory> TemplateFty;
-  // "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed.
-  static inline std::shared_ptr<cStringSetting> GlobalDefine;
-  // The current scene's own settings asset, published by each scene base when it is created; null
-  // for a scene without one. Nothing in the app reads a key of it.
-  static inline std::shared_ptr<cStringSetting> SceneDefine;
-  // The catalogue of a content update in progress (the title and transition scenes).
-  static inline std::shared_ptr<cContentPackageManifestInfo> m_ManifestData;
-  static inline engine::Ref<cConnectionManager> ConnectMgr;    // the transfer queue
-  static inline engine::Ref<cServerConnectManager> ServerMgr;  // the API client
-  static inline engine::Ref<cSceneController> SceneCtrl;
-  static inline engine::Ref<cDebugManager> DebugMgr;
+  // One item of the box login bonus (type, id, count).
+  struct cBoxLoginBonusItem {
+    int item_type = 0, item_id = 0, item_num = 0;
+  };
+
+  static constexpr int SLEEP_TIME_OUT_NONE = -3;
+  // A generator seeded with the system's millisecond tick count (the state block's initial one).
+  static std::unique_ptr<PseudoRandom::MersenneTwister> NewTickSeededGenerator();
+
+  // The static state, listed once: type, name and initial value (in parentheses or braces). Each
+  // entry is a static member of that type starting at that value, and ResetState puts every one back
+  // to it. Managers and settings first, then the state block the scenes and managers share.
+#define ZEFRA_SYSTEM_STATE(X)                                                                                         \
+  X(engine::Ref<cThreadManager>, ThreadMgr, {})                                                                       \
+  X(engine::Ref<cRealTime>, RealTime, {})                                                                             \
+  X(engine::Ref<cCameraManager>, CameraMgr, {})                                                                       \
+  X(engine::Ref<cAudioManager>, AudioMgr, {})                                                                         \
+  X(engine::Ref<cPreferenceManager>, PrefMgr, {})                                                                     \
+  X(engine::Ref<cDatabaseManager>, DatabaseMgr, {})                                                                   \
+  X(engine::Ref<cLocalizeManager>, LocalizeMgr, {})                                                                   \
+  X(engine::Ref<cContentPackageManager>, ContentPackageMgr, {})                                                       \
+  X(engine::Ref<cObjectPoolManager>, ObjPoolMgr, {})                                                                  \
+  X(std::shared_ptr<cTemplateFactory>, TemplateFty, {})                                                               \
+  /* "Settings/GlobalSetting" as a settings asset; null when it is missing or malformed. */                           \
+  X(std::shared_ptr<cStringSetting>, GlobalDefine, {})                                                                \
+  /* The current scene's own settings asset, published by each scene base when it is created; null                    \
+     for a scene without one. Nothing in the app reads a key of it. */                                                \
+  X(std::shared_ptr<cStringSetting>, SceneDefine, {})                                                                 \
+  /* The catalogue of a content update in progress (the title and transition scenes). */                              \
+  X(std::shared_ptr<cContentPackageManifestInfo>, m_ManifestData, {})                                                 \
+  X(engine::Ref<cConnectionManager>, ConnectMgr, {})   /* the transfer queue */                                       \
+  X(engine::Ref<cServerConnectManager>, ServerMgr, {}) /* the API client */                                           \
+  X(engine::Ref<cSceneController>, SceneCtrl, {})                                                                     \
+  X(engine::Ref<cDebugManager>, DebugMgr, {})                                                                         \
+  X(std::string, _sScriptFileName, {})                                                                                \
+  X(std::string, _sScriptContentPackageName, {})                                                                      \
+  X(std::string, ApplicationVersion, {}) /* the app's dotted version */                                               \
+  X(cTextureInfo, TransparencyImage, {})                                                                              \
+  /* Behaviour log: SetBehaviorLog builds a record (action id, the login user's rank and stamina,                     \
+     options) and keeps and sends nothing; no behaviour log leaves the app. The list is emptied when                  \
+     it holds 10 records or LogFlag is set (it is never filled). */                                                   \
+  X(std::vector<std::shared_ptr<api::cSendGetBehaviorLog>>, m_logList, {})                                            \
+  X(std::string, MaintenanceText, {})                                                                                 \
+  X(std::string, MaintenanceEndTime, {})                                                                              \
+  X(bool, m_OnChangeDate, (false))                                                                                    \
+  X(eScreenSizeType, m_eScreenSizeType, (eScreenSizeType::Type1080x1920))                                             \
+  X(std::unique_ptr<PseudoRandom::MersenneTwister>, m_pRandMT, (NewTickSeededGenerator()))                            \
+  X(base::DateTime, m_pServerTime, {})                                                                                \
+  X(base::DateTime, m_HanteiTime, {})                                                                                 \
+  X(bool, m_setBaseTime, (false))                                                                                     \
+  X(std::string, m_nowtime, {})                                                                                       \
+  X(std::optional<std::string>, m_serverVersion, {})                                                                  \
+  X(int, m_DayType, (0))                                                                                              \
+  X(float, m_pAppTime, (0))                                                                                           \
+  X(int, m_GabageCollectionInterval, (0))                                                                             \
+  X(int, m_SleepTimeout, (SLEEP_TIME_OUT_NONE))                                                                       \
+  X(int, LoginBonusID, (0))                                                                                           \
+  X(int, LoginBonusType, (0))                                                                                         \
+  X(int, LoginBonusRemainNum, (0))                                                                                    \
+  X(std::vector<cBoxLoginBonusItem>, BoxLoginBonusGetItems, {})                                                       \
+  X(Library::Common::qbzDefine::eMainTransition, MainTransition, (Library::Common::qbzDefine::eMainTransition::Home)) \
+  X(eWebViewlType, m_WebViewType, (eWebViewlType::news))                                                              \
+  X(bool, m_WebViewCloseOk, (false))                                                                                  \
+  X(int, m_WebViewCloseNext, (0))                                                                                     \
+  X(bool, m_WebViewOpenOk, (false))                                                                                   \
+  X(int, m_WebViewError, (0))                                                                                         \
+  X(bool, m_WebViewEnable, (false))                                                                                   \
+  X(engine::Ref<engine::SceneObject>, m_WavViewObj, {})                                                               \
+  X(bool, m_ConnectWait, (false))                                                                                     \
+  X(eBgmType, now_bgm_type, (eBgmType::None))                                                                         \
+  X(std::string, m_UrlResource, {})                                                                                   \
+  X(std::string, m_ResourceVer, {})                                                                                   \
+  X(int, m_NewArrivelNews, (0))                                                                                       \
+  X(bool, m_OnCursor, (false))                                                                                        \
+  X(int, m_PinchCount, (0))                                                                                           \
+  X(bool, m_DomainDone, (false))                                                                                      \
+  X(bool, m_b審査環境, (false)) /* the review environment is in use */                                                \
+  X(int, m_LvMax, (6))                                                                                                \
+  X(std::vector<std::int32_t>, m_LvUpPoint, (8, 0))                                                                   \
+  X(bool, m_DisplayDirectionVertical, (true))                                                                         \
+  X(bool, m_GameDataLoadFlag, (false))                                                                                \
+  X(double, m_NotifiTime, (0))                                                                                        \
+  X(bool, m_CameraControllerFlag, (false))                                                                            \
+  X(bool, m_ResouceDownload, (false))                                                                                 \
+  X(std::vector<std::string>, m_dlFiles, {})                                                                          \
+  X(bool, m_DataRepair, (false))
+
+#define ZEFRA_SYSTEM_DECLARE_(type, name, initial) static inline type name = type initial;
+  ZEFRA_SYSTEM_STATE(ZEFRA_SYSTEM_DECLARE_)
+#undef ZEFRA_SYSTEM_DECLARE_
+
+  // Every entry of the list back to its initial value (a fresh generator included). The test host
+  // calls it before each test; the app never does.
+  static void ResetState();
 
   // Re-parents the manager's object under the root (local placement reset, the root's layer);
   // nothing for a missing instance. Answers the instance.
@@ -139,68 +214,8 @@ class cSystem : public cBehaviourEx {
   // when it is missing or malformed: there are then no settings.
   static bool LoadGlobalSetting();
 
-  static inline std::string _sScriptFileName;
-  static inline std::string _sScriptContentPackageName;
-  static inline std::string ApplicationVersion;  // the app's dotted version
-  static inline cTextureInfo TransparencyImage;
-  // Behaviour log: SetBehaviorLog builds a record (action id, the login user's rank and stamina,
-  // options) and keeps and sends nothing; no behaviour log leaves the app. The list is emptied when
-  // it holds 10 records or LogFlag is set (it is never filled). Defined in the server folder.
-  static inline std::vector<std::shared_ptr<api::cSendGetBehaviorLog>> m_logList;
+  // Builds a behaviour-log record and drops it (see m_logList). Defined in the server folder.
   static void SetBehaviorLog(int action_id, const std::string& options, bool LogFlag);
-
-  static inline std::string MaintenanceText;
-  static inline std::string MaintenanceEndTime;
-  static inline bool m_OnChangeDate = false;
-
-  // ---- The state block ----
-  static constexpr int SLEEP_TIME_OUT_NONE = -3;
-  static inline eScreenSizeType m_eScreenSizeType = eScreenSizeType::Type1080x1920;
-  static std::unique_ptr<PseudoRandom::MersenneTwister> m_pRandMT;  // seeded with the tick count
-  static inline base::DateTime m_pServerTime;
-  static inline base::DateTime m_HanteiTime;
-  static inline bool m_setBaseTime = false;
-  static inline std::string m_nowtime;
-  static inline std::optional<std::string> m_serverVersion;
-  static inline int m_DayType = 0;
-  static inline float m_pAppTime = 0;
-  static inline int m_GabageCollectionInterval = 0;
-  static inline int m_SleepTimeout = SLEEP_TIME_OUT_NONE;
-  static inline int LoginBonusID = 0;
-  static inline int LoginBonusType = 0;
-  static inline int LoginBonusRemainNum = 0;
-  // One item of the box login bonus (type, id, count).
-  struct cBoxLoginBonusItem {
-    int item_type = 0, item_id = 0, item_num = 0;
-  };
-  static inline std::vector<cBoxLoginBonusItem> BoxLoginBonusGetItems;
-  static inline Library::Common::qbzDefine::eMainTransition MainTransition =
-      Library::Common::qbzDefine::eMainTransition::Home;
-  static inline eWebViewlType m_WebViewType = eWebViewlType::news;
-  static inline bool m_WebViewCloseOk = false;
-  static inline int m_WebViewCloseNext = 0;
-  static inline bool m_WebViewOpenOk = false;
-  static inline int m_WebViewError = 0;
-  static inline bool m_WebViewEnable = false;
-  static inline engine::Ref<engine::SceneObject> m_WavViewObj;
-  static inline bool m_ConnectWait = false;
-  static inline eBgmType now_bgm_type = eBgmType::None;
-  static inline std::string m_UrlResource;
-  static inline std::string m_ResourceVer;
-  static inline int m_NewArrivelNews = 0;
-  static inline bool m_OnCursor = false;
-  static inline int m_PinchCount = 0;
-  static inline bool m_DomainDone = false;
-  static inline bool m_b審査環境 = false;  // the review environment is in use
-  static inline int m_LvMax = 6;
-  static inline std::vector<std::int32_t> m_LvUpPoint = std::vector<std::int32_t>(8, 0);
-  static inline bool m_DisplayDirectionVertical = true;
-  static inline bool m_GameDataLoadFlag = false;
-  static inline double m_NotifiTime = 0;
-  static inline bool m_CameraControllerFlag = false;
-  static inline bool m_ResouceDownload = false;
-  static inline std::vector<std::string> m_dlFiles;
-  static inline bool m_DataRepair = false;
 
   // ---- Services ----
   // Server time plus the real seconds since it was set; the local time before any was set.
@@ -235,6 +250,11 @@ class cSystem : public cBehaviourEx {
   static void AddSleepTimeout(int timeout);
   static void RestoreSleepTimeout();
 
+  // The music of a scene kind: Home, Game and Result ask the package "scene/s_l_init" for "bgm2",
+  // "bgm3" or "bgm4" (jumping the transfer queue), delivered to the observer; other kinds load
+  // nothing. Nothing at all for the music already chosen, or without that package in the catalogue.
+  static void ChangeSound(engine::Ref<cBehaviourEx> observer, eBgmType bgm);
+
   static void CollectGarbage(bool isShowLog = false);
   static void ResetManager();
   static void ContentPackageReset();
@@ -242,11 +262,20 @@ class cSystem : public cBehaviourEx {
   // App versions: whether `appVersion` is older than `demanded`, over the parts both have. Parts
   // are whole numbers separated by "."; one that is not a number (or out of int range) counts 0.
   static bool IsOlderVersion(std::string_view appVersion, std::string_view demanded);
-  // The app-version reply: the announced resource base (when present), then the Android entry's
-  // demand and review switch. A reply without an Android entry switches nothing.
+  // The app-version reply: the announced resource base (when present), which the API client's
+  // domain set-up then takes as the resource domain and the content-package manager's base URL;
+  // then the Android entry's demand and review switch, which moves the API client's two domains and
+  // the content-package manager's base URL to the review environment. A reply without an Android
+  // entry switches nothing.
   static void ApplyVersionsReply(const std::optional<std::string>& contentPackagesBaseUrl,
                                  const std::optional<sVersionDemand>& android);
+  // The same from the reply's argument: a cReceiveVersions record (as a shared pointer); an error
+  // text or nothing changes nothing.
+  static void ApplyVersionsReply(const std::any& reply);
 
+  // The API client's failures go on to the current scene (its shared popups), once per message; its
+  // app-version reply, when the call was sent, is applied. Sounds that the content-package manager
+  // delivers are registered with the sound manager, and one whose name begins with "bgm" plays.
   bool Notify(engine::Ref<cBehaviourEx> subject) override;
 
  protected:
@@ -256,4 +285,9 @@ class cSystem : public cBehaviourEx {
 
  private:
   void Adopt(engine::SceneObject& manager);
+  // The audio source of a delivered asset: a live object's, or that of a silent copy of a template
+  // kept under the root object (replacing an earlier copy of the same name). None when it carries
+  // no audio source.
+  engine::Ref<engine::AudioSource> SoundOf(const std::any& delivered);
+  void RegisterSound(const engine::Ref<engine::AudioSource>& source);
 };

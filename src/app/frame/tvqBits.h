@@ -92,9 +92,11 @@ struct U64 {
 struct U32 {
   static std::uint32_t H(std::uint32_t v) { return v >> 16; }
   static std::uint32_t L(std::uint32_t v) { return v & 0xFFFFu; }
-  // hi × 2^16 OR the low half (masked to 16 bits, so a negative low cannot overwrite hi).
+  // hi × 2^16 OR low, with low sign-extended to 32 bits first: a negative low sets bits 16-31 too,
+  // so VAL(1, -1) is 0xFFFFFFFF (the same rule as S64.VAL's one word down).
   static std::uint32_t VAL(std::int16_t hi, std::int16_t low) {
-    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16) | static_cast<std::uint16_t>(low);
+    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16) |
+           static_cast<std::uint32_t>(static_cast<std::int32_t>(low));
   }
   static std::uint32_t VAL(std::uint16_t hi, std::uint16_t low) { return (static_cast<std::uint32_t>(hi) << 16) | low; }
 };

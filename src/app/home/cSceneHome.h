@@ -197,10 +197,6 @@ class cSceneHome : public cScene {
   // =============================================================================================
   // Start-up, per-frame work, scene changes, server replies, closeness and points, menu and sounds
   // (cSceneHome_Main.cpp, cSceneHome_Server.cpp, cSceneHome_Closeness.cpp, cSceneHome_Menu.cpp).
-  //
-  // Operations of the other home topics that this part calls by name (so that each topic builds on
-  // its own): "OnInitPopup" (int type), "GetHomeMessage" (no argument) and "GetRatioMessage"
-  // (Vector2: x the page type, y the index). A missing one is logged and skipped.
   // =============================================================================================
   using eConnectType = cServerConnectManager::eConnectType;
 
@@ -338,8 +334,8 @@ class cSceneHome : public cScene {
   static std::string BannerUrl(int id);
   static void SetTopButtonCount(engine::Ref<engine::SceneObject> button, int count);
 
-  // Versions: whether `server` is newer than `local`, comparing the parts both have as base-100
-  // digits. Empty or non-numeric parts count as current (no update offered).
+  // Versions: whether `server` is newer than `local`, by the strict part-by-part rule of
+  // base/DottedVersion.h: empty or non-numeric parts count as current (no update offered).
   static bool IsNewerVersion(std::string_view local, std::string_view server);
 
   // ==== Web pages, home popups, login bonus and the debug panel (cSceneHome_Pages.cpp,
@@ -479,8 +475,6 @@ class cSceneHome : public cScene {
   void OnFinishedReply(eConnectType kind, const std::any& data, bool connected);
   void OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply);
   void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);
-  // An operation of another home topic by name; logged when it is not there.
-  void CallTopic(std::string_view operation, const engine::Value& argument = {});
   engine::Ref<engine::SceneObject> Child(std::string_view path) const;
   bool m_ButtonEnablePending = false;  // a refused SetButtonEnable(true) waits for the idle home
 

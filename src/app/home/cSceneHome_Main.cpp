@@ -38,11 +38,6 @@ engine::Ref<engine::SceneObject> cSceneHome::Child(std::string_view path) const 
   return home::ChildOf(engine::Ref<engine::SceneObject>(&const_cast<cSceneHome*>(this)->sceneObject()), path);
 }
 
-void cSceneHome::CallTopic(std::string_view operation, const engine::Value& argument) {
-  if (!engine::CallByName(*this, operation, argument))
-    Debug::LogWarning("[WARNING] home: no operation " + std::string(operation) + " in this build", this);
-}
-
 using home::LoginUser;
 using home::Save;
 using home::SavedUuid;
@@ -214,7 +209,7 @@ void cSceneHome::PageCloseHandOff() {
   if (cSystem::m_WebViewError == 2) {
     cSystem::m_WebViewError = 0;
     if (page == Page::contract && m_IsTutorial && !cSystem::m_OnChangeDate && !m_ContractFlag) m_QuitFlag = true;
-    CallTopic("OnInitPopup", engine::Value(6));
+    OnInitPopup(6);
   } else {
     auto* save = Save();
     if (save && save->UserStatus == 1 && !cSystem::m_OnChangeDate && cSystem::ServerMgr)
@@ -223,12 +218,12 @@ void cSceneHome::PageCloseHandOff() {
       if (m_SimMessageFlag) {
         m_SimMessageFlag = false;
         if (m_PreviousDayRatio > 0)
-          CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 0}));
+          GetRatioMessage(Page::simulator, 0);
         else if (m_PreviousDayRatio < 0)
-          CallTopic("GetRatioMessage", engine::Value(engine::Vector2{0, 1}));
+          GetRatioMessage(Page::simulator, 1);
       }
     } else if (page == Page::derby) {
-      CallTopic("GetRatioMessage", engine::Value(engine::Vector2{1, static_cast<float>(m_DerbyMessageIndex)}));
+      GetRatioMessage(Page::derby, m_DerbyMessageIndex);
     } else if (page == Page::contract && m_IsTutorial && !cSystem::m_OnChangeDate) {
       if (m_ContractFlag) {
         if (cSystem::ServerMgr)
@@ -240,7 +235,7 @@ void cSceneHome::PageCloseHandOff() {
     }
     if (cSystem::m_OnChangeDate) {
       cSystem::m_OnChangeDate = false;
-      CallTopic("OnInitPopup", engine::Value(1));
+      OnInitPopup(1);
     }
   }
   if (!m_IsTutorial) cSystem::m_CameraControllerFlag = true;

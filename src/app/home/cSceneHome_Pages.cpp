@@ -108,7 +108,7 @@ void cSceneHome::OnInitWebView(int type) {
   if (type < 0 || type >= static_cast<int>(kInHomePages.size())) return;
   if (m_IsTutorial && type != 0) {
     // Only the terms page opens in the tutorial; the others move the talk on.
-    if (m_UIMenu && m_UIMenu->ActiveSelf()) CallTopic("OnCloseMenu");
+    if (m_UIMenu && m_UIMenu->ActiveSelf()) OnCloseMenu();
     if (auto story = m_goMessage ? m_goMessage->GetComponent<cStoryScript>() : nullptr) story->OnMessageCheck();
     return;
   }
@@ -195,14 +195,14 @@ void cSceneHome::OnInitWebView(int type) {
   }
   ShowPageLater(popup, std::move(request));
 
-  if (m_UIMenu && m_UIMenu->ActiveSelf()) CallTopic("OnCloseMenu");
+  if (m_UIMenu && m_UIMenu->ActiveSelf()) OnCloseMenu();
   m_WavViewURL = CVal::WV_BASE_URL;
 }
 
 void cSceneHome::OnInitMenuWebView(int type) {
   const auto entry = static_cast<ePOPUP_TYPE>(type);
   if (m_IsTutorial && entry != ePOPUP_TYPE::WEB_SUPPORT) {
-    if (m_UIMenu && m_UIMenu->ActiveSelf()) CallTopic("OnCloseMenu");
+    if (m_UIMenu && m_UIMenu->ActiveSelf()) OnCloseMenu();
     if (auto story = m_goMessage ? m_goMessage->GetComponent<cStoryScript>() : nullptr) story->OnMessageCheck();
     return;
   }

@@ -154,7 +154,7 @@ void cSceneHome::FillPopup(const engine::Ref<cPopup>& popup, int type) {
       popup->IconType = cPopup::eIconType::None;
       popup->SetLoginBonus(m_LoginBonusNum, m_LoginBonusStr, m_LoginBonusList);
       both([this] {
-        CallTopic("GetHomeMessage");
+        GetHomeMessage();
         cSystem::m_CameraControllerFlag = true;
         if (cSystem::ServerMgr)
           cSystem::ServerMgr->Connect_GetInfo(engine::Ref<cBehaviourEx>(this), Save() ? Save()->UUID : std::string());

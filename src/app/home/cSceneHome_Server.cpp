@@ -1,6 +1,5 @@
 // The home's observer callback: sound packages, connection failures, server errors and the finished
 // replies by call kind, and the version check of the user-information reply.
-#include <charconv>
 
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
@@ -11,6 +10,7 @@
 #include "app/storage/cContentPackageManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cAudioManager.h"
+#include "base/DottedVersion.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/fsm/StateMachine.h"
 
@@ -22,24 +22,6 @@ using Kind = cServerConnectManager::eConnectType;
 using home::ReplyOf;
 using home::Save;
 
-// The version's parts as whole numbers; nothing when a part is empty or not a number.
-std::optional<std::vector<std::int64_t>> VersionParts(std::string_view version) {
-  std::vector<std::int64_t> parts;
-  if (version.empty()) return parts;
-  for (std::size_t from = 0;;) {
-    const std::size_t dot = version.find('.', from);
-    const std::string_view part =
-        version.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 0) return std::nullopt;
-    parts.push_back(value);
-    if (dot == std::string_view::npos) break;
-    from = dot + 1;
-  }
-  return parts;
-}
-
 template <class Reply>
 void Stamp(const Reply& reply) {
   if (reply.resultData && reply.resultData->responseDate)
@@ -49,14 +31,7 @@ void Stamp(const Reply& reply) {
 }  // namespace
 
 bool cSceneHome::IsNewerVersion(std::string_view local, std::string_view server) {
-  const auto mine = VersionParts(local), theirs = VersionParts(server);
-  if (!mine || !theirs) return false;
-  const std::size_t n = std::min(mine->size(), theirs->size());
-  // Part by part from the first: base-100 digits compare like this as long as each part is below
-  // 100, and a larger part still wins when it is not, with no overflow for any number of parts.
-  for (std::size_t i = 0; i < n; ++i)
-    if ((*mine)[i] != (*theirs)[i]) return (*theirs)[i] > (*mine)[i];
-  return false;
+  return base::IsNewerStrict(local, server);
 }
 
 bool cSceneHome::Notify(engine::Ref<cBehaviourEx> subject) {
@@ -132,7 +107,7 @@ void cSceneHome::OnFinishedReply(eConnectType kind, const std::any& data, bool c
       releaseLoginWait();
       if (text->substr(0, underscore) == "serror") {
         const std::string code = text->substr(underscore + 1, text->find('_', underscore + 1) - underscore - 1);
-        CallTopic("OnInitPopup", engine::Value(code == "5" ? 7 : code == "10" ? 8 : 10));
+        OnInitPopup(code == "5" ? 7 : code == "10" ? 8 : 10);
       }
       return;
     }
@@ -235,16 +210,16 @@ void cSceneHome::OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply) 
     if (cSystem::SceneCtrl) cSystem::SceneCtrl->LoadLevel("Maintenance", true);
     stop = true;
   } else if (IsNewerVersion(cSystem::ApplicationVersion, info.appVersion.value_or(""))) {
-    CallTopic("OnInitPopup", engine::Value(3));
+    OnInitPopup(3);
     stop = true;
   }
   cSystem::m_ResourceVer = info.resourceVersion.value_or("");
   if (!stop) {
     auto* save = Save();
     if (save && !save->ResourceVersion.empty() && IsNewerVersion(save->ResourceVersion, cSystem::m_ResourceVer))
-      CallTopic("OnInitPopup", engine::Value(4));
+      OnInitPopup(4);
     else if (m_HanteiCheck && cSystem::m_HanteiTime.Day() != cSystem::GetServerDate().Day())
-      CallTopic("OnInitPopup", engine::Value(1));
+      OnInitPopup(1);
   }
   UpdateUIParam();
 }
@@ -259,7 +234,7 @@ void cSceneHome::OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecu
     m_LoginBonusStr = login.getPresent.value_or("");
     m_LoginBonusList = login.consecutiveLoginPointList.value_or(std::vector<std::int32_t>{});
     cSystem::m_CameraControllerFlag = true;
-    CallTopic("OnInitPopup", engine::Value(2));
+    OnInitPopup(2);
     if (auto* save = Save()) {
       const base::DateTime last = base::DateTime::FromOADate(save->TotalAssets);
       const base::DateTime now = cSystem::GetServerDate();
@@ -278,7 +253,7 @@ void cSceneHome::OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecu
     }
   } else {
     cSystem::m_CameraControllerFlag = true;
-    CallTopic("GetHomeMessage");
+    GetHomeMessage();
   }
   if (m_MainFsm) m_MainFsm->SendEvent("TRANSITION");
 }

@@ -2,7 +2,6 @@
 // in their saved rotation, and the reactions when the simulation or contest page closes. Each picks
 // one row of the talk table (m_FlavorData) and plays its script.
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 #include "app/frame/Debug.h"
@@ -11,6 +10,7 @@
 #include "app/home/cSceneHome.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cStoryScript.h"
+#include "base/NumberFormat.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Random.h"
@@ -56,17 +56,6 @@ std::pair<std::int32_t*, std::int32_t*> TouchSave(cSaveDataInfo& save, int categ
   }
 }
 
-// A decimal 32-bit integer with optional sign and surrounding white space; nothing otherwise.
-std::optional<std::int32_t> ParseTableInt(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  std::int32_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 using home::StoreSave;
 
 }  // namespace
@@ -75,7 +64,7 @@ void cSceneHome::DescribeTalks(engine::TypeBuilder<cSceneHome>& type) {
   type.Field("m_InputName", &cSceneHome::m_InputName)
       .Operation("GetHomeMessage", &cSceneHome::GetHomeMessage)
       .Operation("GetTouchMessage", &cSceneHome::GetTouchMessage)
-      // The page type in x, the index in y (the per-frame page-close step calls it by name).
+      // For scene data: the page type in x, the index in y.
       .Operation("GetRatioMessage",
                  [](cSceneHome& self, engine::Vector2 page) {
                    self.GetRatioMessage(static_cast<cSystem::eWebViewlType>(static_cast<int>(page.x)),
@@ -124,7 +113,7 @@ std::vector<cSceneHome::FlavorDatas> cSceneHome::ParseFlavorData(std::string_vie
     if (fields.size() < 5) continue;
     std::int32_t values[6] = {0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 6 && i < fields.size(); ++i) {
-      const auto value = ParseTableInt(fields[i]);
+      const auto value = base::ParseInteger<std::int32_t>(fields[i]);
       if (!value) {
         if (error)
           *error = "line " + std::to_string(line) + ": \"" + std::string(fields[i]) + "\" is not a whole number";

@@ -27,20 +27,6 @@ ZEFRA_TYPE(cSceneController, cBehaviourEx) {
 
 namespace {
 
-// The scene files the controller knows, in cSceneNameEnum's value order, by their paths; only the
-// file name without folder and extension is used.
-constexpr std::array<std::string_view, 33> kSceneFiles = {
-    "Scenes/gacha_pamu01.yaml", "Scenes/home_pamu1.yaml",   "Scenes/home_pamu1_3.yaml",  "Scenes/IABTestScene.yaml",
-    "Scenes/Avatar.yaml",       "Scenes/DailyMission.yaml", "Scenes/FirstStart.yaml",    "Scenes/Friend.yaml",
-    "Scenes/Gacha.yaml",        "Scenes/Garage.yaml",       "Scenes/Lobby.yaml",         "Scenes/Logo.yaml",
-    "Scenes/Main.yaml",         "Scenes/Maingame.yaml",     "Scenes/Maintenance.yaml",   "Scenes/MasterChallenge.yaml",
-    "Scenes/Menu.yaml",         "Scenes/Monetize.yaml",     "Scenes/News.yaml",          "Scenes/Present.yaml",
-    "Scenes/Result.yaml",       "Scenes/main.yaml",         "Scenes/Title.yaml",         "Scenes/TitleHonor.yaml",
-    "Scenes/Transition.yaml",   "Scenes/TravelDiary.yaml",  "Scenes/IC_Shop.yaml",       "Scenes/StaminaRecovery.yaml",
-    "Scenes/yrd_sample.yaml",   "Scenes/LoginBonus.yaml",   "Scenes/LoginBonus_01.yaml", "Scenes/ranking_sample.yaml",
-    "Scenes/result.yaml",
-};
-
 std::string_view FileStem(std::string_view path) {
   if (auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
   if (auto dot = path.find('.'); dot != std::string_view::npos) path = path.substr(0, dot);
@@ -73,7 +59,7 @@ void cSceneController::OnCreate() {
   };
   NextSceneName = "Logo";
   if (!Scene) {
-    for (std::string_view file : kSceneFiles) {
+    for (const auto& [member, file] : Library::Common::EnumLabels<cSceneNameEnum>::table) {
       const std::string name(FileStem(file));
       auto object = engine::SceneObject::Find("Scene" + name);
       if (!object) continue;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cSingleton.h"
 #include "app/frame/qbzDefine.h"
 
@@ -116,4 +117,46 @@ class cSceneController : public Library::DesignPattern::cSingleton<cSceneControl
   int m_Count = 0;            // frames in the current window
   int m_BaseFps = 0;
   int m_Fps = 0;
+};
+
+// Each scene's file by its project path, in value order; the controller uses the file name without
+// folder and extension.
+template <>
+struct Library::Common::EnumLabels<cSceneController::cSceneNameEnum> {
+  using E = cSceneController::cSceneNameEnum;
+  static constexpr EnumLabel<E> table[] = {
+      {E::gacha_pamu01, "Scenes/gacha_pamu01.yaml"},
+      {E::home_pamu1, "Scenes/home_pamu1.yaml"},
+      {E::home_pamu1_3, "Scenes/home_pamu1_3.yaml"},
+      {E::IABTestScene, "Scenes/IABTestScene.yaml"},
+      {E::Avatar, "Scenes/Avatar.yaml"},
+      {E::DailyMission, "Scenes/DailyMission.yaml"},
+      {E::FirstStart, "Scenes/FirstStart.yaml"},
+      {E::Friend, "Scenes/Friend.yaml"},
+      {E::Gacha, "Scenes/Gacha.yaml"},
+      {E::Garage, "Scenes/Garage.yaml"},
+      {E::Lobby, "Scenes/Lobby.yaml"},
+      {E::Logo, "Scenes/Logo.yaml"},
+      {E::Main, "Scenes/Main.yaml"},
+      {E::Maingame, "Scenes/Maingame.yaml"},
+      {E::Maintenance, "Scenes/Maintenance.yaml"},
+      {E::MasterChallenge, "Scenes/MasterChallenge.yaml"},
+      {E::Menu, "Scenes/Menu.yaml"},
+      {E::Monetize, "Scenes/Monetize.yaml"},
+      {E::News, "Scenes/News.yaml"},
+      {E::Present, "Scenes/Present.yaml"},
+      {E::Result, "Scenes/Result.yaml"},
+      {E::main, "Scenes/main.yaml"},
+      {E::Title, "Scenes/Title.yaml"},
+      {E::TitleHonor, "Scenes/TitleHonor.yaml"},
+      {E::Transition, "Scenes/Transition.yaml"},
+      {E::TravelDiary, "Scenes/TravelDiary.yaml"},
+      {E::IC_Shop, "Scenes/IC_Shop.yaml"},
+      {E::StaminaRecovery, "Scenes/StaminaRecovery.yaml"},
+      {E::yrd_sample, "Scenes/yrd_sample.yaml"},
+      {E::LoginBonus, "Scenes/LoginBonus.yaml"},
+      {E::LoginBonus_01, "Scenes/LoginBonus_01.yaml"},
+      {E::ranking_sample, "Scenes/ranking_sample.yaml"},
+      {E::result, "Scenes/result.yaml"},
+  };
 };

@@ -9,6 +9,7 @@
 #include "app/storage/cPreferenceManager.h"
 #include "app/story/cAudioManager.h"
 #include "app/ui/cText.h"
+#include "base/DottedVersion.h"
 #include "engine/core/Application.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/InputField.h"
@@ -54,23 +55,9 @@ ZEFRA_TYPE(cSceneTitle, cScene) {
 using Library::Common::qbzDefine;
 using S = cServerConnectManager;
 
-namespace {
-
-// The sum rule: the first n parts, n the smaller count, each weighted by 100^(n-1-i).
-std::int64_t VersionSum(const std::vector<std::string>& parts, std::size_t n) {
-  std::int64_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum = sum * 100 + cVersionCheck::PartValue(parts[i]);
-  return sum;
-}
-
-}  // namespace
-
 bool cSceneTitle::IsNewerVersion(const std::optional<std::string>& own, const std::optional<std::string>& server) {
-  const auto a = cVersionCheck::ConvertCompareInteger(own);
-  const auto b = cVersionCheck::ConvertCompareInteger(server);
-  if (!a || !b) return false;  // an empty version is never newer, and nothing is newer than it
-  const std::size_t n = std::min(a->size(), b->size());
-  return VersionSum(*b, n) > VersionSum(*a, n);
+  // The weighted-sum rule; an empty version is never newer, and nothing is newer than it.
+  return base::IsNewerByWeight(own.value_or(""), server.value_or(""));
 }
 
 std::string cSceneTitle::SavedUuid() {

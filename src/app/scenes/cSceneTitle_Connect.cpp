@@ -1,5 +1,4 @@
 // The title scene: login replies, user entry and update, and the account transfer.
-#include <charconv>
 
 #include "app/frame/CVal.h"
 #include "app/frame/Debug.h"
@@ -8,6 +7,7 @@
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cPreferenceManager.h"
 #include "app/ui/cText.h"
+#include "base/NumberFormat.h"
 #include "engine/core/Application.h"
 #include "engine/ui/InputField.h"
 
@@ -25,10 +25,7 @@ std::shared_ptr<cUserDataInfo::cUserInfo> Basic() {
 int cSceneTitle::BasicUserId() {
   auto basic = Basic();
   if (!basic || !basic->UserId) return 0;
-  int value = 0;
-  const std::string& text = *basic->UserId;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+  return base::ParseInteger<int>(*basic->UserId).value_or(0);
 }
 
 // ---- Login replies ------------------------------------------------------------------------------

@@ -259,7 +259,7 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
     if (TimeOutTime != TIME_OUT_NONE && elapsed >= TimeOutTime && !RequestDone()) {
       DisposeRequest();
       if (attempt < tries) {
-        // The content-package manager retries its last failed transfer here once it exists.
+        // The content-package manager's hook (set at its creation) retries its last failed transfer.
         if (cConnectionManager::s_OnSilentRetry) cConnectionManager::s_OnSilentRetry();
         continue;
       }

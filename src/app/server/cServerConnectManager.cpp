@@ -9,6 +9,7 @@
 #include "app/frame/cSystem.h"
 #include "app/frame/cThreadManager.h"
 #include "app/server/cVersionCheck.h"
+#include "base/NumberFormat.h"
 #include "engine/core/Asset.h"
 #include "engine/core/DataNode.h"
 #include "engine/core/Transform.h"
@@ -198,11 +199,8 @@ std::vector<std::uint8_t> cServerConnectManager::Decrypt(const std::vector<std::
 void cServerConnectManager::OnCreate() {
   m_Setting = cServerConnectSetting::Load();
   if (auto v = cSystem::GlobalNumber("SERVER_ACCESS_TIMER")) m_MultiAccessTimer = static_cast<float>(*v);
-  if (auto v = cSystem::GlobalValue("SERVER_MULTI_ACCESS_CODE")) {
-    std::uint32_t code = 0;
-    auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), code);
-    if (error == std::errc() && end == v->data() + v->size()) m_MultiAccessErrorCode = code;
-  }
+  if (auto v = cSystem::GlobalValue("SERVER_MULTI_ACCESS_CODE"))
+    if (auto code = base::ParseInteger<std::uint32_t>(*v)) m_MultiAccessErrorCode = *code;
   if (auto v = cSystem::GlobalNumber("SERVER_TIME_OUT_TIME")) m_TimeoutTime = static_cast<float>(*v);
   JsonMapperInitialize();
 }

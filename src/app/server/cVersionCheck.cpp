@@ -1,8 +1,7 @@
 #include "app/server/cVersionCheck.h"
 
-#include <charconv>
-
 #include "app/frame/Debug.h"
+#include "base/DottedVersion.h"
 #include "engine/core/Application.h"
 
 #ifndef ZEFRA_VERSION
@@ -34,29 +33,16 @@ std::optional<std::vector<std::string>> cVersionCheck::ConvertCompareInteger(
   return parts;
 }
 
-int cVersionCheck::PartValue(std::string_view part) {
-  int value = 0;
-  auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-  if (part.empty() || error != std::errc() || end != part.data() + part.size()) return 0;
-  return value;
-}
+int cVersionCheck::PartValue(std::string_view part) { return base::VersionPartOrZero(part); }
 
 int cVersionCheck::CheckVersionTarget(const std::optional<std::string>& target,
                                       const std::optional<std::string>& checked) {
-  auto base = ConvertCompareInteger(target);
-  auto other = ConvertCompareInteger(checked);
-  if (!base || !other) {
+  if (!ConvertCompareInteger(target) || !ConvertCompareInteger(checked)) {
     Debug::LogWarning("[cVersionCheck] バージョン情報の取得に失敗しました。");
     return VERSION_NOW;
   }
-  const std::size_t n = std::min(base->size(), other->size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int a = PartValue((*base)[i]);
-    const int b = PartValue((*other)[i]);
-    if (a < b) return VERSION_NEW;
-    if (a > b) return VERSION_OLD;
-  }
-  return VERSION_NOW;
+  // The part-by-part rule (base/DottedVersion.h): 1 newer, -1 older, 0 equal.
+  return base::CompareVersionParts(*target, *checked);
 }
 
 int cVersionCheck::CheckVersion(const std::optional<std::string>& checked) {

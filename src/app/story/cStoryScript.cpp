@@ -99,6 +99,12 @@ std::string cStoryScript::PrepareText(std::string text, const std::string& userN
   return text;
 }
 
+std::optional<cStoryScript::eCharaFacialType> cStoryScript::FacialOfLabel(std::string_view label) {
+  for (const auto& [type, text] : Library::Common::EnumLabels<eCharaFacialMessageType>::table)
+    if (label == text) return static_cast<eCharaFacialType>(static_cast<std::int32_t>(type));
+  return std::nullopt;
+}
+
 bool cStoryScript::HasSpokenText(const std::string& text) {
   // In this order: white space out (line feeds included), then "//" and all after it, then "…".
   std::u32string squeezed;

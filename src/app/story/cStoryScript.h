@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cActor.h"
 #include "app/server/cServerConnectManager.h"
 #include "engine/core/Math.h"
@@ -72,8 +73,6 @@ class cStoryScript : public cActor {
     Panic = 5,
     Shy = 6
   };
-  // The state-machine names of eCharaBehaviourType, by value.
-  static constexpr std::array<std::string_view, 2> kCharaBehaviourLabels{"Facial", "Blink"};
   // What an expression label of a dialogue row stands for: the eCharaFacialType of the same value.
   enum class eCharaFacialMessageType : std::int32_t {
     Normal = 0,
@@ -84,16 +83,9 @@ class cStoryScript : public cActor {
     Panic = 5,
     Shy = 6
   };
-  // The expression labels of dialogue rows, by eCharaFacialMessageType value.
-  static constexpr std::array<std::string_view, 7> kCharaFacialMessageLabels{"通常", "笑顔", "困惑", "憤怒",
-                                                                             "落胆", "混乱", "照れ"};
-  // The expression a dialogue label names, through its eCharaFacialMessageType; none for another text.
-  static std::optional<eCharaFacialType> FacialOfLabel(std::string_view label) {
-    for (std::size_t i = 0; i < kCharaFacialMessageLabels.size(); ++i)
-      if (label == kCharaFacialMessageLabels[i])
-        return static_cast<eCharaFacialType>(static_cast<eCharaFacialMessageType>(static_cast<std::int32_t>(i)));
-    return std::nullopt;
-  }
+  // The expression a dialogue label names, through its eCharaFacialMessageType's label (the labels
+  // follow the class); none for another text.
+  static std::optional<eCharaFacialType> FacialOfLabel(std::string_view label);
   // Expression labels of "表情変更" and the home face (cChangeFace::eFaceType values 1..6).
   static constexpr std::array<std::pair<std::string_view, int>, 6> kHomeFaceLabels{
       {{"通常", 1}, {"嬉しい", 2}, {"悲しい", 3}, {"怒る", 4}, {"驚く", 5}, {"照れる", 6}}};
@@ -377,4 +369,26 @@ class cStoryChoice : public engine::Behaviour {
   std::string m_Message;
   std::string m_Route;
   void OnClick();
+};
+
+// The behaviour machines of a character are found by these names; a dialogue row's expression by the
+// message labels; the facial labels are the face machine's switch events.
+template <>
+struct Library::Common::EnumLabels<cStoryScript::eCharaBehaviourType> {
+  using E = cStoryScript::eCharaBehaviourType;
+  static constexpr EnumLabel<E> table[] = {{E::Facial, "Facial"}, {E::Blink, "Blink"}};
+};
+template <>
+struct Library::Common::EnumLabels<cStoryScript::eCharaFacialType> {
+  using E = cStoryScript::eCharaFacialType;
+  static constexpr EnumLabel<E> table[] = {{E::Normal, "SWITCH_1"}, {E::Smile, "SWITCH_2"}, {E::Trouble, "SWITCH_3"},
+                                           {E::Angry, "SWITCH_4"},  {E::Sign, "SWITCH_5"},  {E::Panic, "SWITCH_6"},
+                                           {E::Shy, "SWITCH_7"}};
+};
+template <>
+struct Library::Common::EnumLabels<cStoryScript::eCharaFacialMessageType> {
+  using E = cStoryScript::eCharaFacialMessageType;
+  static constexpr EnumLabel<E> table[] = {{E::Normal, "通常"}, {E::Smile, "笑顔"}, {E::Trouble, "困惑"},
+                                           {E::Angry, "憤怒"},  {E::Sign, "落胆"},  {E::Panic, "混乱"},
+                                           {E::Shy, "照れ"}};
 };

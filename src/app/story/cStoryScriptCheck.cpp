@@ -61,11 +61,7 @@ const std::set<std::string_view>& CharaOrBackgroundCommands() {
   return set;
 }
 
-bool IsFacialLabel(std::string_view label) {
-  for (auto l : cStoryScript::kCharaFacialMessageLabels)
-    if (l == label) return true;
-  return false;
-}
+bool IsFacialLabel(std::string_view label) { return cStoryScript::FacialOfLabel(label).has_value(); }
 
 bool IsHomeFaceLabel(std::string_view label) {
   for (const auto& [l, face] : cStoryScript::kHomeFaceLabels)

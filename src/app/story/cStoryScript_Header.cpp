@@ -151,8 +151,9 @@ void cStoryScript::DeclareChara(const ScriptRow& row) {
                     holder->transform().SetLocalPosition({x, y, 0});
                     chara.offset = {x, y};
                     for (auto& machine : holder->GetComponentsInChildren<engine::StateMachine>(true)) {
-                      for (std::size_t i = 0; i < kCharaBehaviourLabels.size(); ++i)
-                        if (machine->fsmName == kCharaBehaviourLabels[i]) chara.charaBehaviourFSM[i] = machine;
+                      for (const auto& [type, label] : Library::Common::EnumLabels<eCharaBehaviourType>::table)
+                        if (machine->fsmName == label)
+                          chara.charaBehaviourFSM[static_cast<std::size_t>(type)] = machine;
                     }
                     holder->SetActive(visible);
                     self->AttachCharaFade(chara);

@@ -87,6 +87,21 @@ bool Runtime::OnMainThread() {
 
 void Runtime::RegisterSystem(SystemFactory factory) { Factories().push_back(factory); }
 
+namespace {
+std::vector<Runtime::StateReset>& StateResets() {
+  static std::vector<Runtime::StateReset> resets;
+  return resets;
+}
+}  // namespace
+
+void Runtime::RegisterStateReset(StateReset reset) {
+  if (reset) StateResets().push_back(reset);
+}
+
+void Runtime::ResetRegisteredState() {
+  for (StateReset reset : StateResets()) reset();
+}
+
 Runtime::Impl::Impl(Runtime& r) : runtime(r), platform(r.platform()), mainThread(std::this_thread::get_id()) {
   screenWidth = 540;
   screenHeight = 960;

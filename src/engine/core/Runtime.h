@@ -97,6 +97,13 @@ class Runtime {
   using SystemFactory = std::unique_ptr<EngineSystem> (*)();
   static void RegisterSystem(SystemFactory factory);
 
+  // Process-wide state kept above the engine (the app's static state block) registers its reset
+  // here, at static initialisation. The test host runs them all before each test, so that no test
+  // inherits another's state; the app never needs them, having one runtime per process.
+  using StateReset = void (*)();
+  static void RegisterStateReset(StateReset reset);
+  static void ResetRegisteredState();
+
   struct Impl;
   Impl& impl() { return *impl_; }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/Text.h"
 #include "engine/net/RequestState.h"
 
 namespace engine::net {
@@ -21,12 +22,7 @@ namespace {
 
 std::once_flag curlInit;
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
-}
+using base::Trim;
 
 CURLM* Multi(void* multi) { return static_cast<CURLM*>(multi); }
 

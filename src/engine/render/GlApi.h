@@ -43,6 +43,7 @@ namespace engine::gl {
   X(void, UseProgram, (GLuint program))                                                                            \
   X(GLint, GetUniformLocation, (GLuint program, const GLchar* name))                                               \
   X(void, Uniform1i, (GLint location, GLint v))                                                                    \
+  X(void, Uniform4i, (GLint location, GLint x, GLint y, GLint z, GLint w))                                         \
   X(void, Uniform1f, (GLint location, GLfloat v))                                                                  \
   X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* v))                                           \
   X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* v))                \

@@ -15,7 +15,7 @@ inline constexpr int kTransparentQueue = 3000;
 
 class Material : public Asset {
   ZEFRA_OBJECT(Material)
-  // "UI/Default", "Toon/Lit", "Sprites/Default", "Unlit/Texture", "Particles/Additive".
+  // "UI/Default", "UI/Grayscale", "Toon/Lit", "Sprites/Default", "Unlit/Texture", "Particles/Additive".
   std::string shader = "UI/Default";
   std::map<std::string, Color, std::less<>> colors;                       // "_Color"
   std::map<std::string, float, std::less<>> floats;                       // "_Outline"

@@ -36,6 +36,7 @@ Matrix4x4 RenderSystem::OverlayProjection(int width, int height) {
 
 void RenderSystem::Draw(Renderer& renderer) {
   renderer.SetMultisampling(multisampling);
+  renderer.SetEdgeSmoothing(edgeSmoothing);
   renderer.SetFreeUploadedPixels(freeUploadedPixels);
   // The lists below keep their capacity from frame to frame: a drawn frame allocates nothing.
   FindSources(sources_);
@@ -76,6 +77,7 @@ void RenderSystem::Draw(Renderer& renderer) {
     view.projection = camera->ProjectionMatrix(view.pixelRect.width / view.pixelRect.height);
     view.viewProjection = view.projection * view.view;
     for (DrawSource* s : sources) s->DrawCamera(renderer, view);
+    renderer.SmoothMeshEdges();
     for (const DrawLayer& layer : layers_) {
       const bool mine =
           (layer.space == DrawLayer::Space::Camera && layer.camera == camera) || layer.space == DrawLayer::Space::World;

@@ -1,9 +1,10 @@
 #pragma once
 // The engine system that draws a frame, between the runtime's BeginFrame and EndFrame, in this
-// order: every enabled camera by depth (cleared by its flags, its scene content, then its camera
-// canvases and the world canvases on layers it sees), then every overlay canvas in screen pixels. What is drawn comes
-// from draw sources: the interface system gives its canvases as layers, the 3D system draws its renderers per camera. A
-// source registers once with ZEFRA_DRAW_SOURCE.
+// order: every enabled camera by depth (cleared by its flags, its scene content with its mesh edges
+// smoothed, then its camera canvases and the world canvases on layers it sees), then every overlay
+// canvas in screen pixels. What is drawn comes from draw sources: the interface system gives its
+// canvases as layers, the 3D system draws its renderers per camera. A source registers once with
+// ZEFRA_DRAW_SOURCE.
 #include <memory>
 #include <span>
 #include <vector>
@@ -57,6 +58,10 @@ class RenderSystem : public EngineSystem {
 
   // Samples per pixel for the frames after the next one (the renderer's own target); 0 is off.
   int multisampling = 0;
+  // The stair steps of each camera's meshes are smoothed before its canvases and the overlays are
+  // drawn (Renderer::SmoothMeshEdges), so that interface and text stay as crisp as drawn. Without
+  // multisampling only.
+  bool edgeSmoothing = true;
   // Pictures read from files free their pixels once on the GPU (see Renderer::SetFreeUploadedPixels):
   // for the window's host, whose one renderer lives as long as the process. Off by default, since
   // tests and tools draw the same cached pictures with one renderer after another.

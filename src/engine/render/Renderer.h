@@ -29,6 +29,10 @@ class Renderer {
   // nothing to upload.
   void SetFreeUploadedPixels(bool free);
   int Multisampling() const;
+  // Whether SmoothMeshEdges smooths: on a target that is not multisampled, the stair steps of what
+  // meshes drew are smoothed by one pass over the pixels they may cover. Off by default.
+  void SetEdgeSmoothing(bool on);
+  bool EdgeSmoothing() const;
 
   // Starts a frame: the whole target is cleared to `clear` (straight alpha), depth and stencil too,
   // and the viewport covers it.
@@ -46,6 +50,11 @@ class Renderer {
   // translucent, so a character can fade. Outline items draw the inverted hull of a toon material.
   void DrawMeshes(std::span<const MeshItem> items, const Matrix4x4& viewProjection, Vector3 cameraPosition,
                   const SceneLighting& lighting);
+  // Smooths the edges of the meshes drawn since the frame began or since the last call, inside the
+  // current viewport, when edge smoothing is on and the target is not multisampled; nothing
+  // otherwise. Call it after a camera's meshes and before what must stay crisp (interface, text):
+  // items drawn before it under the meshes' bounds on screen may be smoothed with them.
+  void SmoothMeshEdges();
   // Bloom over the current viewport: pixels brighter than `threshold` (0..1 luminance) are blurred
   // and added back, scaled by `intensity`. Nothing at all happens at intensity 0.
   void ApplyBloom(float intensity, float threshold);

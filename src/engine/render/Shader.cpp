@@ -44,6 +44,24 @@ void main() {
 }
 )";
 
+// As the interface fragment, then turned to its luminance (Rec. 601 weights); alpha is kept, so a
+// see-through picture stays see-through where it was.
+const char* const kGrayscaleFragment = R"(
+in vec4 v_Color;
+in vec2 v_TexCoord;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float u_Coverage;
+uniform float u_AlphaClip;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(_MainTex, v_TexCoord);
+  vec4 c = mix(t * v_Color, vec4(v_Color.rgb, v_Color.a * t.a), u_Coverage) * _Color;
+  if (c.a < u_AlphaClip) discard;
+  fragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), c.a);
+}
+)";
+
 const char* const kTextFragment = R"(
 in vec4 v_Color;
 in vec2 v_TexCoord;
@@ -128,6 +146,13 @@ void main() {
 )";
 
 // The inverted hull: the mesh pushed out along its normals, front faces culled, one flat colour.
+// The push is made on screen: along the normal's direction there, by the width the outline would
+// have seen square on (_OutlineWidth, world units, foreshortened by distance only), and never by
+// less than _OutlineMinPixels. A normal that leans toward the eye, as along the thin edge of a lock,
+// would otherwise draw a line of a fraction of a pixel, broken into dots. The hull's depth is that
+// of its point moved _OutlineDepthOffset (world units) farther from the eye, so that a part lying
+// close over another (one lock on the next) shows no line against it, only against what lies
+// farther behind.
 const char* const kOutlineVertex = R"(
 in vec3 a_Position;
 in vec3 a_Normal;
@@ -136,17 +161,40 @@ in vec4 a_Color;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProjection;
 uniform mat4 u_NormalMatrix;
+uniform vec4 u_CameraPosition;
+uniform vec4 u_ViewportSize;
 uniform float _OutlineWidth;
+uniform float _OutlineMinPixels;
+uniform float _OutlineDepthOffset;
 out vec2 v_TexCoord;
 out vec4 v_Color;
 void main() {
   vec4 world = u_Model * vec4(a_Position, 1.0);
   vec3 n = (u_NormalMatrix * vec4(a_Normal, 0.0)).xyz;
   float len = length(n);
-  if (len > 0.0) world.xyz += n / len * _OutlineWidth;
+  vec4 clip = u_ViewProjection * world;
+  vec3 toEye = u_CameraPosition.xyz - world.xyz;
+  vec3 view = toEye / max(length(toEye), 1e-6);
+  if (len > 0.0 && clip.w > 0.0) {
+    n /= len;
+    vec2 halfSize = max(u_ViewportSize.xy, vec2(1.0)) * 0.5;
+    vec2 ndc = clip.xy / clip.w;
+    vec4 d = u_ViewProjection * vec4(n, 0.0);
+    vec2 direction = (d.xy - ndc * d.w) * halfSize;  // the normal on screen, times the distance
+    vec3 across = n - view * dot(n, view);
+    float acrossLength = length(across);
+    if (length(direction) > 1e-6 && acrossLength > 1e-3) {
+      vec4 s = u_ViewProjection * vec4(across / acrossLength * _OutlineWidth, 0.0);
+      float pixels = length((s.xy - ndc * s.w) * halfSize) / clip.w;
+      clip.xy += normalize(direction) * max(pixels, _OutlineMinPixels) / halfSize * clip.w;
+    } else {
+      clip = u_ViewProjection * vec4(world.xyz + n * _OutlineWidth, 1.0);
+    }
+  }
+  vec4 behind = u_ViewProjection * vec4(world.xyz - view * _OutlineDepthOffset, 1.0);
   v_TexCoord = a_TexCoord;
   v_Color = a_Color;
-  gl_Position = u_ViewProjection * world;
+  gl_Position = vec4(clip.xy, behind.z / behind.w * clip.w, clip.w);
 }
 )";
 
@@ -176,6 +224,7 @@ Registry& TheRegistry() {
     };
     add("UI/Default", kInterfaceFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
     add("UI/Text", kTextFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
+    add("UI/Grayscale", kGrayscaleFragment, BlendMode::Alpha, 3000).alphaFromInputs = true;
     ShaderSource& sprites = add("Sprites/Default", kInterfaceFragment, BlendMode::Alpha, 3000);
     sprites.alphaFromInputs = true;
     sprites.meshVertex = kMeshVertex;
@@ -191,8 +240,8 @@ Registry& TheRegistry() {
     toon.colorDefaults = {{"_ShadeColor", {0.86f, 0.68f, 0.66f, 1}},
                           {"_RimColor", {1, 1, 1, 0}},
                           {"_OutlineColor", {0.16f, 0.12f, 0.17f, 1}}};
-    toon.floatDefaults = {
-        {"_ShadeThreshold", 0.5f}, {"_ShadeSoftness", 0.04f}, {"_RimPower", 3.0f}, {"_OutlineWidth", 0.004f}};
+    toon.floatDefaults = {{"_ShadeThreshold", 0.5f}, {"_ShadeSoftness", 0.04f},   {"_RimPower", 3.0f},
+                          {"_OutlineWidth", 0.004f}, {"_OutlineMinPixels", 1.0f}, {"_OutlineDepthOffset", 0.006f}};
     // The outline pass of toon meshes; drawn by the renderer, not named by materials.
     ShaderSource& outline = add("Hidden/Outline", kInterfaceFragment, BlendMode::Alpha, 2000);
     outline.meshVertex = kOutlineVertex;

@@ -14,8 +14,9 @@
 //   attributes  a_Position (vec3, model space), a_Normal (vec3), a_TexCoord (vec2), a_Color (vec4)
 //   uniforms    u_Model, u_ViewProjection, u_NormalMatrix (mat4: the model's inverse transpose),
 //               u_LightDirection (vec4, xyz: the way the light travels, world space), u_LightColor,
-//               u_Ambient, u_CameraPosition (vec4, world), u_Tint (vec4), _Color, _MainTex, and the
-//               material's properties as above, each defaulting to the shader's own defaults.
+//               u_Ambient, u_CameraPosition (vec4, world), u_Tint (vec4), u_ViewportSize (vec4, xy:
+//               the viewport's size in pixels), _Color, _MainTex, and the material's properties as
+//               above, each defaulting to the shader's own defaults.
 #include <cstdint>
 #include <map>
 #include <string>

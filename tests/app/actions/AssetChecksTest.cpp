@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
-#include <iterator>
 
 #include "engine/core/DataNode.h"
 #include "engine/core/Internal.h"

@@ -210,9 +210,10 @@ TEST(BitsTest, BitOperationsAndWords) {
       {"S64.VAL borrows", static_cast<std::uint64_t>(tvq::S64::VAL(1, -1)), (1ULL << 32) - 1},
       {"S64.h", static_cast<std::uint64_t>(tvq::S64::h(-1)), static_cast<std::uint64_t>(-1)},
       {"S64.H", tvq::S64::H(-1), 0xFFFFFFFFu},
-      {"U32.VAL masks a negative low", tvq::U32::VAL(std::int16_t{1}, std::int16_t{-1}), 0x1FFFFu},
+      {"U32.VAL sign-extends a negative low", tvq::U32::VAL(std::int16_t{1}, std::int16_t{-1}), 0xFFFFFFFFu},
+      {"U32.VAL positive low", tvq::U32::VAL(std::int16_t{-2}, std::int16_t{0x7FFF}), 0xFFFE7FFFu},
       {"U32.VAL unsigned", tvq::U32::VAL(std::uint16_t{0xABCD}, std::uint16_t{0x1234}), 0xABCD1234u},
-      {"U16.VAL masks a negative low", tvq::U16::VAL(std::int16_t{-2}, std::int16_t{-1}), 0xFFFEFFFFu},
+      {"U16.VAL sign-extends a negative low", tvq::U16::VAL(std::int16_t{0x12}, std::int16_t{-2}), 0xFFFFFFFEu},
       {"U16.H", tvq::U16::H(0xABCD), 0xAB},
   };
   for (const auto& w : words) EXPECT_EQ(w.got, w.want) << w.what;

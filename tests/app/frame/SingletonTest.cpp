@@ -10,11 +10,13 @@
 
 using Library::DesignPattern::cFlyweight;
 
-// A cache of ints keyed by name; Creator fails for the key "bad".
+// A cache of ints keyed by name; Creator fails for the key "bad", Deletor for the object failDelete.
 class cProbeCache : public cFlyweight<int*, std::string, cProbeCache> {
   ZEFRA_OBJECT(cProbeCache)
   std::vector<std::string> created;
   std::vector<int> deleted;
+  std::vector<bool> cachedWhileDeleted;  // whether each deleted object was still in the cache
+  int failDelete = -1;
   std::vector<std::unique_ptr<int>> storage;
 
  protected:
@@ -24,7 +26,12 @@ class cProbeCache : public cFlyweight<int*, std::string, cProbeCache> {
     storage.push_back(std::make_unique<int>(static_cast<int>(storage.size())));
     return storage.back().get();
   }
-  void Deletor(int*& obj) override { deleted.push_back(obj ? *obj : -1); }
+  void Deletor(int*& obj) override {
+    deleted.push_back(obj ? *obj : -1);
+    cachedWhileDeleted.push_back(IsContains(obj));
+    if (obj && *obj == failDelete) throw std::runtime_error("cannot delete it");
+    obj = nullptr;  // as a destroyed handle reads afterwards
+  }
   void Dispose(int*&) override {}
   void ForceDispose(int*&) override {}
   bool Checker(int*& entry, int*& obj) override { return entry && obj && *entry == *obj; }
@@ -79,6 +86,31 @@ TEST_F(Flyweight, ACreatorErrorLeavesAnEmptyEntry) {
   ASSERT_TRUE(cache->IsContains(std::string("bad")));
   EXPECT_EQ(cache->GetValue("bad"), nullptr);  // counted, still no object
   EXPECT_EQ(cache->mInfos[0].second.Count, 2);
+}
+
+TEST_F(Flyweight, DeletorRunsWhileTheEntryIsCachedAndOneFailureSparesNoOther) {
+  int* a = cache->GetValue("a");
+  cache->Release(a, false);
+  int* b = cache->GetValue("b");
+  cache->Release(b, true);
+  EXPECT_EQ(cache->cachedWhileDeleted, (std::vector<bool>{true, true}));
+  EXPECT_EQ(cache->Count(), 0);
+
+  // A failing Deletor in Release: the error passes on and the entry stays.
+  int* c = cache->GetValue("c");
+  cache->failDelete = *c;
+  EXPECT_THROW(cache->Release(c, false), std::runtime_error);
+  EXPECT_TRUE(cache->IsContains(c));
+
+  // In DisposeAll the entries after the failing one are destroyed too, and the cache ends empty.
+  cache->GetValue("d");
+  cache->GetValue("e");
+  cache->deleted.clear();
+  cache->cachedWhileDeleted.clear();
+  EXPECT_THROW(cache->DisposeAll(), std::runtime_error);
+  EXPECT_EQ(cache->deleted, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(cache->cachedWhileDeleted, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(cache->Count(), 0);
 }
 
 TEST_F(Flyweight, ADestroyedSingletonIsMadeAgainOnABareObject) {

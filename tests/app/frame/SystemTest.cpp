@@ -2,6 +2,8 @@
 // endpoint table, and the generator's published outputs.
 #include <gtest/gtest.h>
 
+#include <any>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <set>
@@ -12,9 +14,14 @@
 #include "app/frame/CVal.h"
 #include "app/frame/MersenneTwister.h"
 #include "app/frame/cSystem.h"
+#include "app/storage/cContentCatalogue.h"
+#include "app/storage/cContentPackageManager.h"
+#include "app/storage/cDatabaseManager.h"
 #include "app/story/cAudioManager.h"
 #include "app/story/cCameraManager.h"
+#include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "support/TestHost.h"
 
@@ -56,6 +63,122 @@ TEST_F(RootObject, StartUpAttachesTheManagersThatExistInOrder) {
 
   host.Frame();
   EXPECT_EQ(cThreadManager::Instance(), cSystem::ThreadMgr);  // the same instance, not a new one
+}
+
+// What the content-package manager delivers to the root object: its asset as the first argument.
+void DeliverTo(cSystem& root, const std::string& resource) {
+  auto manager = cSystem::ContentPackageMgr;
+  std::shared_ptr<engine::Asset> asset = engine::Resources::Load<engine::Template>(resource);
+  ASSERT_TRUE(asset) << resource;
+  manager->SubjectData().Add(Library::Common::qbzDefine::eSendType::GetContentPackage, {std::any(asset)});
+  root.Notify(engine::Ref<cBehaviourEx>(manager));
+  manager->SubjectData().Clear();
+}
+
+TEST_F(RootObject, DeliveredSoundsAreRegisteredAndMusicPlays) {
+  auto system = SceneObject::Create("System");
+  auto root = system->AddComponent<cSystem>();
+  auto audio = cSystem::AudioMgr;
+  ASSERT_TRUE(audio);
+
+  DeliverTo(*root, "Template/Audio/SE/se3");  // a sound effect: registered only
+  EXPECT_TRUE(audio->IsRegister("se3"));
+  EXPECT_EQ(audio->m_BgmID, (std::array<int, 2>{cAudioManager::ID_NONE, cAudioManager::ID_NONE}));
+
+  audio->ActiveListener(false);
+  DeliverTo(*root, "Template/Audio/BGM/bgm2");  // music: registered and played at once, the listener on
+  ASSERT_TRUE(audio->IsRegister("bgm2"));
+  const int playing = audio->m_BgmID[static_cast<int>(audio->m_BgmGroup)];
+  ASSERT_NE(playing, cAudioManager::ID_NONE);
+  EXPECT_TRUE(audio->IsPlaying(playing));
+  ASSERT_TRUE(audio->m_Listener);
+  EXPECT_TRUE(audio->m_Listener->Enabled());
+
+  // The registered template is a silent copy kept under the root; a second delivery replaces it.
+  auto registered = audio->m_RegisterSources.at("bgm2");
+  EXPECT_EQ(registered->transform().Parent(), &system->transform());
+  EXPECT_FALSE(registered->IsPlaying());
+  DeliverTo(*root, "Template/Audio/BGM/bgm2");
+  host.Frame();
+  EXPECT_FALSE(registered);
+  int copies = 0;
+  for (auto* child : system->transform().Children()) copies += child->sceneObject().name == "bgm2";
+  EXPECT_EQ(copies, 1);
+
+  // Other messages and assets without a sound change nothing.
+  DeliverTo(*root, "Template/UI/ButtonHighlight");
+  EXPECT_EQ(audio->m_RegisterSources.size(), 2u);
+}
+
+TEST_F(RootObject, TheMusicChangeAsksTheSharedPackageOnceForEachKind) {
+  auto system = SceneObject::Create("System");
+  auto root = system->AddComponent<cSystem>();
+  cSystem::now_bgm_type = cSystem::eBgmType::None;
+  const auto reserved = [](const std::string& asset) {
+    auto& all = cSystem::ContentPackageMgr->m_ReserveLoadAsset;
+    auto found = all.find("scene/s_l_init");
+    if (found == all.end()) return 0;
+    for (const auto& [name, types] : found->second)
+      if (name == asset) {
+        int count = 0;
+        for (const auto& [type, targets] : types) count += static_cast<int>(targets.size());
+        return count;
+      }
+    return 0;
+  };
+
+  cSystem::ChangeSound(engine::Ref<cBehaviourEx>(root), cSystem::eBgmType::Home);  // no catalogue yet
+  EXPECT_EQ(cSystem::now_bgm_type, cSystem::eBgmType::None);
+  EXPECT_EQ(reserved("bgm2"), 0);
+
+  cContentPackageManifestInfo::DataList data{
+      std::make_shared<cContentPackageDataInfo>(engine::Hash128{{1, 2, 3, 4}}, 7u, "scene/s_l_init", 1)};
+  cSystem::DatabaseMgr->SetContentPackageInfo(std::make_shared<cContentPackageManifestInfo>(
+      data, 1, std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{}));
+  // Each request starts from an empty manager, so that it is the package's first load.
+  const auto forget = [] {
+    cSystem::ContentPackageMgr->m_ContentPackageInfo.clear();
+    cSystem::ContentPackageMgr->m_ReserveLoadAsset.clear();
+  };
+  struct Case {
+    cSystem::eBgmType bgm;
+    const char* asset;  // nullptr: nothing is asked for
+  };
+  const Case cases[] = {{cSystem::eBgmType::Home, "bgm2"},   {cSystem::eBgmType::Game, "bgm3"},
+                        {cSystem::eBgmType::Result, "bgm4"}, {cSystem::eBgmType::Title, nullptr},
+                        {cSystem::eBgmType::Story, nullptr}, {cSystem::eBgmType::None, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.bgm));
+    cSystem::now_bgm_type = c.bgm == cSystem::eBgmType::Home ? cSystem::eBgmType::Title : cSystem::eBgmType::Home;
+    forget();
+    cSystem::ChangeSound(engine::Ref<cBehaviourEx>(root), c.bgm);
+    EXPECT_EQ(cSystem::now_bgm_type, c.bgm);
+    EXPECT_EQ(cSystem::ContentPackageMgr->m_ReserveLoadAsset.size(), c.asset ? 1u : 0u);
+    if (c.asset) EXPECT_EQ(reserved(c.asset), 1);
+    // The music already chosen asks for nothing.
+    forget();
+    cSystem::ChangeSound(engine::Ref<cBehaviourEx>(root), c.bgm);
+    EXPECT_TRUE(cSystem::ContentPackageMgr->m_ReserveLoadAsset.empty());
+  }
+  cSystem::now_bgm_type = cSystem::eBgmType::None;
+}
+
+TEST(RootState, EveryTestHostStartsFromTheInitialState) {
+  cSystem::m_LvUpPoint = {1, 2};
+  cSystem::m_SleepTimeout = 5;
+  cSystem::now_bgm_type = cSystem::eBgmType::Home;
+  cSystem::ApplicationVersion = "9.9";
+  cSystem::m_pRandMT.reset();
+  {
+    test::TestHost host;
+  }
+  EXPECT_EQ(cSystem::m_LvUpPoint, std::vector<std::int32_t>(8, 0));
+  EXPECT_EQ(cSystem::m_SleepTimeout, cSystem::SLEEP_TIME_OUT_NONE);
+  EXPECT_EQ(cSystem::now_bgm_type, cSystem::eBgmType::None);
+  EXPECT_EQ(cSystem::ApplicationVersion, "");
+  EXPECT_TRUE(cSystem::m_pRandMT);
+  EXPECT_EQ(cSystem::m_LvMax, 6);
+  EXPECT_TRUE(cSystem::m_DisplayDirectionVertical);
 }
 
 TEST(RootRandom, BoundsAreIncludedAndWideRangesAreSafe) {

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/debug/cDebugManager.h"
 #include "app/frame/LabeledEnumAttribute.h"
 #include "app/frame/cUtility.h"
 #include "app/frame/tvqCsv.h"
 #include "app/frame/tvqRgx.h"
+#include "app/scenes/cSceneController.h"
+#include "app/story/cStoryScript.h"
+#include "engine/core/Application.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -165,6 +169,39 @@ TEST(EnumLabelTest, LabelsAndLookups) {
   // The lowest value wins, not the first listed.
   EXPECT_EQ(LabeledEnumAttribute::GetEnum<eRoman>(""), eRoman::LimitOver);
   EXPECT_THROW(LabeledEnumAttribute::GetLabel(static_cast<eRoman>(9)), std::invalid_argument);
+}
+
+// Every member of the app's labelled enums has its label, and a label leads back to its member.
+template <class E>
+void ExpectLabelledMembers(int members) {
+  for (int v = 0; v < members; ++v) {
+    const auto value = static_cast<E>(v);
+    const std::string label = LabeledEnumAttribute::GetLabel(value);
+    EXPECT_EQ(LabeledEnumAttribute::GetEnum<E>(label), value) << label;
+  }
+  EXPECT_THROW(LabeledEnumAttribute::GetLabel(static_cast<E>(members)), std::invalid_argument);
+}
+
+TEST(EnumLabelTest, TheStoryDebugAndSceneEnumsCarryTheirLabels) {
+  using Story = cStoryScript;
+  using Scene = cSceneController::cSceneNameEnum;
+  ExpectLabelledMembers<Story::eCharaBehaviourType>(2);
+  ExpectLabelledMembers<Story::eCharaFacialType>(7);
+  ExpectLabelledMembers<Story::eCharaFacialMessageType>(7);
+  ExpectLabelledMembers<cDebugManager::eNetworkSimulationValue>(4);
+  ExpectLabelledMembers<Scene>(33);
+  EXPECT_EQ(cEnumEx::lbl(Story::eCharaBehaviourType::Blink), "Blink");
+  EXPECT_EQ(cEnumEx::lbl(Story::eCharaFacialType::Shy), "SWITCH_7");
+  EXPECT_EQ(cEnumEx::lbl(Story::eCharaFacialMessageType::Sign), "落胆");
+  EXPECT_EQ(cEnumEx::lbl(cDebugManager::eNetworkSimulationValue::None), "なし");
+  EXPECT_EQ(cEnumEx::lbl(cDebugManager::eNetworkSimulationValue::ReachableViaLocalAreaNetwork), "Wi-Fi");
+  EXPECT_EQ(cEnumEx::lbl(Scene::gacha_pamu01), "Scenes/gacha_pamu01.yaml");
+  EXPECT_EQ(cEnumEx::lbl(Scene::result), "Scenes/result.yaml");
+  EXPECT_EQ(LabeledEnumAttribute::GetEnum<Scene>("Scenes/main.yaml"), Scene::main);  // not Main
+  // The owners read them: a dialogue label names the expression of the same value.
+  EXPECT_EQ(Story::FacialOfLabel("照れ"), Story::eCharaFacialType::Shy);
+  EXPECT_EQ(Story::FacialOfLabel("SWITCH_1"), std::nullopt);
+  EXPECT_EQ(cDebugManager::ReachabilityLabel(engine::Reachability::None), "圏外");
 }
 
 TEST(HashTest, KnownValueUnderTheSettingsKey) {

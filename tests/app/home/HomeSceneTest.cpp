@@ -30,6 +30,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -560,6 +561,26 @@ TEST_F(HomeScene, TheMenuSheetStopsUnderTheClosenessGauge) {
     EXPECT_LT(sheetCorners[1].y, gaugeCorners[0].y);
     EXPECT_EQ(sheet->transform().LocalScale().x == 1, scale);
   }
+}
+
+// The open menu's veil lies over the whole home, the closeness gauge included: its canvas draws
+// after the gauge's.
+TEST_F(HomeScene, TheMenuVeilDrawsOverTheClosenessGauge) {
+  Start();
+  ReachIdleAfterLoginCheck();
+  home->OnChangeMenu();
+  host.Frame(20);
+  auto canvasOf = [](engine::SceneObject& object) -> engine::Canvas* {
+    for (engine::Transform* t = &object.transform(); t; t = t->Parent())
+      if (auto canvas = t->sceneObject().GetComponent<engine::Canvas>(); canvas && canvas->Enabled())
+        return canvas->DrawRoot();
+    return nullptr;
+  };
+  auto veil = Object("HomeCanvas/Menu"), gauge = Object("EffectCanvas/Panel/Closeness/HeartBar");
+  ASSERT_TRUE(veil && gauge && veil->ActiveInHierarchy());
+  engine::Canvas *veilCanvas = canvasOf(*veil), *gaugeCanvas = canvasOf(*gauge);
+  ASSERT_TRUE(veilCanvas && gaugeCanvas);
+  EXPECT_GT(veilCanvas->EffectiveSortingOrder(), gaugeCanvas->EffectiveSortingOrder());
 }
 
 TEST_F(HomeScene, TheBackKeyClosesTheMenuAndOtherwiseAsksBeforeQuitting) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame/CVal.h"
 #include "app/frame/cSystem.h"
 #include "app/frame/cUtility.h"
 #include "app/scenes/cFade.h"
@@ -112,6 +113,12 @@ struct ConnectErrors : ::testing::Test {
       }
       return test::TestReply{500, "text/plain", ""};
     });
+    // The app-version reply: the announced resource base, and the review switch when asked for.
+    server.Route("/api/GlobalAppVersion/0", [this](const test::TestRequest&) {
+      return test::TestReply{200, "application/json",
+                             std::string(R"({"Android":{"Demand":"0.1","Apply_Demand":)") + (review ? "1" : "0") +
+                                 R"(},"ContentPackages":{"BaseURL":"https://cdn.example.test/"}})"};
+    });
     server.Route("/res/Android/Android",
                  [](const test::TestRequest&) { return test::TestReply{404, "text/plain", "missing"}; });
     EXPECT_TRUE(server.Start());
@@ -162,6 +169,7 @@ struct ConnectErrors : ::testing::Test {
   std::atomic<int> code{0};
   std::atomic<int> hits{0};
   std::atomic<bool> released{false};
+  std::atomic<bool> review{false};
 };
 
 TEST_F(ConnectErrors, ANetworkFailureOffersARetryThatResendsAndATitleButtonThatDropsEverything) {
@@ -270,6 +278,61 @@ TEST_F(ConnectErrors, ServerCodesOpenTheServerErrorOrTheSessionPopupOrGoToMainte
   ASSERT_TRUE(host.RunUntil([&] { return engine::SceneManager::ActiveScene()->Name() == "Maintenance"; }, 100000));
   EXPECT_EQ(cSystem::MaintenanceText, "サーバーからのお知らせです");
   EXPECT_EQ(cSystem::SceneCtrl->NextSceneName, "Maintenance");
+}
+
+TEST_F(ConnectErrors, TheRootObjectsFailedCallsOpenTheCurrentScenesPopups) {
+  // The root object as the requester: it hands the failures on to the current scene.
+  const Ref<cBehaviourEx> root(scene->m_System);
+  ASSERT_TRUE(root);
+  reply = Reply::NotFound;
+  cSystem::ServerMgr->Connect_UserEntry(root, 1, "ゆうき", 1, 1);
+  UntilOpen(1);
+  EXPECT_EQ(TextOf(Open().at(0)->m_Caption.m_Data), L("popup_network_error_caption"));
+  reply = Reply::Ok;
+  Open().at(0)->OnClick_LeftButton();
+  ASSERT_TRUE(host.RunUntil([&] { return hits == 2 && cSystem::ServerMgr->RequestCount() == 0; }, 100000));
+  host.Frame(5);
+  EXPECT_TRUE(Open().empty());
+
+  reply = Reply::ServerCode;
+  code = 4321;
+  cSystem::ServerMgr->Connect_UserEntry(root, 1, "ゆうき", 1, 1);
+  UntilOpen(1);
+  ASSERT_EQ(Open().size(), 1u);  // one popup for the one message
+  EXPECT_EQ(TextOf(Open().at(0)->m_Message.m_Data), "サーバーからのお知らせです");
+}
+
+TEST_F(ConnectErrors, TheAppVersionReplyToTheRootObjectMovesTheDomains) {
+  const std::string url = CVal::URL, resource = CVal::URL_RESOURCE, base = CVal::URL_BASE_URL;
+  auto& client = *cSystem::ServerMgr;
+  const auto ask = [&] {
+    cSystem::m_DomainDone = false;
+    client.Connect_GlobalAppVersion(Ref<cBehaviourEx>(scene->m_System));
+    ASSERT_TRUE(host.RunUntilInRealTime([] { return cSystem::m_DomainDone; }));
+  };
+
+  // The announced base becomes the resource domain and the packages' base; the API stays.
+  ask();
+  EXPECT_EQ(CVal::URL_BASE_URL, "https://cdn.example.test/");
+  EXPECT_EQ(client.GetDomain(S::eUrlType::Resource), "https://cdn.example.test/");
+  EXPECT_EQ(cSystem::ContentPackageMgr->BaseURL, "https://cdn.example.test/");
+  EXPECT_EQ(client.GetDomain(S::eUrlType::Domain), CVal::URL);
+  EXPECT_FALSE(cSystem::m_b審査環境);
+
+  // Asked for the review environment: both domains and the packages' base move there.
+  client.SetDomain(S::eUrlType::Domain, server.Url(""));
+  review = true;
+  ask();
+  EXPECT_TRUE(cSystem::m_b審査環境);
+  EXPECT_EQ(client.GetDomain(S::eUrlType::Domain), CVal::URL_RVW);
+  EXPECT_EQ(client.GetDomain(S::eUrlType::Resource), CVal::URL_RVW_RESOURCE);
+  EXPECT_EQ(cSystem::ContentPackageMgr->BaseURL, CVal::URL_RVW_RESOURCE);
+  EXPECT_EQ(CVal::URL, CVal::URL_RVW);
+
+  CVal::URL = url;
+  CVal::URL_RESOURCE = resource;
+  CVal::URL_BASE_URL = base;
+  cSystem::m_b審査環境 = false;
 }
 
 TEST_F(ConnectErrors, AnAppUpdateShowsOnePopupThatLeadsBackToTheStart) {

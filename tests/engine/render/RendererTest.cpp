@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/render/Material.h"
@@ -374,6 +375,88 @@ TEST_F(RendererTest, ADepthClearAfterDepthOrStencilWasWrittenStillClearsThem) {
     EXPECT_EQ(At(12, 8), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(At(4, 8), clear ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 0, 255}));
   }
+}
+
+// A red quad whose top edge rises a pixel every four across a blue frame of 64 x 64, then glyphs:
+// one drawn before the quad beside it, one drawn over it after the smoothing.
+TEST_F(RendererTest, SmoothingBlendsAMeshEdgeBetweenItsColoursAndLeavesGlyphsAsDrawn) {
+  constexpr int kFrame = 64;
+  const auto edgeAt = [](float x) { return 24 + x / 4; };
+  auto quad = std::make_shared<Mesh>();
+  quad->vertices = {{0, 0, 0}, {kFrame, 0, 0}, {kFrame, edgeAt(kFrame), 0}, {0, edgeAt(0), 0}};
+  quad->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  quad->subMeshes = {{{0, 1, 2, 0, 2, 3}}};
+  quad->RecalculateNormals();
+  quad->RecalculateBounds();
+  Material red;
+  red.shader = "Unlit/Texture";
+  red.SetTexture("_MainTex", Texture::Create(1, 1, Color{1, 0, 0, 1}));
+  // A glyph's coverage: a checker of single pixels, which any smoothing would blur.
+  auto glyph = Texture::Create(8, 8, Color::White());
+  glyph->filter = FilterMode::Point;
+  for (int i = 0; i < 64; ++i) glyph->pixels[static_cast<std::size_t>(i) * 4 + 3] = (i + i / 8) % 2 ? 255 : 0;
+  VertexList besideQuad = Quad(4, 48, 12, 56, {255, 255, 255, 255}), overQuad = Quad(40, 4, 48, 12, {0, 0, 0, 255});
+  const Matrix4x4 projection = RenderSystem::OverlayProjection(kFrame, kFrame);
+  auto frame = [&](bool smooth) {
+    renderer_->SetEdgeSmoothing(smooth);
+    renderer_->BeginFrame(kFrame, kFrame, Color{0, 0, 1, 1});
+    const DrawItem before{.mesh = &besideQuad, .texture = glyph.get(), .alphaIsCoverage = true};
+    renderer_->DrawItems(std::span(&before, 1), projection);
+    const MeshItem item{.mesh = quad.get(), .material = &red};
+    renderer_->DrawMeshes(std::span(&item, 1), projection, {0, 0, 100}, {});
+    renderer_->SmoothMeshEdges();
+    const DrawItem after{.mesh = &overQuad, .texture = glyph.get(), .alphaIsCoverage = true};
+    renderer_->DrawItems(std::span(&after, 1), projection);
+    renderer_->EndFrame();
+    pixels_ = renderer_->ReadPixels(width_, height_);
+    return pixels_;
+  };
+  const std::vector<std::uint8_t> hard = frame(false), smooth = frame(true);
+  ASSERT_EQ(width_, kFrame);
+
+  auto region = [&](const std::vector<std::uint8_t>& pixels, int x0, int y0, int x1, int y1) {
+    std::vector<std::uint8_t> out;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(kFrame - 1 - y) * kFrame + x) * 4;
+        out.insert(out.end(), &pixels[i], &pixels[i + 4]);
+      }
+    return out;
+  };
+  EXPECT_EQ(region(smooth, 4, 48, 12, 56), region(hard, 4, 48, 12, 56)) << "the glyph drawn before, beside the mesh";
+  EXPECT_EQ(region(smooth, 40, 4, 48, 12), region(hard, 40, 4, 48, 12)) << "the glyph drawn after, over the mesh";
+
+  // Without smoothing every pixel at the edge is one colour or the other. With it, pixels next to
+  // the edge take a mix of the two and nothing else, and the pixels away from it keep their colour.
+  int mixedColumns = 0;
+  for (int x = 0; x < kFrame; ++x) {
+    bool mixed = false;
+    for (int y = 16; y < 48; ++y) {
+      SCOPED_TRACE(::testing::Message() << "pixel " << x << ", " << y);
+      pixels_ = hard;
+      const Rgba h = At(x, y);
+      EXPECT_TRUE(h == (Rgba{255, 0, 0, 255}) || h == (Rgba{0, 0, 255, 255})) << h;
+      pixels_ = smooth;
+      const Rgba c = At(x, y);
+      EXPECT_EQ(c.g, 0);
+      EXPECT_NEAR(c.r + c.b, 255, 2) << c;
+      const float distance = std::abs(static_cast<float>(y) + 0.5f - edgeAt(static_cast<float>(x) + 0.5f));
+      if (distance > 2) EXPECT_EQ(c, h);
+      mixed = mixed || (c.r > 16 && c.b > 16);
+    }
+    mixedColumns += mixed;
+  }
+  EXPECT_GE(mixedColumns, kFrame * 3 / 4);
+
+  // A second smoothing with no mesh drawn since the first does nothing.
+  renderer_->SetEdgeSmoothing(true);
+  renderer_->BeginFrame(kFrame, kFrame, Color{0, 0, 1, 1});
+  const MeshItem item{.mesh = quad.get(), .material = &red};
+  renderer_->DrawMeshes(std::span(&item, 1), projection, {0, 0, 100}, {});
+  renderer_->SmoothMeshEdges();
+  renderer_->SmoothMeshEdges();
+  renderer_->EndFrame();
+  EXPECT_EQ(renderer_->DrawCalls(), 2) << "the mesh and one smoothing pass";
 }
 
 TEST_F(RendererTest, MaterialColourMultipliesAndBadIndicesAreRefused) {

@@ -14,6 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -349,6 +350,47 @@ TEST_F(Scene3D, ToonMeshHasADarkOutlineAroundIt) {
   toon->SetFloat("_OutlineWidth", 0);
   Draw();
   EXPECT_EQ(At(0.45f, 0)[2], 0) << "width 0 draws no outline";
+}
+
+// The outline holds on screen: never thinner than its least width in pixels, and hidden where the
+// outlined part lies over another closer than its depth offset (one lock of hair over the next).
+TEST_F(Scene3D, ToonOutlineKeepsItsLeastWidthAndHidesOverAPartCloseBehind) {
+  RenderSystem::Current()->edgeSmoothing = false;  // pixels as rasterised, beside the edges too
+  auto toon = MaterialOf("Toon/Lit");
+  toon->SetColor("_OutlineColor", {0, 0, 1, 1});
+  auto front = SceneObject::Create("Front");
+  front->AddComponent<MeshFilter>()->sharedMesh = Cube(0.4f);
+  front->AddComponent<MeshRenderer>()->sharedMaterials = {toon};
+  // A width of a thirtieth of a pixel (the frame's pixel is 1/32): only the least width shows.
+  toon->SetFloat("_OutlineWidth", 0.001f);
+  for (float least : {0.0f, 2.0f}) {
+    SCOPED_TRACE(least);
+    toon->SetFloat("_OutlineMinPixels", least);
+    Draw();
+    EXPECT_GT(At(0.3f, 0)[0], 100) << "the lit face";
+    EXPECT_EQ(At(0.425f, 0)[2] > 200, least > 0) << "just past the face's right edge";
+  }
+
+  // Behind the small cube a large one, whose face is `gap` behind the small one's back.
+  toon->SetFloat("_OutlineWidth", 0.1f);
+  toon->SetFloat("_OutlineMinPixels", 0);
+  toon->SetFloat("_OutlineDepthOffset", 0.2f);
+  front->transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+  auto back = SceneObject::Create("Back");
+  back->AddComponent<MeshFilter>()->sharedMesh = Cube(0.6f);
+  back->AddComponent<MeshRenderer>()->sharedMaterials = {MaterialOf("Toon/Lit")};
+  for (float gap : {0.1f, 0.5f}) {
+    SCOPED_TRACE(gap);
+    front->transform().SetPosition({0, 0, -0.6f - gap - 0.2f});
+    Draw();
+    const auto beside = At(0.25f, 0);  // 1.6 pixels right of the small cube's face, over the large one's
+    if (gap < 0.2f) {
+      EXPECT_GT(beside[0], 100) << "the large cube's face, no line";
+    } else {
+      EXPECT_GT(beside[2], 200);
+      EXPECT_LT(beside[0], 30) << "the small cube's outline";
+    }
+  }
 }
 
 TEST_F(Scene3D, AToonMaterialOfTheTransparentQueueBlendsByItsVertexAlpha) {
