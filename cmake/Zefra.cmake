@@ -21,7 +21,7 @@ function(zefra_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE zefra_warnings ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE zefra_warnings ${ARGN} zefra_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZEFRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Journeys (and the kill test) each run the whole app in a window with a server beside it: one at
   # a time, so that a loaded machine does not starve them, while the other programs' tests run
@@ -31,7 +31,8 @@ function(zefra_test name dir)
   if(name STREQUAL "journey_tests" OR name STREQUAL "kill_tests")
     set(extra RESOURCE_LOCK journeys LABELS window)
   elseif(name STREQUAL "window_tests")
-    set(extra LABELS window)
+    # In the users' own locale, as the journeys start the app (tests/journeys/Journey.cpp).
+    set(extra LABELS window ENVIRONMENT_MODIFICATION "LC_ALL=set:ja_JP.UTF-8")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZEFRA_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${extra})
 endfunction()

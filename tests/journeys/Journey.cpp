@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "app/frame/cSystem.h"
 #include "app/server/cServerConnectManager.h"  // the save record packs the versions record
@@ -31,11 +32,23 @@ void EnsureApp() {
   static QCoreApplication app(argc, argv);
 }
 
+// What a ScopedEnvironment sets, while one lives.
+std::vector<std::pair<QString, QString>>& Overrides() {
+  static std::vector<std::pair<QString, QString>> overrides;
+  return overrides;
+}
+
 QProcessEnvironment DriveEnvironment() {
   // The software renderer's compiled shaders and the window system keep allocations that a leak
   // check reports from unknown code; the app's own leaks are checked by the display-free tests.
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("ASAN_OPTIONS", "detect_leaks=0:new_delete_type_mismatch=0");
+  // The locale as a user's desktop gives it: LANG alone, so that no LC_ALL or LC_* of the shell that
+  // ran the tests decides it instead.
+  for (const QString& name : environment.keys())
+    if (name == "LANGUAGE" || name.startsWith("LC_")) environment.remove(name);
+  environment.insert("LANG", JourneyLocale());
+  for (const auto& [name, value] : Overrides()) environment.insert(name, value);
   return environment;
 }
 
@@ -68,6 +81,17 @@ qint64 FindDriveBelow(qint64 ancestor) {
 }
 
 }  // namespace
+
+QString JourneyLocale() {
+  const QString chosen = qEnvironmentVariable("ZEFRA_JOURNEY_LOCALE");
+  return chosen.isEmpty() ? QStringLiteral("ja_JP.UTF-8") : chosen;
+}
+
+ScopedEnvironment::ScopedEnvironment(std::initializer_list<std::pair<QString, QString>> variables) {
+  Overrides().assign(variables.begin(), variables.end());
+}
+
+ScopedEnvironment::~ScopedEnvironment() { Overrides().clear(); }
 
 bool WaitUntil(const std::function<bool()>& condition, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

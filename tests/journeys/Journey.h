@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 
 // Lists of texts in test failures, one a line.
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << "\n  " << list.join("\n  ").toStdString(); }
@@ -48,6 +50,21 @@ struct StandIn {
   static QString BuildContent() { return QString(ZEFRA_GENERATED_ASSETS) + "/../content"; }
   int port = 0;
   QProcess process;
+};
+
+// The locale that journeys start the app under, as LANG (every other locale variable of the test's
+// own environment left out): ZEFRA_JOURNEY_LOCALE, else ja_JP.UTF-8, the users' own.
+QString JourneyLocale();
+
+// Variables set in the environment of the apps that journeys start while it lives, over the locale
+// and the rest (LANG=en_US.UTF-8 for a journey in English, QT_SCALE_FACTOR=2 for one at a display
+// scale). One at a time.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::initializer_list<std::pair<QString, QString>> variables);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 };
 
 struct DriveRun {

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -19,11 +21,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Scene.h"
 #include "app/AppMain.h"
 #include "base/NumberFormat.h"
+#include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "host/GameWidget.h"
@@ -56,6 +60,9 @@ const char* const kLines =
     "  tree                  the active objects with their state machines' states\n"
     "  shapes /Object/Path   the blend-shape weights above 0 of its skinned meshes\n"
     "  frames                how many frames the window has drawn so far\n"
+    "  locale                the app's locale: the C library's categories, the toolkit's and the\n"
+    "                        language that its texts are shown in\n"
+    "  display               the device pixel ratio, the window's size and its size in pixels\n"
     "  shot FILE             save a PNG of the window\n"
     "  sleep SECONDS         pause\n"
     "  timeout SECONDS       the limit of each wait (default 20)\n";
@@ -246,6 +253,29 @@ class Driver : public QObject {
     if (word == "frames" && rest.empty()) {
       return [this](std::vector<std::string>& out) -> Outcome {
         out.push_back(std::to_string(widget_.FramesDrawn()));
+        return {true, {}};
+      };
+    }
+    if (word == "locale" && rest.empty()) {
+      return [](std::vector<std::string>& out) -> Outcome {
+        for (const auto& [name, category] : {std::pair{"LC_CTYPE", LC_CTYPE},
+                                             {"LC_NUMERIC", LC_NUMERIC},
+                                             {"LC_TIME", LC_TIME},
+                                             {"LC_MESSAGES", LC_MESSAGES}}) {
+          const char* now = std::setlocale(category, nullptr);
+          out.push_back(std::string(name) + " " + (now ? now : "?"));
+        }
+        out.push_back("toolkit " + QLocale().name().toStdString());
+        out.push_back("language " + engine::Application::SystemLanguage());
+        return {true, {}};
+      };
+    }
+    if (word == "display" && rest.empty()) {
+      return [this](std::vector<std::string>& out) -> Outcome {
+        if (!widget_.isVisible()) return {};
+        out.push_back("ratio " + base::FormatShortest(widget_.devicePixelRatioF()));
+        out.push_back("window " + std::to_string(widget_.width()) + "x" + std::to_string(widget_.height()));
+        out.push_back("pixels " + std::to_string(widget_.PixelWidth()) + "x" + std::to_string(widget_.PixelHeight()));
         return {true, {}};
       };
     }
@@ -558,12 +588,18 @@ class Driver : public QObject {
     };
   }
 
+  // `at` is in the widget's device-independent pixels.
   std::string Click(QPointF at) {
     const int x = static_cast<int>(at.x()), y = static_cast<int>(at.y());
     if (useXdotool_) {
-      const QString window = QString::number(widget_.window()->winId());
+      // The X server counts its own pixels from the window's corner: under a display scale
+      // (QT_SCALE_FACTOR, a dense screen) each device-independent pixel is several of them.
+      QWidget* window = widget_.window();
+      const QPointF pixel = widget_.mapTo(window, QPointF(x + 0.5, y + 0.5)) * window->devicePixelRatioF();
       QProcess tool;
-      tool.start("xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+      tool.start("xdotool", {"mousemove", "--window", QString::number(window->winId()),
+                             QString::number(static_cast<int>(pixel.x())), QString::number(static_cast<int>(pixel.y())),
+                             "click", "1"});
       if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
         return "xdotool failed: " + tool.readAllStandardError().trimmed().toStdString();
       return {};
