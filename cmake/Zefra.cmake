@@ -1,8 +1,13 @@
-# zefra_library(NAME DIR DEPS...): a shared library of every source under DIR. Shared, so that every
-# type and system registered by a static initialiser is present without whole-archive tricks.
-# Folders are globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
+# zefra_library(NAME DIR [EXCLUDE FILE...] DEPS...): a shared library of every source under DIR but
+# the EXCLUDE ones (names relative to DIR). Shared, so that every type and system registered by a
+# static initialiser is present without whole-archive tricks. Folders are globbed so that adding a
+# file needs no edit here; CONFIGURE_DEPENDS re-globs on build.
 function(zefra_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(excluded ${arg_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${excluded})
+  endforeach()
   if(NOT sources)
     # A layer with no sources yet still links.
     set(sources ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
@@ -10,7 +15,7 @@ function(zefra_library name dir)
   endif()
   add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE zefra_warnings PUBLIC ${ARGN})
+  target_link_libraries(${name} PRIVATE zefra_warnings PUBLIC ${arg_UNPARSED_ARGUMENTS})
 endfunction()
 
 # zefra_test(NAME DIR DEPS...): one GoogleTest program of every test source under DIR.

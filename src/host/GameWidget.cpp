@@ -18,10 +18,16 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/EventSystem.h"
-#include "host/QtWebView.h"
+#include "host/Modules.h"
 
 namespace host {
 namespace {
+
+// Whether a web page is starting; none can be before the web library is loaded.
+bool PageStarting() {
+  const WebModule* web = LoadedWebModule();
+  return web && web->pageStarting();
+}
 
 // Draws a second while a web page starts: at 60 the software renderer kept a busy machine's page
 // from getting ready in its five seconds; at 10 it was ready in about half a second.
@@ -169,7 +175,7 @@ void GameWidget::Tick() {
     ++framesRun_;
     // While a web page starts, the frames run as ever but are drawn at most kPageStartingDrawHz
     // times a second, so that the software renderer leaves the browser the processor.
-    if (!QtWebView::PageStarting() || !sincePaintAsked_.isValid() ||
+    if (!PageStarting() || !sincePaintAsked_.isValid() ||
         sincePaintAsked_.elapsed() >= 1000 / kPageStartingDrawHz) {
       sincePaintAsked_.start();
       update();

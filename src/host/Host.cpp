@@ -7,7 +7,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
-#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -28,11 +27,6 @@ namespace {
 bool gDevelopment = false;
 std::string gProgram = "zefra";
 const char* gStartupFailure = nullptr;  // the sentence for a fatal toolkit error during start-up
-
-// After the window shows, while the first screen stands still: the browser engine's start stalls
-// the window for a few tenths of a second, and a page opened before the engine and its renderer
-// are up can miss its five seconds on a busy machine.
-constexpr int kPrepareWebViewDelayMs = 1000;
 
 // Qt's own messages: silent while the window system is being opened (a failure there is reported
 // as one sentence), then warnings only in development builds.
@@ -150,7 +144,6 @@ int Host::Run() {
   widget_->show();
   widget_->setFocus();
   widget_->StartFrames();
-  QTimer::singleShot(kPrepareWebViewDelayMs, widget_.get(), [this] { platform_->services().PrepareWebView(); });
   const int code = QApplication::exec();
   if (code != 0 && exitCode_ == 0) exitCode_ = code;
   widget_->StopFrames();

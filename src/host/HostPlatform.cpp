@@ -23,8 +23,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "host/QtGlyphRasterizer.h"
-#include "host/QtSoundOutput.h"
-#include "host/QtWebView.h"
+#include "host/Modules.h"
 
 namespace host {
 namespace {
@@ -128,18 +127,11 @@ QList<QSslCertificate> QtServices::ExtraAuthorities() const {
 
 std::unique_ptr<engine::WebView> QtServices::CreateWebView() {
   if (!window_) return nullptr;
+  if (!webViewCreated_ && development_) EnableWebDebugging();
+  const WebModule* web = LoadWebModule();
+  if (!web) return nullptr;
   webViewCreated_ = true;
-  if (preparedView_ && preparedView_->BrowserWidget() && preparedView_->BrowserWidget()->parentWidget() == window_)
-    return std::move(preparedView_);
-  preparedView_.reset();
-  return std::make_unique<QtWebView>(window_, ExtraAuthorities());
-}
-
-void QtServices::PrepareWebView() {
-  if (!window_ || webViewCreated_ || preparedView_) return;
-  if (development_) EnableWebDebugging();
-  preparedView_ = std::make_unique<QtWebView>(window_, ExtraAuthorities());
-  if (!preparedView_->Prepare()) preparedView_.reset();
+  return web->create(window_, ExtraAuthorities());
 }
 
 void QtServices::EnableWebDebugging() {
@@ -193,7 +185,7 @@ std::optional<std::string> QtServices::PlatformCall(std::string_view target, std
   if (target == call::kWebDebug && method == call::kSetWebDebug) {
     if (!development_) return std::string();  // release builds keep their pages closed
     if (!qEnvironmentVariableIsEmpty("QTWEBENGINE_REMOTE_DEBUGGING")) return std::string();
-    if (webViewCreated_ || preparedView_) {
+    if (webViewCreated_) {
       engine::Log::Warning("web debugging is switched on only before the first web view");
       return std::string();
     }
@@ -250,7 +242,7 @@ engine::DeviceDescription DescribeDevice(const Options& options) {
 }
 
 HostPlatform::HostPlatform(const Options& options)
-    : glyphs_(std::make_unique<QtGlyphRasterizer>()), sound_(std::make_unique<QtSoundOutput>()) {
+    : glyphs_(std::make_unique<QtGlyphRasterizer>()), sound_(std::make_unique<LazySoundOutput>()) {
   platform_.clock = &clock_;
   platform_.glyphs = glyphs_.get();
   platform_.sound = sound_.get();

@@ -11,7 +11,6 @@
 
 #include "engine/platform/Platform.h"
 #include "host/Options.h"
-#include "host/QtWebView.h"
 
 namespace host {
 
@@ -27,14 +26,10 @@ class QtServices final : public engine::Services {
   std::string Clipboard() override;
   void OpenUrl(const std::string& url) override;
   void RunOnUiThread(std::function<void()> work) override;
-  // A view laid over the window given to SetWindow; null before that (no window: no web view).
-  // The first one is the view PrepareWebView readied, when there is one.
+  // A view laid over the window given to SetWindow; null before that (no window: no web view), or
+  // when the web library cannot be loaded. The first one loads the library and starts the browser
+  // engine (in a development build with web debugging on, which the engine reads only as it starts).
   std::unique_ptr<engine::WebView> CreateWebView() override;
-  // Starts the browser engine and readies the next view's page (QtWebView::Prepare), so that the
-  // first page of a run loads without the engine's cold start. For a quiet moment after the window
-  // shows; in a development build it switches web debugging on first, as the engine reads that
-  // only when it starts. Once: later calls, and calls after a view was created, do nothing.
-  void PrepareWebView();
   // Answers the calls listed in engine::platform_call.
   std::optional<std::string> PlatformCall(std::string_view target, std::string_view method,
                                           const std::vector<std::string>& args) override;
@@ -55,7 +50,6 @@ class QtServices final : public engine::Services {
   std::string extraCaFile_;
   QPointer<QWidget> window_;
   bool webViewCreated_ = false;
-  std::unique_ptr<QtWebView> preparedView_;  // over window_; handed out by CreateWebView
 
   QList<QSslCertificate> ExtraAuthorities() const;
   void EnableWebDebugging();

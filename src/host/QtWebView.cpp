@@ -155,7 +155,7 @@ struct QtWebView::Impl final : public QObject {
   int margins[4] = {0, 0, 0, 0};  // screen pixels: left, top, right, bottom
   bool visible = false;
   QString loadedOrigin;    // empty: nothing loaded, or a URL without a web origin
-  bool loadAsked = false;  // Load was called: until then, loads (Prepare's blank one) go unreported
+  bool loadAsked = false;  // Load was called: until then, no load is reported
   bool starting = false;   // counted in gPagesStarting
   QTimer startingLimit;    // ends `starting`
   QString notRunToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -387,16 +387,6 @@ void QtWebView::SetVisible(bool visible) {
 bool QtWebView::Visible() const { return impl_->visible; }
 
 bool QtWebView::PageStarting() { return gPagesStarting > 0; }
-
-bool QtWebView::Prepare() {
-  Impl& d = *impl_;
-  if (d.view) return true;
-  if (!d.EnsureView()) return false;
-  // No bridge and no scripts: the blank document is no page of any origin.
-  d.view->page()->scripts().clear();
-  d.view->load(QUrl(QStringLiteral("about:blank")));
-  return true;
-}
 
 std::string QtWebView::OriginOf(const std::string& url) {
   return OriginOfUrl(QUrl(QString::fromStdString(url))).toStdString();

@@ -2,17 +2,14 @@
 // The engine's web view on Qt: a browser widget laid over the app's window.
 //
 // The browser widget is a child of the window's widget, created when first needed (Load, or being
-// made visible, or Prepare) because starting the browser engine stalls the window for a moment.
-// Settings made before then are kept and applied when it is created.
+// made visible) because starting the browser engine stalls the window for a moment. Settings made
+// before then are kept and applied when it is created. The view is built into libzefra_web.so,
+// which the host loads with the first page (host/Modules.h).
 //
 // A page is starting from Load until it first sends a message, fails, or a second after its load
 // succeeded (ten seconds at most). Meanwhile the window draws less often (GameWidget): the
 // software renderer's threads otherwise take the processor time that the browser's threads need,
 // and on a busy machine a page then took seconds to get ready.
-//
-// Prepare readies a view ahead of its first page: the browser engine starts, the view's own page
-// shows a blank document, hidden, and so its renderer process is up. The first page of a run then
-// needs none of that start, which on a busy machine (the renderer sandboxed) takes seconds.
 //
 // Each view has its own in-memory browser profile: its user agent is its own, and nothing a page
 // stores (cookies, local storage, accepted certificates) outlives the view.
@@ -56,10 +53,6 @@ class QtWebView final : public engine::WebView {
   void SetMargins(int left, int top, int right, int bottom) override;
   void SetVisible(bool visible) override;
   bool Visible() const override;
-
-  // Creates the browser widget, hidden, on a blank document, and reports nothing of that load.
-  // False when the window is gone.
-  bool Prepare();
 
   // Whether the page of any view is starting (see above).
   static bool PageStarting();

@@ -204,10 +204,9 @@ TEST_F(PageBridge, TheNewsViewReportsItsNewsReadAndThePointsViewShowsTheUsersBal
 }
 
 // The first page of a fresh process (each test runs in a process of its own) against the
-// controller's own five seconds, counted on the real clock: the browser engine starts as the app
-// would start it, readied after the window shows.
+// controller's own five seconds, counted on the real clock: the browser engine starts with that
+// page, as in the app.
 TEST_F(PageBridge, TheFirstPageOfAProcessIsReadyWithinItsTimeOnTheRealClock) {
-  services_.PrepareWebView();
   auto popup = ShowInPopup("");
   QElapsedTimer real;
   real.start();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/HostPlatform.h"
+#include "host/Modules.h"
 #include "host/QtTestApp.h"
 #include "host/QtWebView.h"
 #include "support/TestTls.h"
@@ -209,7 +210,7 @@ TEST_F(WebViewTest, BridgeAndScriptsOnlyForTheLoadedOrigin) {
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
 }
 
-TEST_F(WebViewTest, APreparedViewIsTheFirstOneAndItsPageStartsInTheReadiedRenderer) {
+TEST_F(WebViewTest, TheFirstViewLoadsTheWebLibraryAndAPageStartsUntilItSpeaksOrFails) {
   test::TestAuthority authority;
   test::TestTlsServer server(authority.Issue({"127.0.0.1"}));
   server.Route("/a", [](const test::TestRequest&) {
@@ -217,41 +218,36 @@ TEST_F(WebViewTest, APreparedViewIsTheFirstOneAndItsPageStartsInTheReadiedRender
   });
   ASSERT_TRUE(server.Start());
   host::QtServices& services = Services(&authority);
-  services.PrepareWebView();
-  EXPECT_FALSE(host::QtWebView::PageStarting());  // the blank document is nobody's page
+  EXPECT_EQ(host::LoadedWebModule(), nullptr);  // nothing has asked for a page yet
 
   auto view = services.CreateWebView();
-  auto* web = dynamic_cast<host::QtWebView*>(view.get());
+  const host::WebModule* web = host::LoadedWebModule();
   ASSERT_NE(web, nullptr);
-  auto* browser = qobject_cast<QWebEngineView*>(web->BrowserWidget());
-  ASSERT_NE(browser, nullptr);  // made ahead, hidden
-  EXPECT_FALSE(browser->isVisible());
+  auto* qtView = dynamic_cast<host::QtWebView*>(view.get());
+  ASSERT_NE(qtView, nullptr);
+  EXPECT_EQ(qtView->BrowserWidget(), nullptr);  // the browser widget waits for the page
+  EXPECT_FALSE(web->pageStarting());
   Seen seen;
   view->SetCallbacks(seen.Callbacks());
-  ASSERT_TRUE(
-      WaitFor([&] { return browser->page()->renderProcessPid() > 0 && browser->url() == QUrl("about:blank"); }));
-  const qint64 renderer = browser->page()->renderProcessPid();
-
   view->SetVisible(true);
   view->Load(server.Url("/a"));
-  EXPECT_TRUE(host::QtWebView::PageStarting());
+  EXPECT_TRUE(web->pageStarting());
   ASSERT_TRUE(WaitFor([&] { return !seen.messages.empty(); })) << (seen.errors.empty() ? "" : seen.errors[0]);
-  EXPECT_FALSE(host::QtWebView::PageStarting());  // it speaks: it has started
+  EXPECT_FALSE(web->pageStarting());  // it speaks: it has started
+  EXPECT_EQ(web->shown(), view.get());
   EXPECT_EQ(seen.messages, std::vector<std::string>{"ready"});
   ASSERT_TRUE(WaitFor([&] { return !seen.loaded.empty(); }));
-  EXPECT_EQ(seen.loaded, std::vector<std::string>{server.Url("/a")});  // the blank load is not reported
+  EXPECT_EQ(seen.loaded, std::vector<std::string>{server.Url("/a")});
   EXPECT_TRUE(seen.errors.empty());
-  EXPECT_EQ(browser->page()->renderProcessPid(), renderer);
 
-  // Only the first view was readied; a page that fails has stopped starting too.
+  // A page that fails has stopped starting too.
   auto next = services.CreateWebView();
-  EXPECT_EQ(dynamic_cast<host::QtWebView*>(next.get())->BrowserWidget(), nullptr);
   Seen failing;
   next->SetCallbacks(failing.Callbacks());
   next->Load(server.Url("/a").substr(0, server.Url("/a").rfind(':')) + ":1/a");
-  EXPECT_TRUE(host::QtWebView::PageStarting());
+  EXPECT_TRUE(web->pageStarting());
   ASSERT_TRUE(WaitFor([&] { return !failing.errors.empty(); }));
-  EXPECT_FALSE(host::QtWebView::PageStarting());
+  EXPECT_FALSE(web->pageStarting());
 }
 
 TEST_F(WebViewTest, CertificatesAndFailedLoads) {

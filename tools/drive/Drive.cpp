@@ -33,7 +33,7 @@
 #include "host/GameWidget.h"
 #include "host/Host.h"
 #include "host/Options.h"
-#include "host/QtWebView.h"
+#include "host/Modules.h"
 
 namespace {
 
@@ -669,7 +669,8 @@ class Driver : public QObject {
     waiting_ = "for a page to show";
     return [this, script, run](std::vector<std::string>& output) -> Outcome {
       if (!run->started) {
-        host::QtWebView* view = host::QtWebView::Shown();
+        const host::WebModule* web = host::LoadedWebModule();  // no page has shown before it is loaded
+        engine::WebView* view = web ? web->shown() : nullptr;
         if (!view) return {};
         run->started = true;
         waiting_ = "for the page to answer";

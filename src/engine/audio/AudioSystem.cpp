@@ -154,7 +154,9 @@ void AudioSystem::Limit(float* frames, int count) {
 
 void AudioSystem::Frame(FramePhase phase) {
   if (phase != FramePhase::Input) return;
-  if (!outputTried_) StartOutput();
+  // The device is opened with the first sound, not before: a start that plays nothing loads no
+  // sound system.
+  if (!outputTried_ && !sources_.empty()) StartOutput();
 
   // The frames due are those between the last frame and this one on the real clock, so that the
   // sound neither drifts from the engine's time nor changes speed with the time scale.
