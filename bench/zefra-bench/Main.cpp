@@ -332,8 +332,11 @@ void StartFigures(const Server& server, int runs) {
     windowArgs.insert(windowArgs.begin(), Bin("zefra-bench-window"));
     auto appArgs = AppOptions(server, gPaths.work / ("start-app-" + std::to_string(run)));
     appArgs.insert(appArgs.begin(), Bin("zefra"));
+    double bare = 0;
     if (!FirstFrame(windowArgs, window)) return Missing("the empty window showed no frame");
     if (!FirstFrame(appArgs, app)) return Missing("zefra showed no first frame");
+    if (!FirstFrame({Bin("zefra-bench-bare-window")}, bare)) return Missing("the bare window showed no frame");
+    Sample("start_bare_window_ms", bare * 1000);
     Sample("start_window_ms", window * 1000);
     Sample("start_app_ms", app * 1000);
     Sample("start_ratio", app / window);
@@ -388,6 +391,10 @@ void MemoryFigures(const Server& server, int runs) {
       return Missing("the empty window showed no frame");
     if (!DriveTo(server, data, later, [&](Child& c) { app = c.ResidentBytes(); }) || app <= 0)
       return Missing("zefra-drive did not reach the home");
+    double bare = 0, bareSeconds = 0;
+    if (!FirstFrame({Bin("zefra-bench-bare-window")}, bareSeconds, 5, &bare) || bare <= 0)
+      return Missing("the bare window showed no frame");
+    Sample("memory_bare_window_mb", bare / 1e6);
     Sample("memory_window_mb", window / 1e6);
     Sample("memory_home_mb", app / 1e6);
     Sample("memory_ratio", app / window);

@@ -47,7 +47,9 @@ QSurfaceFormat WantedFormat() {
   format.setProfile(QSurfaceFormat::CoreProfile);
   format.setDepthBufferSize(24);
   format.setStencilBufferSize(8);
-  format.setSamples(4);  // smooth edges when the driver offers it; Qt falls back to none
+  // No multisampling: the renderer draws every frame into a target of its own and copies it into
+  // the widget's framebuffer, so samples there would smooth nothing and only cost a multisampled
+  // framebuffer and its resolve (on the software rasteriser, most of the window's start).
   format.setSwapInterval(1);
   return format;
 }
