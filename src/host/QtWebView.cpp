@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WebViewMessages.h"
 
 namespace host {
 namespace {
@@ -70,13 +71,22 @@ QString AppWorldScript(const QString& channelLibrary, const QString& origin) {
   if (location.origin !== %1) return;
   var pending = [];
   var bridge = null;
+  var touchedEarly = false;
   document.addEventListener(%2, function (event) {
     var text = event.detail;
     if (typeof text !== 'string') return;
     if (bridge) bridge.post(text); else pending.push(text);
   });
+  // The user's own input, which the page cannot make: only events the browser made are trusted.
+  ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (!event.isTrusted) return;
+      if (bridge) bridge.touched(); else touchedEarly = true;
+    }, true);
+  });
   new QWebChannel(qt.webChannelTransport, function (channel) {
     bridge = channel.objects.bridge;
+    if (touchedEarly) bridge.touched();
     var waiting = pending;
     pending = [];
     waiting.forEach(function (text) { bridge.post(text); });
@@ -139,8 +149,29 @@ class PageBridge final : public QObject {
 
  public:
   std::function<void(const QString&)> received;
+  std::function<void()> touchedByUser;
   Q_INVOKABLE void post(const QString& message) {
     if (received) received(message);
+  }
+  Q_INVOKABLE void touched() {
+    if (touchedByUser) touchedByUser();
+  }
+};
+
+// The page, with the view's navigation rule applied to every navigation it starts or a server
+// redirects it to.
+class GuardedPage final : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+  std::function<bool(const QUrl&, bool)> allowed;       // the rule
+  std::function<void(const QUrl&)> refusedInMainFrame;  // told of each refusal of the main frame
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    if (!allowed || allowed(url, isMainFrame)) return true;
+    engine::Log::Warning("web view: navigation refused: " + url.toString().toStdString());
+    if (isMainFrame && refusedInMainFrame) refusedInMainFrame(url);
+    return false;
   }
 };
 
@@ -156,8 +187,10 @@ struct QtWebView::Impl final : public QObject {
   bool visible = false;
   QString loadedOrigin;    // empty: nothing loaded, or a URL without a web origin
   bool loadAsked = false;  // Load was called: until then, no load is reported
-  bool starting = false;   // counted in gPagesStarting
-  QTimer startingLimit;    // ends `starting`
+  // The origins of every URL Load was given: where the main frame may go.
+  std::vector<std::string> openedOrigins;
+  bool starting = false;  // counted in gPagesStarting
+  QTimer startingLimit;   // ends `starting`
   QString notRunToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
   // Cleared first thing in the destructor: script results that Qt delivers while the page goes
   // away must not reach the engine.
@@ -196,12 +229,30 @@ struct QtWebView::Impl final : public QObject {
     bridge->received = [this](const QString& message) {
       SetStarting(false);             // the page runs its scripts: it has started
       if (!AtLoadedOrigin()) return;  // a message of a document that is gone, or of another origin
+      // The view's own messages begin with a control character; the page cannot pass for one.
+      if (message.startsWith(QChar(static_cast<char16_t>(engine::kWebViewTouchedMessage.front())))) return;
       if (callbacks.message) callbacks.message(message.toStdString());
+    };
+    bridge->touchedByUser = [this] {
+      if (AtLoadedOrigin() && callbacks.message) callbacks.message(std::string(engine::kWebViewTouchedMessage));
     };
     channel->registerObject(QStringLiteral("bridge"), bridge);
 
     view = new QWebEngineView(window);
-    auto* page = new QWebEnginePage(profile, view);
+    auto* page = new GuardedPage(profile, view);
+    page->allowed = [this](const QUrl& url, bool isMainFrame) {
+      return NavigationAllowed(url.toString(QUrl::FullyEncoded).toStdString(), isMainFrame, openedOrigins);
+    };
+    page->refusedInMainFrame = [this](const QUrl& url) {
+      if (!loadAsked) return;
+      SetStarting(false);
+      const std::string error =
+          "navigation refused: " + url.toString().toStdString() + " is not on an https origin that this view opened";
+      // After the browser's call returns, as a failed load would be reported.
+      QTimer::singleShot(0, this, [this, error] {
+        if (callbacks.loadError) callbacks.loadError(error);
+      });
+    };
     page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     view->setPage(page);
     view->setFocusPolicy(Qt::StrongFocus);
@@ -339,6 +390,9 @@ void QtWebView::Load(const std::string& url) {
   }
   d.loadAsked = true;
   d.loadedOrigin = OriginOfUrl(parsed);
+  if (!d.loadedOrigin.isEmpty() &&
+      std::find(d.openedOrigins.begin(), d.openedOrigins.end(), d.loadedOrigin.toStdString()) == d.openedOrigins.end())
+    d.openedOrigins.push_back(d.loadedOrigin.toStdString());
   d.InstallBridge(d.loadedOrigin);
   d.SetStarting(false);
   d.SetStarting(true);
@@ -387,6 +441,18 @@ void QtWebView::SetVisible(bool visible) {
 bool QtWebView::Visible() const { return impl_->visible; }
 
 bool QtWebView::PageStarting() { return gPagesStarting > 0; }
+
+bool QtWebView::NavigationAllowed(const std::string& url, bool isMainFrame, const std::vector<std::string>& opened) {
+  const QUrl parsed(QString::fromStdString(url));
+  const QString scheme = parsed.scheme().toLower();
+  // Blank documents (the prepared view's, a new frame's) and a frame's own inline document.
+  if (scheme == "about") return parsed.path() == "blank" || parsed.path() == "srcdoc";
+  const std::string origin = OriginOfUrl(parsed).toStdString();
+  if (origin.empty()) return false;
+  if (std::find(opened.begin(), opened.end(), origin) != opened.end()) return true;
+  // A frame inside an opened page may show another https site; the page itself may not become one.
+  return !isMainFrame && scheme == "https";
+}
 
 std::string QtWebView::OriginOf(const std::string& url) {
   return OriginOfUrl(QUrl(QString::fromStdString(url))).toStdString();

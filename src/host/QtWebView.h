@@ -21,6 +21,13 @@
 // after the page left the loaded origin are dropped. RunScript runs only while the page is at the
 // loaded origin.
 //
+// Navigation: the main frame goes only to the origins that Load was given (so a page or a server
+// redirect cannot take it to plain http or to another site dressed as the app's page); a sub-frame
+// also to any https address. A refused navigation of the main frame is reported as a load error.
+// A trusted press, touch or key in a document of the loaded origin is reported to the message
+// callback as engine::kWebViewTouchedMessage; page messages that begin with its control character
+// are dropped.
+//
 // Certificates: the browser's own trust decides. An extra authority (the --ca-file option) makes a
 // certificate acceptable that the browser refuses only for its unknown authority, when that
 // certificate verifies for the page's host against the extra authority.
@@ -29,6 +36,8 @@
 #include <QList>
 #include <QSslCertificate>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/platform/Platform.h"
 
@@ -63,6 +72,10 @@ class QtWebView final : public engine::WebView {
 
   // The browser widget; null until it is first needed or after its window took it away.
   QWidget* BrowserWidget() const;
+
+  // Whether the view may navigate to `url` (a frame of the page when not `isMainFrame`), given the
+  // origins (OriginOf) of the URLs it was asked to load.
+  static bool NavigationAllowed(const std::string& url, bool isMainFrame, const std::vector<std::string>& opened);
 
   // The origin of a URL as a page's location.origin spells it ("https://host:8443", the default
   // port left out); empty for URLs without a host or whose scheme is not http or https.

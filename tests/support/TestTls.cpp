@@ -177,6 +177,35 @@ void TestTlsServer::Route(const std::string& path, std::function<TestReply(const
   impl_->server->Post(path, serve);
 }
 
+void TestTlsServer::Redirect(const std::string& path, int status, const std::string& location) {
+  auto serve = [this, status, location](const httplib::Request& in, httplib::Response& out) {
+    {
+      std::lock_guard lock(impl_->mutex);
+      impl_->requests.push_back({in.method, in.path, {}, in.body, {}});
+    }
+    out.set_redirect(location, status);
+  };
+  impl_->server->Get(path, serve);
+  impl_->server->Post(path, serve);
+}
+
+void TestTlsServer::RouteStream(const std::string& path, std::function<bool(std::string& piece)> next) {
+  impl_->server->Get(path, [this, next](const httplib::Request& in, httplib::Response& out) {
+    {
+      std::lock_guard lock(impl_->mutex);
+      impl_->requests.push_back({in.method, in.path, {}, in.body, {}});
+    }
+    out.set_chunked_content_provider("application/octet-stream", [next](std::size_t, httplib::DataSink& sink) {
+      std::string piece;
+      if (!next(piece)) {
+        sink.done();
+        return true;
+      }
+      return sink.write(piece.data(), piece.size());
+    });
+  });
+}
+
 bool TestTlsServer::Start() {
   if (!impl_->server->is_valid()) return false;
   port_ = impl_->server->bind_to_any_port("127.0.0.1");

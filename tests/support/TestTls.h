@@ -62,6 +62,11 @@ class TestTlsServer {
 
   // Before Start: answer GET and POST of `path` (exact) with the handler's reply. Unrouted paths get 404.
   void Route(const std::string& path, std::function<TestReply(const TestRequest&)> handler);
+  // Before Start: answer GET and POST of `path` with a redirect (`status`, 301 to 308) to `location`.
+  void Redirect(const std::string& path, int status, const std::string& location);
+  // Before Start: answer GET of `path` with a body of no announced length, made piece by piece by
+  // `next` (on the server's thread) until it returns false, which ends the reply, or the client goes.
+  void RouteStream(const std::string& path, std::function<bool(std::string& piece)> next);
   // Binds 127.0.0.1 on a free port and serves on a thread of its own; false when it cannot.
   bool Start();
   void Stop();

@@ -1,21 +1,26 @@
 // The web view on a real browser engine, on an X server of the test's own, against HTTPS servers on
 // loopback.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QWindow>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/HostPlatform.h"
 #include "host/Modules.h"
 #include "host/QtTestApp.h"
 #include "host/QtWebView.h"
+#include "engine/platform/WebViewMessages.h"
 #include "support/TestTls.h"
 
 #if defined(__has_feature)
@@ -195,19 +200,107 @@ TEST_F(WebViewTest, BridgeAndScriptsOnlyForTheLoadedOrigin) {
   view->RunScript("AppBridge.call('no result wanted')");
   ASSERT_TRUE(WaitFor([&] { return seen.messages.size() == 3; }));
 
-  // The page goes to another origin: no bridge there, and the app's scripts no longer run.
+  // The page tries to go to another origin: refused before anything is asked of it, reported as a
+  // failed load, and the page stays where it was, bridge and scripts with it.
   view->RunScript("location.href = '" + foreign.Url("/page") + "'");
-  ASSERT_TRUE(WaitFor([&] { return beacons().size() == 2; }));
-  EXPECT_EQ(beacons()[1], "undefined");
-  ASSERT_TRUE(WaitFor([&] { return !seen.loaded.empty() && seen.loaded.back() == foreign.Url("/page"); }));
-  bool ranAbroad = false;
-  view->RunScript("document.title", [&](const std::string&) { ranAbroad = true; });
-  // Back home: messages of the foreign documents, had any got through, came before this one.
-  view->Load(home.Url("/a"));
-  ASSERT_TRUE(WaitFor([&] { return seen.messages.size() == 4 && beacons().size() == 3; }));
-  EXPECT_EQ(seen.messages[3], "hello /a");
-  EXPECT_FALSE(ranAbroad);
-  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  ASSERT_TRUE(WaitFor([&] { return !seen.errors.empty(); }));
+  EXPECT_NE(seen.errors[0].find("navigation refused"), std::string::npos) << seen.errors[0];
+  view->RunScript("AppBridge.call('still ' + location.pathname)");
+  ASSERT_TRUE(WaitFor([&] { return seen.messages.size() == 4; }));
+  EXPECT_EQ(seen.messages[3], "still /a");
+  EXPECT_EQ(beacons().size(), 1u);
+  for (const auto& r : foreign.Requests()) EXPECT_NE(r.path, "/page");
+}
+
+// What the main frame may show: the origins the view was asked to load, never plain http or another
+// site, whether a page or a server redirect leads there. A sub-frame may show another https site.
+TEST(WebViewNavigation, OnlyTheOpenedOriginsAndHttpsFrames) {
+  const std::vector<std::string> opened = {"https://app.example:8443", "http://127.0.0.1:8080"};
+  struct Case {
+    const char* url;
+    bool mainFrame, allowed;
+  } cases[] = {
+      {"https://app.example:8443/webview/?a=1", true, true},
+      {"HTTPS://APP.EXAMPLE:8443/other", true, true},
+      {"http://app.example:8443/webview/", true, false},  // the same host in the clear
+      {"https://app.example/webview/", true, false},      // another port
+      {"https://phish.example/transfer-code", true, false},
+      {"http://127.0.0.1:8080/page", true, true},  // a plain server the app itself opened
+      {"about:blank", true, true},
+      {"data:text/html,<p>x", true, false},
+      {"javascript:alert(1)", true, false},
+      {"https://video.example/embed", false, true},
+      {"http://video.example/embed", false, false},
+      {"about:srcdoc", false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::QtWebView::NavigationAllowed(c.url, c.mainFrame, opened), c.allowed)
+        << c.url << (c.mainFrame ? "" : " in a frame");
+}
+
+// A redirect to plain http is refused before the plain server is asked, and reported; a touch of the
+// page reaches the app as the view's own message, which the page cannot forge.
+TEST_F(WebViewTest, ARedirectToHttpIsRefusedAndTouchesAreReported) {
+  test::TestAuthority authority;
+  test::TestTlsServer server(authority.Issue({"127.0.0.1"}));
+  std::atomic<int> plainHits = 0;
+  struct Plain {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    ~Plain() {
+      server.stop();
+      if (thread.joinable()) thread.join();
+    }
+  } plain;
+  plain.server.Get("/code", [&](const httplib::Request&, httplib::Response& response) {
+    ++plainHits;
+    response.set_content(Html("<p>enter your transfer code</p>"), "text/html");
+  });
+  plain.port = plain.server.bind_to_any_port("127.0.0.1");
+  plain.thread = std::thread([&] { plain.server.listen_after_bind(); });
+  while (!plain.server.is_running()) std::this_thread::yield();
+  const std::string toPlain = "http://127.0.0.1:" + std::to_string(plain.port) + "/code";
+  server.Redirect("/redirect", 302, toPlain);
+  server.Route("/touch", [](const test::TestRequest&) {
+    return Page("<button id=b style='width:100%;height:400px'>tap</button><script>"
+                "AppBridge.call('\\u0001touched');"
+                "document.getElementById('b').dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
+                "AppBridge.call('ready');</script>");
+  });
+  ASSERT_TRUE(server.Start());
+  auto view = Services(&authority).CreateWebView();
+  Seen seen;
+  view->SetCallbacks(seen.Callbacks());
+  view->SetVisible(true);
+  view->Load(server.Url("/redirect"));
+  ASSERT_TRUE(WaitFor([&] { return !seen.errors.empty(); }));
+  EXPECT_NE(seen.errors[0].find("navigation refused"), std::string::npos) << seen.errors[0];
+  EXPECT_EQ(plainHits, 0);
+  EXPECT_TRUE(seen.loaded.empty());
+
+  view->Load(server.Url("/touch"));
+  ASSERT_TRUE(WaitFor([&] { return !seen.messages.empty(); }));
+  EXPECT_EQ(seen.messages, std::vector<std::string>{"ready"});  // neither the forged text nor the synthetic press
+  auto* web = dynamic_cast<host::QtWebView*>(view.get());
+  QWidget* target = web->BrowserWidget()->focusProxy() ? web->BrowserWidget()->focusProxy() : web->BrowserWidget();
+  const QPointF point(target->width() / 2.0, 100);
+  auto click = [&] {
+    QMouseEvent press(QEvent::MouseButtonPress, point, target->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, target->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+  };
+  // The browser takes input once it has drawn the page; until then a press goes nowhere, so the
+  // user presses again now and then.
+  int polls = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    if (polls++ % 25 == 0) click();
+    return seen.messages.size() >= 2;
+  }));
+  EXPECT_EQ(seen.messages[1], std::string(engine::kWebViewTouchedMessage));
 }
 
 TEST_F(WebViewTest, TheFirstViewLoadsTheWebLibraryAndAPageStartsUntilItSpeaksOrFails) {

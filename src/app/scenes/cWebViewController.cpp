@@ -8,9 +8,12 @@
 
 #include "app/frame/Debug.h"
 #include "app/storage/cPreferenceManager.h"
+#include "base/Url.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/WebViewMessages.h"
 #include "engine/ui/Canvas.h"
 
 ZEFRA_TYPE(cWebViewObject, engine::Behaviour) {}
@@ -66,13 +69,79 @@ engine::Services* RunningServices() {
 
 namespace WebViewBridge {
 
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string SafeMailto(std::string_view url) {
+  if (!StartsWithNoCase(url, "mailto:")) return {};
+  std::string_view rest = url.substr(7);
+  if (const auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  const auto question = rest.find('?');
+  const std::string_view to = rest.substr(0, question);
+  // Recipients keep their "@" and the commas between them; everything else is encoded.
+  std::string out = "mailto:" + base::PercentEncode(PercentDecode(to), false, "-._~@,+");
+  bool any = !to.empty();
+  char separator = '?';
+  if (question != std::string_view::npos) {
+    std::string_view query = rest.substr(question + 1);
+    while (!query.empty()) {
+      const auto amp = query.find('&');
+      const std::string_view field = query.substr(0, amp);
+      query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+      const auto equals = field.find('=');
+      const std::string name = Lower(PercentDecode(field.substr(0, equals)));
+      if (name != "subject" && name != "body" && name != "cc" && name != "bcc") continue;
+      const std::string value = equals == std::string_view::npos ? "" : PercentDecode(field.substr(equals + 1));
+      out += separator;
+      out += name + "=" + base::PercentEncode(value, false, name == "cc" || name == "bcc" ? "-._~@,+" : "-._~");
+      separator = '&';
+      any = true;
+    }
+  }
+  return any ? out : std::string();
+}
+
 sMessage Parse(std::string_view message) {
+  if (message == engine::kWebViewTouchedMessage) return {eMessage::Touched, {}};
   const auto colon = message.find(':');
   const std::string_view keyword = message.substr(0, colon);
   if (keyword == "url" || keyword == "openBrowser") {
     if (colon == std::string_view::npos) return {};
     const std::string_view address = message.substr(colon + 1);
     if (address.empty() || !IsOpenableAddress(address)) return {};
+    if (StartsWithNoCase(address, "mailto:")) {
+      std::string mail = SafeMailto(address);
+      if (mail.empty()) return {};
+      return {eMessage::OpenUrl, std::move(mail)};
+    }
     return {eMessage::OpenUrl, std::string(address)};
   }
   if (keyword == "clicked") return {eMessage::Clicked, {}};
@@ -279,9 +348,19 @@ void cWebViewController2::TestOpenView() {
 void cWebViewController2::OnMessage(const std::string& message) {
   const WebViewBridge::sMessage parsed = WebViewBridge::Parse(message);
   switch (parsed.kind) {
-    case WebViewBridge::eMessage::OpenUrl:
+    case WebViewBridge::eMessage::Touched:
+      m_TouchedAt = engine::Time::RealtimeSinceStart();
+      break;
+    case WebViewBridge::eMessage::OpenUrl: {
+      const double now = engine::Time::RealtimeSinceStart();
+      if (m_TouchedAt < 0 || now - m_TouchedAt > OPEN_AFTER_TOUCH) {
+        Debug::LogWarning("[WEBVIEW] not opening " + parsed.url + ": the page was not touched just before");
+        break;
+      }
+      m_TouchedAt = -1;  // one open per touch
       engine::Application::OpenURL(parsed.url);
       break;
+    }
     case WebViewBridge::eMessage::Initialized:
       EvaluateOpenView();
       cSystem::m_WebViewOpenOk = true;

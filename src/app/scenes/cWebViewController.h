@@ -33,7 +33,7 @@
 
 namespace WebViewBridge {
 
-enum class eMessage { None, Clicked, OpenUrl, Initialized, ChangeDate, Close };
+enum class eMessage { None, Clicked, OpenUrl, Initialized, ChangeDate, Close, Touched };
 
 struct sMessage {
   eMessage kind = eMessage::None;
@@ -41,8 +41,14 @@ struct sMessage {
 };
 
 // Parses one message from the page. Unknown texts, a "url"/"openBrowser" without an address, and
-// "clicked" yield None or Clicked, which nothing acts on.
+// "clicked" yield None or Clicked, which nothing acts on. A mail address comes back as SafeMailto
+// gives it; the web view's touch report (engine::kWebViewTouchedMessage) is Touched.
 sMessage Parse(std::string_view message);
+
+// A mailto address as the device's mail program may be handed it: the recipients and the
+// "subject", "body", "cc" and "bcc" fields, each percent-encoded afresh; every other field (an
+// "attach" naming a file of the device, say) is dropped. Empty when there is no recipient and no field.
+std::string SafeMailto(std::string_view url);
 
 // `value` as the content of a single-quoted script string (no quotes around it): backslash, quotes,
 // line breaks, U+2028/U+2029, other control characters and "<" (so "</script>" cannot end a script
@@ -97,6 +103,9 @@ class cWebViewController2 : public cBehaviourEx {
   // desktop, the first time) is no fault of the page. A document that never arrives and never
   // fails gives up after this many seconds from the show.
   static constexpr float PAGE_LOAD_TIMEOUT = 30;
+  // A page may open an address only this many unscaled seconds after the user touched it, once
+  // per touch: a page cannot send the user to the device's browser on its own.
+  static constexpr double OPEN_AFTER_TOUCH = 5;
 
   engine::Ref<cWebViewObject> m_WebView;  // on this object; taken or added by Show
   engine::Rect m_Margins{0, 100, 0, 0};   // left, top, right, bottom in screen pixels
@@ -106,6 +115,7 @@ class cWebViewController2 : public cBehaviourEx {
   // so that a page that broke or never loaded cannot keep its popup open.
   Timer m_CloseAnswerTimer;
   bool m_CloseAsked = false;
+  double m_TouchedAt = -1;  // unscaled seconds of the user's last unused touch of the page; -1 = none
 
   void SetMargins(engine::Rect margins) { m_Margins = margins; }
 

@@ -15,6 +15,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/platform/WebViewMessages.h"
 #include "engine/ui/Canvas.h"
 #include "support/PageFlags.h"
 #include "support/TestHost.h"
@@ -103,6 +104,15 @@ TEST(WebViewBridge, ParsesThePageMessagesAndIgnoresTheRest) {
            Case{"openBrowser:https://example.com:8443/a?b=c:d", eMessage::OpenUrl, "https://example.com:8443/a?b=c:d"},
            Case{"url:http://example.com/x", eMessage::OpenUrl, "http://example.com/x"},
            Case{"url:mailto:help@example.com", eMessage::OpenUrl, "mailto:help@example.com"},
+           // Mail: the recipients and the ordinary fields only, encoded afresh.
+           Case{"url:mailto:help@example.com?attach=/etc/passwd", eMessage::OpenUrl, "mailto:help@example.com"},
+           Case{"url:mailto:a@x.jp,b@x.jp?Subject=Hi%20there&ATTACHMENT=%2Fetc%2Fshadow&body=1%0A2&cc=c@x.jp&x=y",
+                eMessage::OpenUrl, "mailto:a@x.jp,b@x.jp?subject=Hi%20there&body=1%0A2&cc=c@x.jp"},
+           Case{"url:mailto:h@x.jp?body=a&b&subject=%3Fattach=1", eMessage::OpenUrl,
+                "mailto:h@x.jp?body=a&subject=%3Fattach%3D1"},
+           Case{"url:mailto:%22evil%22%0A@x.jp", eMessage::OpenUrl, "mailto:%22evil%22%0A@x.jp"},
+           Case{"url:mailto:?attach=/etc/passwd", eMessage::None, ""},
+           Case{"\x01touched", eMessage::Touched, ""},
            Case{"openBrowser", eMessage::None, ""},
            Case{"url:", eMessage::None, ""},
            Case{"url:javascript:alert(1)", eMessage::None, ""},  // not a web or mail address
@@ -200,8 +210,14 @@ TEST_F(WebViewController, ShowsThePageThenOpensTheViewWhenThePageIsReady) {
   controller->TestOpenView();
   EXPECT_FALSE(cSystem::m_WebViewCloseOk);
 
-  // A link leaves through the device browser, colons and all.
+  // A link leaves through the device browser, colons and all, once per touch of the page.
+  for (int i = 0; i < 6; ++i) View().callbacks.message("url:https://example.com/nobody-touched");
+  View().callbacks.message(std::string(engine::kWebViewTouchedMessage));
   View().callbacks.message("openBrowser:https://example.com:8443/a");
+  View().callbacks.message("openBrowser:https://example.com:8443/again");
+  View().callbacks.message(std::string(engine::kWebViewTouchedMessage));
+  host.Frame(static_cast<int>(cWebViewController2::OPEN_AFTER_TOUCH / test::TestHost::kFrameSeconds) + 2);
+  View().callbacks.message("openBrowser:https://example.com:8443/late");
   EXPECT_EQ(host.services().openedUrls, std::vector<std::string>{"https://example.com:8443/a"});
 
   // The app asks the page to close; the page answers.
