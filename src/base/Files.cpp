@@ -80,7 +80,7 @@ Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
   Status result;
   {
     Fd file;
-    file.fd = InjectedFault() ? -1 : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    file.fd = InjectedFault() ? -1 : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (file.fd < 0) return SystemError("cannot create", temporary);
     std::size_t done = 0;
     while (done < bytes.size() && result.ok()) {
@@ -189,8 +189,14 @@ Status RemoveTree(const std::string& path) {
 Status CreateDirectories(const std::string& path) {
   if (InjectedFault()) return SystemError("cannot create folder", path);
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec || !fs::is_directory(path, ec)) return Status::Fail("cannot create folder " + path + ": " + ec.message());
+  if (path.empty()) return Status::Fail("cannot create a folder with an empty path");
+  if (fs::is_directory(path, ec)) return {};
+  // Parents first, each made private; folders that exist already keep their mode.
+  const fs::path target(path);
+  if (target.has_parent_path() && target.parent_path() != target && !target.parent_path().empty())
+    if (auto parent = CreateDirectories(target.parent_path().string()); !parent.ok()) return parent;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return SystemError("cannot create folder", path);
+  if (!fs::is_directory(path, ec)) return Status::Fail("cannot create folder " + path + ": not a folder");
   return {};
 }
 

@@ -13,7 +13,8 @@ namespace base {
 // Replaces the file's content as one step: the bytes go to a temporary file in the same folder,
 // which is flushed to disk and renamed over the target, and then the folder is flushed. A reader (or
 // a crash) sees the old content or the new, never a mix; on failure the old file is left as it was
-// and the temporary file is removed. The folder must exist.
+// and the temporary file is removed. The folder must exist. The file is the owner's alone (0600):
+// saves and caches hold a user's id.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 Status WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
@@ -32,7 +33,8 @@ Status RenameFile(const std::string& from, const std::string& to);
 Status RemoveFile(const std::string& path);
 // A folder and everything below it.
 Status RemoveTree(const std::string& path);
-// Creates the folder and any missing parents; an existing folder succeeds.
+// Creates the folder and any missing parents, each the owner's alone (0700); an existing folder
+// succeeds and keeps its mode.
 Status CreateDirectories(const std::string& path);
 
 struct DirectoryEntry {

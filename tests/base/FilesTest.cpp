@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "base/Files.h"
@@ -52,6 +54,25 @@ TEST_F(Files, WriteReadListRemove) {
 }
 
 // Fails each step of the write in turn: the old file must stay whole and no temporary file remain.
+// Saves and caches hold a user's id: what these write is the owner's alone, whatever the umask, and
+// a folder that exists keeps the mode it has.
+TEST_F(Files, FilesAndFoldersAreTheOwnersAlone) {
+  const mode_t saved = ::umask(0);
+  auto mode = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  ASSERT_TRUE(base::CreateDirectories(folder_ + "/cache/a/b").ok());
+  ASSERT_TRUE(base::WriteFileAtomic(folder_ + "/cache/a/b/save.bytes", std::string_view("uuid")).ok());
+  ::chmod(folder_.c_str(), 0755);
+  ASSERT_TRUE(base::CreateDirectories(folder_).ok());
+  ::umask(saved);
+  for (const char* folder : {"/cache", "/cache/a", "/cache/a/b"}) EXPECT_EQ(mode(folder_ + folder), 0700u) << folder;
+  EXPECT_EQ(mode(folder_ + "/cache/a/b/save.bytes"), 0600u);
+  EXPECT_EQ(mode(folder_), 0755u);
+}
+
 TEST_F(Files, FailedWriteLeavesTheOldFile) {
   const std::string path = folder_ + "/save.bytes";
   ASSERT_TRUE(base::WriteFileAtomic(path, std::string_view("old content")).ok());

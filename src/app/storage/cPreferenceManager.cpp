@@ -197,6 +197,8 @@ LoadOutcome ReadOrCreate(const std::string& folder, const std::string& path, con
     } else if (*there) {
       try {
         read = cIOManager::Read<Record>(path, true);
+        // A record that reads as nil is as unreadable as any other damage: kept aside below.
+        if (!read) readError = "the save's record is nil";
       } catch (const std::exception& e) {
         readError = e.what();
       }
@@ -206,7 +208,7 @@ LoadOutcome ReadOrCreate(const std::string& folder, const std::string& path, con
       out.keepFirst = true;
     }
     if (!read) {
-      // No file, a nil body, or an unreadable file: the defaults are written.
+      // No file, or an unreadable one (kept aside first): the defaults are written.
       if (auto failure = WriteRecord(out.record, folder, stamp, out.keepFirst)) {
         out.errors.push_back("[ERROR] " + *failure);
         // Nothing on disk until a later save succeeds; this run goes on with the defaults.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/Files.h"
 #include "engine/core/Runtime.h"
 
 namespace engine::internal {
@@ -36,8 +37,7 @@ std::string DataStoreDirectory() {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
   std::filesystem::path target(path);
-  std::error_code error;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+  if (target.has_parent_path()) (void)base::CreateDirectories(target.parent_path().string());  // open() reports
   std::string temporary = path + ".tmp";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;

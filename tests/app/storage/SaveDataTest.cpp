@@ -163,6 +163,9 @@ TEST_F(SaveData, FirstStartWritesTheDefaultsAndTheHashChecksOut) {
     EXPECT_GE(seed, 0);
     EXPECT_LE(seed, 100);
   }
+  // Only the owner reads the user's id.
+  EXPECT_EQ(std::filesystem::status(cPreferenceManager::SavePath()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // The stored hash is the hash of the record with Hash = "".
   cSaveDataInfo check = *saved;
   check.Hash = "";
@@ -220,18 +223,23 @@ TEST_F(SaveData, AnUnreadableFileIsKeptBesideTheNewOne) {
   const std::string folder = cIOManager::GetDirectory(cIOManager::eDirectory::Persitent);
   ASSERT_TRUE(base::CreateDirectories(folder));
   const std::string garbage = "not a save file at all";
-  for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(base::WriteFileAtomic(path, garbage));
+  // A well-formed file whose record is nil (MessagePack 0xC0) is as unreadable as garbage.
+  cIOManager::WriteBytes(folder + "nil.bytes", Bytes{0xC0}, true, true);
+  const std::string nil = *base::ReadTextFile(folder + "nil.bytes");
+  const std::string contents[] = {garbage, garbage, nil};
+  for (const std::string& content : contents) {
+    ASSERT_TRUE(base::WriteFileAtomic(path, content));
     host->ExpectErrors(1);
     LoadNow();
     EXPECT_TRUE(OnDisk());  // a fresh save with the defaults
     EXPECT_EQ(pref->SaveData->MessageSpeed, 3);
   }
-  // Both unreadable files are kept, under two names.
-  for (const char* kept : {"save.unreadable.bytes", "save.unreadable-2.bytes"}) {
-    auto bytes = base::ReadTextFile(folder + kept);
-    ASSERT_TRUE(bytes) << kept;
-    EXPECT_EQ(*bytes, garbage);
+  // Every unreadable file is kept, each under a name of its own.
+  const char* kept[] = {"save.unreadable.bytes", "save.unreadable-2.bytes", "save.unreadable-3.bytes"};
+  for (int i = 0; i < 3; ++i) {
+    auto bytes = base::ReadTextFile(folder + kept[i]);
+    ASSERT_TRUE(bytes) << kept[i];
+    EXPECT_EQ(*bytes, contents[i]);
   }
 }
 
