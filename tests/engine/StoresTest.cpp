@@ -82,6 +82,33 @@ TEST(CrashReports, AddListRemoveAcrossRestartsAndThreads) {
   internal::OpenDataStores("");
 }
 
+// A report is stored with every id masked, dashed or bare, so the file never holds a user's id;
+// hexadecimal runs of other lengths are left alone.
+TEST(CrashReports, IdsAreMaskedBeforeTheyAreStored) {
+  Folder data("crash-ids");
+  internal::OpenDataStores(data.path);
+  const std::string dashed = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
+  const std::string bare = "1b4e28ba2fa111d2883f0016d3cca427";
+  struct Case {
+    std::string text, stored;
+  };
+  const Case cases[] = {
+      {"save of " + dashed + " failed", "save of ******** failed"},
+      {"uuid=" + bare + "&x", "uuid=********&x"},
+      {bare + "," + dashed, "********,********"},
+      {"a" + dashed, "a" + dashed},  // part of a longer hexadecimal run
+      {bare + "0", bare + "0"},      // 33 digits
+      {bare.substr(1), bare.substr(1)},
+  };
+  for (const Case& c : cases) CrashReports::Add(c.text);
+  internal::OpenDataStores(data.path);  // read back from the file
+  const auto reports = CrashReports::List();
+  ASSERT_EQ(reports.size(), std::size(cases));
+  for (std::size_t i = 0; i < reports.size(); ++i) EXPECT_EQ(reports[i].text, cases[i].stored) << cases[i].text;
+  CrashReports::RemoveAll();
+  internal::OpenDataStores("");
+}
+
 TEST(Resources, FoldersPathsSubAssetsAndCache) {
   Folder first("assets-a"), second("assets-b");
   first.Write("Text/Note.txt", "from the first");

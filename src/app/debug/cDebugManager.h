@@ -353,8 +353,8 @@ struct DbgEnv {
   static void Save() {}
 };
 
-// Masks user ids in a report text: every UUID-shaped run (8-4-4-4-12 hexadecimal digits) and each
-// of `known` (the saved ids) become "********".
+// Masks user ids in a report text: each of `known` (the saved ids) and every id-shaped run
+// (engine::CrashReports::MaskIds) become "********".
 std::string MaskUserIds(std::string text, const std::vector<std::string>& known);
 // A form value: UTF-8 bytes outside A-Z a-z 0-9 - . _ * as %XX (upper case), a space as "+".
 std::string FormEncode(std::string_view text);

@@ -43,24 +43,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Whether text[at..] starts with 8-4-4-4-12 hexadecimal digits.
-bool UuidAt(std::string_view text, std::size_t at) {
-  static constexpr int kGroups[] = {8, 4, 4, 4, 12};
-  std::size_t i = at;
-  for (int g = 0; g < 5; ++g) {
-    if (g > 0) {
-      if (i >= text.size() || text[i] != '-') return false;
-      ++i;
-    }
-    for (int n = 0; n < kGroups[g]; ++n, ++i)
-      if (i >= text.size() || !IsHex(text[i])) return false;
-  }
-  return true;
-}
-
-constexpr std::size_t kUuidLength = 36;
 constexpr std::string_view kMask = "********";
 
 // The code of a status line ("HTTP/1.1 429 Too Many Requests", "HTTP/2 200"): any HTTP version.
@@ -80,19 +62,7 @@ std::string MaskUserIds(std::string text, const std::vector<std::string>& known)
     for (std::size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + kMask.size()))
       text.replace(at, id.size(), kMask);
   }
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const bool boundary = i == 0 || !IsHex(text[i - 1]);
-    const bool ends = i + kUuidLength >= text.size() || !IsHex(text[i + kUuidLength]);
-    if (boundary && UuidAt(text, i) && ends) {
-      out += kMask;
-      i += kUuidLength;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
+  return engine::CrashReports::MaskIds(text);
 }
 
 // The chat's form rules: "*" stays as it is and "~" is encoded.

@@ -96,11 +96,52 @@ std::vector<CrashReport> CrashReports::List() {
   return store.reports;
 }
 
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The length of the id at text[at..]: 36 for 8-4-4-4-12 digits with dashes, 32 for the digits
+// alone, 0 for neither.
+std::size_t IdAt(std::string_view text, std::size_t at) {
+  static constexpr std::size_t kGroups[] = {8, 4, 4, 4, 12};
+  for (bool dashed : {true, false}) {
+    std::size_t i = at;
+    bool ok = true;
+    for (std::size_t g = 0; g < 5 && ok; ++g) {
+      if (g > 0 && dashed) {
+        ok = i < text.size() && text[i] == '-';
+        ++i;
+      }
+      for (std::size_t n = 0; n < kGroups[g] && ok; ++n, ++i) ok = i < text.size() && IsHexDigit(text[i]);
+    }
+    if (ok && (i == text.size() || !IsHexDigit(text[i]))) return i - at;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string CrashReports::MaskIds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = i == 0 || !IsHexDigit(text[i - 1]) ? IdAt(text, i) : 0;
+    if (length > 0) {
+      out += "********";
+      i += length;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
 void CrashReports::Add(const std::string& text) {
+  std::string masked = MaskIds(text);
   ReportStore& store = Store();
   std::lock_guard lock(store.mutex);
   LoadLocked(store);
-  store.reports.push_back({text, Now()});
+  store.reports.push_back({std::move(masked), Now()});
   if (store.reports.size() > kMaxReports)
     store.reports.erase(store.reports.begin(), store.reports.end() - static_cast<std::ptrdiff_t>(kMaxReports));
   WriteLocked(store);
@@ -250,7 +291,7 @@ void OnFatalSignal(int signal) {
       } catch (...) {
       }
     }
-    const std::string field = internal::EscapeField(text);
+    const std::string field = internal::EscapeField(CrashReports::MaskIds(text));
     AppendReport(field.data(), field.size());
   }
   std::signal(SIGABRT, SIG_DFL);

@@ -160,8 +160,8 @@ TEST(CrashReportPost, ACrashOfOneRunIsPostedByTheNextWithTheExactHeadersAndBody)
   std::string expected = "世代 : \nOS : " + engine::DeviceInfo::OperatingSystem() + "\nVer : 1.0.0";
   for (std::size_t i = 0; i < 3; ++i) {
     const auto& report = stored[i];
-    std::string text = report.text;
-    if (i == 0) text.replace(text.find(kUuid), std::string(kUuid).size(), "********");
+    const std::string& text = report.text;
+    EXPECT_EQ(text.find(kUuid), std::string::npos);  // masked when it was stored
     expected += "\nデバイス名 : " + engine::DeviceInfo::Model() + "\n" + report.time + "\n" + text + "\n";
     const httplib::Request post = chat.Post(i);
     SCOPED_TRACE(i);

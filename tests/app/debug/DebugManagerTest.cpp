@@ -187,8 +187,9 @@ TEST(DebugTexts, FormValuesAndMaskedIds) {
   const std::string uuid = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
   EXPECT_EQ(MaskUserIds("id=" + uuid + ", again " + uuid, {}), "id=********, again ********");
   EXPECT_EQ(MaskUserIds("user u-12345 logged", {"u-12345", ""}), "user ******** logged");
-  // Longer hexadecimal runs are not ids.
+  // Longer hexadecimal runs are not ids; the digits without their dashes are.
   EXPECT_EQ(MaskUserIds("a" + uuid, {}), "a" + uuid);
+  EXPECT_EQ(MaskUserIds("id=1b4e28ba2fa111d2883f0016d3cca427.", {}), "id=********.");
 }
 
 TEST_F(DebugFixture, DisplaysConvergeBuildTheirGridAndKeepTwentyLines) {
