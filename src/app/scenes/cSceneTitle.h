@@ -26,6 +26,7 @@
 
 #include "app/scenes/cScene.h"
 #include "app/server/cServerConnectManager.h"
+#include "app/storage/cContentCatalogue.h"
 
 namespace engine {
 class InputField;
@@ -137,6 +138,8 @@ class cSceneTitle : public cScene {
   void StartUpdateResouceCheck();
   // Bytes to download for the names of the server catalogue; fills cSystem::m_dlFiles.
   std::int64_t DownloadFileSize(const std::vector<std::string>& DownloadList);
+  // An entry's size as counted into the download size: a negative (unknown) size counts 0.
+  static std::int64_t KnownSize(const cContentPackageDataInfo& entry);
   // The size popup's body for that many bytes (whole KB below 1 MiB, else whole MB, shown with ".0").
   static std::string DownloadSizeText(std::int64_t bytes);
 

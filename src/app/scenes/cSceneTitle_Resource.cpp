@@ -172,7 +172,9 @@ engine::Routine cSceneTitle::UpdateResouceCheck() {
   cSystem::m_dlFiles.clear();
   m_ConnectManifest->DownloadList = list;
   const std::int64_t size = DownloadFileSize(list);
-  if (size <= 0) {
+  // The question is asked whenever there is something to download, whatever sizes the catalogue
+  // claims: a catalogue of unknown (-1) or zero sizes must not download without asking.
+  if (size <= 0 && cSystem::m_dlFiles.empty()) {
     cSystem::m_ManifestData = m_ConnectManifest;
     m_ConnectInfo.Data.reset();
     TransitionFSM("TRANSITION");
@@ -194,6 +196,10 @@ engine::Routine cSceneTitle::UpdateResouceCheck() {
   m_DownloadPopCheck = true;
 }
 
+std::int64_t cSceneTitle::KnownSize(const cContentPackageDataInfo& entry) {
+  return std::max<std::int64_t>(0, entry.FileSize);  // a negative size is unknown, not a refund
+}
+
 std::string cSceneTitle::DownloadSizeText(std::int64_t bytes) {
   constexpr std::int64_t kMiB = 1048576;
   const bool megabytes = bytes >= kMiB;
@@ -213,7 +219,7 @@ void cSceneTitle::ApplyDownloadAll(std::int64_t& total) {
   if (!m_ConnectManifest || !m_ConnectManifest->DownloadList) return;
   for (const auto& name : *m_ConnectManifest->DownloadList) {
     cSystem::m_dlFiles.push_back(name);
-    if (auto entry = EntryNamed(m_ConnectManifest, name)) total += entry->FileSize;
+    if (auto entry = EntryNamed(m_ConnectManifest, name)) total += KnownSize(*entry);
   }
 }
 
@@ -248,7 +254,7 @@ std::int64_t cSceneTitle::DownloadFileSize(const std::vector<std::string>& Downl
     }
     if (m_ConnectManifest->DownloadList && i < m_ConnectManifest->DownloadList->size())
       cSystem::m_dlFiles.push_back((*m_ConnectManifest->DownloadList)[i]);
-    if (auto entry = EntryNamed(m_ConnectManifest, name)) total += entry->FileSize;
+    if (auto entry = EntryNamed(m_ConnectManifest, name)) total += KnownSize(*entry);
   }
   return total;
 }

@@ -1,5 +1,7 @@
 #include "app/server/cConnectionManager.h"
 
+#include <algorithm>
+
 #include "app/frame/Debug.h"
 #include "app/frame/cExtensions.h"
 #include "app/frame/cRealTime.h"
@@ -44,31 +46,52 @@ std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& f
 // ---- The current attempt's request -------------------------------------------------------------
 
 // A web request, or a package through the device's cache: opened from it, or downloaded by a web
-// request and then stored in it.
+// request and then stored in it. A package's download is checked against its entry and opened (for
+// the cache, by its store step) before the transfer counts as done.
 struct cConnectionItem::cRequest {
   std::unique_ptr<engine::WebRequest> web;
   std::shared_ptr<engine::AssetRequest> cache;  // the open or store step of a cached package
-  bool cached = false;                          // a package request
+  std::shared_ptr<engine::AssetRequest> check;  // the trial opening of a plain package download
+  bool cached = false;                          // a package request through the cache
+  std::optional<tagPackageCheck> package;       // a package download: what its bytes must be
   engine::Hash128 hash;
-  std::uint32_t crc = 0;
   std::string url;
   std::string cacheError;
 
-  // Moves a cached package's download on to its store step; true once done.
+  // Moves a package's download on to its check and store steps; true once done.
   bool Done() {
-    if (cached && web && web->IsDone() && !cache && cacheError.empty()) {
+    if (package && web && web->IsDone() && !cache && !check && cacheError.empty()) {
       if (web->IsNetworkError() || web->IsHttpError()) return true;  // the web request's failure
-      std::vector<std::uint8_t> bytes = web->Bytes();
-      if (crc != 0 && base::Crc32(bytes) != crc) {
-        cacheError = "CRC mismatch of " + url;
+      cacheError = CheckPackage(*package, web->Bytes());
+      if (!cacheError.empty()) {
+        cacheError += " (" + url + ")";
         return true;
       }
-      cache = engine::PackageCache().StoreAsync(url, hash, std::move(bytes));
+      std::vector<std::uint8_t> bytes = web->Bytes();
+      if (cached)
+        cache = engine::PackageCache().StoreAsync(url, hash, std::move(bytes));
+      else
+        check = engine::Package::FromBytesAsync(std::move(bytes));
+    }
+    if (check) {
+      if (!check->IsDone()) return false;
+      if (cacheError.empty() && !check->Get<engine::Package>())
+        cacheError = "the package does not open (" + url + "): " + check->Error();
+      return true;
     }
     if (cache) return cache->IsDone();
     return !web || web->IsDone();
   }
 };
+
+std::string cConnectionItem::CheckPackage(const tagPackageCheck& check, const std::vector<std::uint8_t>& bytes) {
+  if (check.Size >= 0 && bytes.size() != static_cast<std::uint64_t>(check.Size))
+    return "size mismatch: " + std::to_string(bytes.size()) + " bytes where the catalogue gives " +
+           std::to_string(check.Size);
+  if (check.CRC != 0 && base::Crc32(bytes) != check.CRC) return "CRC mismatch";
+  if (!check.MD5.IsZero() && engine::Hash128::Of(bytes).words != check.MD5.words) return "hash mismatch";
+  return {};
+}
 
 cConnectionItem::cConnectionItem() = default;
 cConnectionItem::~cConnectionItem() = default;
@@ -98,6 +121,13 @@ void cConnectionItem::DisposeRequest() { m_WebRequest.reset(); }  // a running w
 void cConnectionItem::BeginRequest(std::unique_ptr<cRequest> request) {
   DisposeRequest();
   m_ConnectType = eConnectType::Run;
+  request->package = m_Package;
+  if (request->web && m_Package) {
+    // A package may not exceed its declared size; its bytes are checked, so it may come from any
+    // https host. Calls keep the request's own bound and origin.
+    request->web->maxReplyBytes = m_Package->Size >= 0 ? static_cast<std::uint64_t>(m_Package->Size) : MAX_PACKAGE_BYTES;
+    request->web->redirects = engine::WebRequest::Redirects::AnyHttps;
+  }
   if (request->web) request->web->Send();
   m_WebRequest = std::move(request);
 }
@@ -135,7 +165,9 @@ void cConnectionItem::CreateLoadFromCacheOrDownload(const std::string& url, cons
   r->url = url;
   r->cached = true;
   r->hash = hash;
-  r->crc = crc;
+  // Always a package; the CRC given here checks the download even when the observer named no entry.
+  if (!m_Package) m_Package = tagPackageCheck{};
+  if (crc != 0 && m_Package->CRC == 0) m_Package->CRC = crc;
   engine::PackageCache cache;
   if (cache.IsCached(url, hash))
     r->cache = cache.OpenAsync(url, hash);
@@ -200,6 +232,7 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
     // One attempt. (The device's package cache is always ready here: it has no start-up phase.)
     ++attempt;
     m_LoadOk = false;
+    m_Package.reset();
     NotifyMessage(eSendType::ConnectBegin);
     if (!self) break;
     if (m_LoadOk) {
@@ -230,23 +263,40 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
                  ") 残:" + std::to_string(retries ? retries->RequestCount() - 1 : 0));
     else
       Debug::LogWarning("[NETWORK] 再通信 (" + m_URL + ")  " + std::to_string(attempt - 1) + "回目");
-    // The time-out counts the seconds without a received byte: a package that keeps coming over a
-    // slow line is not cut off, however long it takes as a whole.
+    // A call's time-out counts the whole attempt: a reply that trickles in a byte at a time must
+    // not hold the caller for as long as the server likes. A package's counts the seconds without a
+    // byte, so that a large one over a slow line is not cut off; and one that stays below the
+    // minimum rate for a whole window ends all the same.
+    const bool package = m_Package.has_value();
     float elapsed = 0;
+    bool slow = false;
     std::uint64_t received = 0;
+    float window = 0;
+    std::uint64_t windowStart = 0;
     while (self && !RequestDone() && (online() || m_CacheOrDownload) &&
-           (TimeOutTime == TIME_OUT_NONE || elapsed < TimeOutTime) && m_ConnectType != eConnectType::Resume) {
+           (TimeOutTime == TIME_OUT_NONE || elapsed < TimeOutTime) && !slow &&
+           m_ConnectType != eConnectType::Resume) {
       co_await engine::NextFrame{};
       // The routine runs on the queue's object, so this item may have been destroyed meanwhile.
       if (!self) break;
+      const float delta = cRealTime::DeltaTime();
       const engine::WebRequest* web = pWebRequest();
-      if (web && web->DownloadedBytes() > received) {
-        received = web->DownloadedBytes();
+      const std::uint64_t now = web ? web->DownloadedBytes() : 0;
+      if (package && now > received)
         elapsed = 0;
-      } else if (TimeOutTime != TIME_OUT_NONE) {
-        elapsed += cRealTime::DeltaTime();
+      else if (TimeOutTime != TIME_OUT_NONE)
+        elapsed += delta;
+      received = std::max(received, now);
+      if (package && web && !web->IsDone()) {
+        window += delta;
+        if (window >= SLOW_WINDOW) {
+          slow = static_cast<double>(received - windowStart) < MIN_PACKAGE_RATE * window;
+          window = 0;
+          windowStart = received;
+        }
       }
     }
+    if (self && slow) Debug::LogWarning("[NETWORK] too slow, ended (" + m_URL + ")");
     if (!self) break;
     if ((!online() && !m_CacheOrDownload) || m_ConnectType == eConnectType::Resume) {
       DisposeRequest();
@@ -256,7 +306,7 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
       NotifyMessage(eSendType::ConnectTimeOut);
       break;
     }
-    if (TimeOutTime != TIME_OUT_NONE && elapsed >= TimeOutTime && !RequestDone()) {
+    if ((slow || (TimeOutTime != TIME_OUT_NONE && elapsed >= TimeOutTime)) && !RequestDone()) {
       DisposeRequest();
       if (attempt < tries) {
         // The content-package manager's hook (set at its creation) retries its last failed transfer.

@@ -9,7 +9,9 @@
 //   ConnectSystemError, ConnectTimeOut.
 //
 // A silent retry sends ConnectBegin again. Time-outs are measured in unscaled seconds
-// (cRealTime::DeltaTime); a lost network, or the app paused and resumed during an attempt, retries
+// (cRealTime::DeltaTime): a call's counts its whole attempt, however its reply trickles; a content
+// package's counts the seconds without a byte, and a package that stays below a minimum rate for
+// long ends as if timed out too, so that no transfer lasts for ever. A lost network, or the app paused and resumed during an attempt, retries
 // after AutoRetryInterval seconds while tries are left. PauseNetwork holds back the next transfer
 // (never a running one). The screen is kept awake while the queue is busy. The queue never reads a
 // reply. Main thread only.
@@ -19,14 +21,16 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <optional>
+
 #include "app/frame/cSingleton.h"
+#include "engine/assets/Package.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
 class WebRequest;
-class Package;
 class AssetRequest;
-struct Hash128;
 }  // namespace engine
 
 class cConnectionItem;
@@ -78,6 +82,25 @@ class cConnectionItem : public cBehaviourEx {
  public:
   static constexpr float TIME_OUT_NONE = -1;
   enum class eConnectType { None = 0, Init = 1, Run = 2, Pause = 3, Resume = 4 };
+  // The bound of a package whose size is not known: above any package the app ships.
+  static constexpr std::uint64_t MAX_PACKAGE_BYTES = 256ull << 20;
+  // A package transfer that brings fewer than MIN_PACKAGE_RATE bytes a second, measured over
+  // SLOW_WINDOW seconds at a time, ends as a time-out.
+  static constexpr double MIN_PACKAGE_RATE = 1024;
+  static constexpr float SLOW_WINDOW = 60;
+
+  // What a content package's bytes must be, from its catalogue entry. The observer sets it at
+  // ConnectBegin, before it creates the request; it makes the transfer a package transfer (its
+  // time-out rule, a bound on its reply, redirects to any https address). A finished download whose
+  // bytes differ, or that does not open as a package, is a failed transfer and is never stored.
+  struct tagPackageCheck {
+    std::int64_t Size = -1;  // bytes; -1 = unknown (bounded by MAX_PACKAGE_BYTES)
+    std::uint32_t CRC = 0;   // CRC-32 of the file; 0 = not checked
+    engine::Hash128 MD5;     // the file's MD5 as the catalogue's hash words; zero = not checked
+  };
+  std::optional<tagPackageCheck> m_Package;  // cleared before each ConnectBegin
+  // The error text of bytes that are not the package `check` describes; empty when they are.
+  static std::string CheckPackage(const tagPackageCheck& check, const std::vector<std::uint8_t>& bytes);
 
   cConnectionItem();
   ~cConnectionItem() override;

@@ -158,6 +158,9 @@ class cContentPackageReferenceItem : public cBehaviourEx {
   void OnFinished(const std::vector<std::uint8_t>& bytes, const std::shared_ptr<engine::Package>& cached);
   // ConnectBegin: opens the local file, or starts the download.
   void Begin(class cConnectionItem& transfer);
+  // Names on the transfer what the downloaded bytes must be: the package's catalogue entry (for a
+  // download, the catalogue being installed first), else the request's own CRC.
+  void ExpectPackage(class cConnectionItem& transfer) const;
   std::string ServerUrl() const;
   std::string CachePath() const;
   std::string m_LocalPath;  // the cache-folder file when the search found one

@@ -7,6 +7,7 @@
 #include "app/frame/cThreadManager.h"
 #include "app/storage/cContentCatalogue.h"
 #include "app/storage/cContentPackageManager.h"
+#include "app/storage/cDatabaseManager.h"
 #include "app/storage/cIOManager.h"
 #include "base/Files.h"
 // The transfer queue (a later folder: this source file makes the upward call).
@@ -149,6 +150,7 @@ void cContentPackageReferenceItem::Begin(cConnectionItem& transfer) {
     m_URL = ServerUrl();
     m_SearchServer = true;
   }
+  ExpectPackage(transfer);
   if (m_CacheOrDownload) {
     transfer.CreateLoadFromCacheOrDownload(m_URL, m_Hash, m_CRC);
   } else {
@@ -157,9 +159,32 @@ void cContentPackageReferenceItem::Begin(cConnectionItem& transfer) {
   }
 }
 
+void cContentPackageReferenceItem::ExpectPackage(cConnectionItem& transfer) const {
+  const std::string name = cContentPackageManager::ConvertContentPackageName(m_FileName);
+  std::shared_ptr<cContentPackageDataInfo> entry;
+  if (IsDownload && cSystem::m_ManifestData && cSystem::m_ManifestData->Data)
+    for (const auto& candidate : *cSystem::m_ManifestData->Data)
+      if (candidate && candidate->FileName &&
+          cContentPackageManager::ConvertContentPackageName(Slashes(*candidate->FileName)) == name) {
+        entry = candidate;
+        break;
+      }
+  if (!entry && cSystem::DatabaseMgr) entry = cSystem::DatabaseMgr->GetContentPackageInfo(name);
+  cConnectionItem::tagPackageCheck check;
+  if (entry) {
+    check.Size = entry->FileSize;
+    check.CRC = entry->CRC;
+    check.MD5 = entry->Hash.ToHash();
+  } else {
+    check.CRC = m_CRC;
+  }
+  transfer.m_Package = check;
+}
+
 bool cContentPackageReferenceItem::WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& path) {
   try {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (auto made = base::CreateDirectories(folder); !made) throw cIOError(made.error());
     cIOManager::WriteBytes(path, bytes, false, false);
     return true;
   } catch (const std::exception& error) {

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include "base/Files.h"
 #include "base/Text.h"
 #include "engine/net/RequestState.h"
 
@@ -26,6 +28,35 @@ using base::Trim;
 
 CURLM* Multi(void* multi) { return static_cast<CURLM*>(multi); }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// "scheme://host:port" in lower case with the default port filled in; empty when `url` does not
+// parse. A relative `url` is resolved against `base` first.
+std::string OriginOf(const std::string& url, const std::string& base = {}) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return {};
+  std::string origin;
+  bool ok = base.empty() || curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK;
+  ok = ok && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  char *scheme = nullptr, *host = nullptr, *port = nullptr;
+  if (ok && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    origin = std::string(scheme) + "://" + host + ":" + port;
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
 }  // namespace
 
 // One running transfer; network thread only.
@@ -37,7 +68,10 @@ struct Transfer {
   FILE* file = nullptr;  // the temporary file of a download
   std::string tempPath;
   bool bodyToFile = false;  // the current reply is a 2xx of a download
+  std::uint64_t replyBytes = 0;  // body bytes of the current reply
   std::string writeError;
+  // Why the transfer was ended from a callback (a reply past its bound, a redirect elsewhere).
+  std::string refusal;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -63,6 +97,7 @@ struct Transfer {
     result.bytes.clear();
     result.headers.emplace_back("STATUS", std::string(statusLine));
     result.code = 0;
+    replyBytes = 0;
     // "HTTP/1.1 200 OK": the code is the second word.
     auto space = statusLine.find(' ');
     if (space != std::string_view::npos)
@@ -87,13 +122,45 @@ struct Transfer {
       headers.back().second += Trim(line);  // a folded continuation line
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
       headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+      if (!t.Allowed(headers.back().first, headers.back().second)) return 0;  // curl ends with a write error
     }
     return length;
+  }
+
+  // Whether the transfer may go on after this header of the current reply.
+  bool Allowed(std::string_view name, const std::string& value) {
+    const auto& s = *state;
+    const long code = s.netResult.code;
+    if (EqualsNoCase(name, "Content-Length") && s.maxReplyBytes > 0) {
+      char* end = nullptr;
+      const unsigned long long announced = std::strtoull(value.c_str(), &end, 10);
+      if (end != value.c_str() && announced > s.maxReplyBytes) {
+        refusal = "the reply announces " + std::to_string(announced) + " bytes, more than the " +
+                  std::to_string(s.maxReplyBytes) + " allowed";
+        return false;
+      }
+    }
+    if (EqualsNoCase(name, "Location") && code >= 300 && code < 400 && s.redirects == WebRequest::Redirects::SameOrigin) {
+      char* current = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current);
+      const std::string target = OriginOf(value, current ? current : s.url);
+      if (target.empty() || target != OriginOf(s.url)) {
+        refusal = "Redirect refused: a request follows redirects only within its own origin (to " + value + ")";
+        return false;
+      }
+    }
+    return true;
   }
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
     std::size_t length = size * count;
+    t.replyBytes += length;
+    const std::uint64_t bound = t.state->maxReplyBytes;
+    if (bound > 0 && t.replyBytes > bound) {
+      t.refusal = "the reply is longer than the " + std::to_string(bound) + " bytes allowed";
+      return 0;  // curl ends the transfer with a write error
+    }
     if (t.bodyToFile) {
       if (std::fwrite(data, 1, length, t.file) != length) {
         t.writeError = std::strerror(errno);
@@ -260,8 +327,7 @@ void NetCore::StartTransfer(std::shared_ptr<WebRequest::State> state) {
 
   if (!t.state->downloadPath.empty()) {
     std::filesystem::path target(t.state->downloadPath);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) (void)base::CreateDirectories(target.parent_path().string());  // mkstemps reports
     std::string pattern = t.state->downloadPath + ".XXXXXX.part";
     int fd = ::mkstemps(pattern.data(), 5);
     if (fd < 0) return fail("cannot create a file beside " + t.state->downloadPath + ": " + std::strerror(errno));
@@ -343,6 +409,7 @@ void NetCore::FinishTransfer(Transfer& t, int curlCode) {
     if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0)
       error = "Redirect refused: only https addresses are followed (" + error + ")";
     if (code == CURLE_WRITE_ERROR && !t.writeError.empty()) error = "cannot write " + t.tempPath + ": " + t.writeError;
+    if (code == CURLE_WRITE_ERROR && !t.refusal.empty()) error = t.refusal;
   } else {
     // curl already refuses a body shorter than its Content-Length; this also holds if it did not.
     curl_off_t announced = -1, received = 0;

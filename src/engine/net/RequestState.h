@@ -25,6 +25,7 @@ struct WebRequestResult {
 };
 
 struct WebRequest::State {
+  using Redirects = WebRequest::Redirects;
   // ---- Written by the main thread before the network thread sees the state; read-only after.
   std::string url;
   Method method = Method::Get;
@@ -32,6 +33,8 @@ struct WebRequest::State {
   std::vector<Header> headers;  // with the content type merged in
   std::string downloadPath;
   std::string extraCaFile;
+  std::uint64_t maxReplyBytes = 0;  // 0 = no bound
+  Redirects redirects = Redirects::SameOrigin;
 
   // ---- Either thread.
   std::atomic<std::uint64_t> uploaded{0}, uploadTotal{0}, downloaded{0}, downloadTotal{0};

@@ -87,6 +87,8 @@ void WebRequest::Send() {
   s.method = method;
   s.body = method == Method::Post ? body : std::vector<std::uint8_t>{};
   s.downloadPath = downloadPath;
+  s.maxReplyBytes = maxReplyBytes;
+  s.redirects = redirects;
   s.onDone = onDone;
   s.headers.clear();
   bool hasContentType = false;

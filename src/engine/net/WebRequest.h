@@ -16,8 +16,9 @@
 //
 // Security, always: the peer's certificate and host name are verified against the system's
 // authorities plus the host's extra one (DeviceDescription::extraCaFile); redirects are followed
-// only to https; a body shorter than its announced length, or cut off by an early close, is a
-// network error. Requests speak HTTP/1.1, so the status line reads "HTTP/1.1 <code> <reason>".
+// only to https, and by default only within the request's own origin; a body shorter than its
+// announced length, or cut off by an early close, is a network error, and so is one longer than
+// `maxReplyBytes`. Requests speak HTTP/1.1, so the status line reads "HTTP/1.1 <code> <reason>".
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,12 @@ class WebRequest {
  public:
   enum class Method { Get, Post };
   using Header = std::pair<std::string, std::string>;
+  // Where a redirect may lead. SameOrigin: only to the request's own scheme, host and port, so that
+  // its headers and body (a user's id, a token) reach no other server. AnyHttps: any https address,
+  // for downloads whose bytes are checked afterwards.
+  enum class Redirects { SameOrigin, AnyHttps };
+  // The default bound of a reply body: far above any call's answer, far below what would strain memory.
+  static constexpr std::uint64_t kDefaultMaxReplyBytes = 16ull << 20;
 
   static std::unique_ptr<WebRequest> Get(std::string url);
   // POST of `body` with the header "Content-Type: `contentType`".
@@ -52,6 +59,11 @@ class WebRequest {
   std::string contentType;         // POST only; empty sends none
   std::vector<Header> headers;     // sent in order; a "Content-Type" here overrides contentType
   double timeoutSeconds = 0;       // of unscaled engine time from Send() to done; 0 = none
+  // The most bytes a reply body may have (an HTTP error's body and a body written to downloadPath
+  // count too). A longer body, or a longer announced length, ends the transfer as a network error
+  // as soon as it shows, so an endless reply costs no more memory than this. 0 = no bound.
+  std::uint64_t maxReplyBytes = kDefaultMaxReplyBytes;
+  Redirects redirects = Redirects::SameOrigin;
   // When not empty, a successful (2xx) body goes to this file instead of Bytes(): written to a
   // temporary file beside it and renamed over it once complete, so the path never holds a partial
   // body. On any failure the temporary file is removed and the path is left as it was. Missing

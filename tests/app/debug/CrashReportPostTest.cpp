@@ -71,6 +71,7 @@ struct ChatStandIn {
       const Answer& a = answers[std::min(posts.size(), answers.size()) - 1];
       response.status = a.status;
       if (!a.resetHeader.empty()) response.set_header("X-RateLimit-Reset", a.resetHeader);
+      if (!redirectTo.empty()) response.set_redirect(redirectTo, 307);
       response.set_content("{}", "application/json");
     });
     port = server->bind_to_any_port("127.0.0.1");
@@ -114,6 +115,7 @@ struct ChatStandIn {
   std::thread thread;
   int port = 0;
   std::vector<Answer> answers;
+  std::string redirectTo;  // when set, every post is sent there with a 307
   std::mutex mutex;
   std::vector<httplib::Request> posts;
 };
@@ -221,4 +223,24 @@ TEST(CrashReportPost, FailedPostsAreRetriedBoundedlyWithoutHoldingUpTheOthers) {
       EXPECT_NE(FormDecode(chat.Post(1).body).find("report 1"), std::string::npos);
     }
   }
+}
+
+// A post carries the chat's token: a redirect to another server is refused, so the token reaches
+// no one else, and the post counts as failed.
+TEST(CrashReportPost, ARedirectElsewhereTakesTheTokenNowhere) {
+  ChatStandIn chat({{200, ""}});
+  test::TestTlsServer elsewhere(chat.authority.Issue({"localhost", "127.0.0.1"}));
+  elsewhere.Route("/v2/rooms/42/messages",
+                  [](const test::TestRequest&) { return test::TestReply{200, "application/json", "{}"}; });
+  ASSERT_TRUE(elsewhere.Start());
+  {
+    std::lock_guard lock(chat.mutex);
+    chat.redirectTo = elsewhere.Url("/v2/rooms/42/messages");
+  }
+  engine::CrashReports::Add("report");
+  chat.StartNextRun();
+  ASSERT_TRUE(chat.host.RunUntil([&] { return chat.PostCount() == 1 && cSystem::DebugMgr->m_MoveNext; }, 100000));
+  chat.host.Frame(30);
+  EXPECT_TRUE(elsewhere.Requests().empty());
+  EXPECT_EQ(cSystem::DebugMgr->m_ConnectInfo.size(), 1u);  // kept for a later try
 }

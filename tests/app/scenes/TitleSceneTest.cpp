@@ -369,6 +369,29 @@ TEST_F(Title, TheDownloadListHoldsMissingAndChangedFilesOnly) {
   EXPECT_TRUE(cSystem::m_dlFiles.empty());
 }
 
+// A catalogue that gives no sizes (-1) still has files to fetch: the question comes all the same,
+// and the unknown sizes count nothing rather than making the total negative.
+TEST_F(Title, ACatalogueOfUnknownSizesStillAsksBeforeDownloading) {
+  auto scene = Load();
+  ASSERT_TRUE(host.RunUntil([&] { return scene->IsLoginReady(); }, 100000));
+  Settle();
+  const std::vector<std::string> names = {"scene/a", "scene/b"};
+  auto catalogue = std::make_shared<cContentPackageManifestInfo>(
+      cContentPackageManifestInfo::DataList{Entry("scene/a", 1, -1), Entry("scene/b", 2, -1)}, 2, names,
+      cContentPackageManifestInfo::SceneList{});
+  scene->m_ResDownload = true;
+  scene->StartUpdateResouceCheck();
+  scene->m_ConnectInfo.Data = catalogue;
+  auto asked = [&] {
+    for (const auto& popup : Open(scene))
+      if (TextOf(popup->m_Message.m_Data).find("ダウンロードサイズ\n0.0KB") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(host.RunUntil(asked, 30));
+  EXPECT_EQ(cSystem::m_dlFiles, names);
+  EXPECT_FALSE(cSystem::m_ResouceDownload);  // nothing starts before the answer
+}
+
 TEST_F(Title, DataRepairEmptiesTheCacheWithoutFollowingLinksOutAndGoesOnToTheHome) {
   auto scene = Load();
   ASSERT_TRUE(host.RunUntil([&] { return scene->IsLoginReady(); }, 100000));

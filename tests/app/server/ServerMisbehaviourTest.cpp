@@ -70,7 +70,8 @@ enum class Act {
   Huge,
   StallOnce,
   NetworkLost,
-  Trickle
+  Trickle,
+  Endless
 };
 
 // The reply of a trickling server: four slices, each sent once the test opens its gate.
@@ -151,6 +152,14 @@ struct World {
         case Act::Huge:
           response.set_content("{\"a\":\"" + std::string(17u << 20, 'x') + "\"}", "application/json");
           break;
+        case Act::Endless:  // no length, and no end until 256 MiB (the test's own bound)
+          response.set_chunked_content_provider("application/json", [this](std::size_t, httplib::DataSink& sink) {
+            static const std::string chunk(64 * 1024, ' ');
+            if (endlessSent >= (256u << 20)) return false;
+            endlessSent += chunk.size();
+            return sink.write(chunk.data(), chunk.size());
+          });
+          break;
         case Act::Trickle: {
           const std::string body = ok + std::string(400, ' ');
           response.set_content_provider(body.size(), "application/json",
@@ -208,6 +217,7 @@ struct World {
   Gate gate;
   Gate slices[kSlices];
   std::atomic<int> hits{0};
+  std::atomic<std::uint64_t> endlessSent{0};
   std::mutex pathsMutex;  // guards bodies and paths
   std::vector<std::string> bodies;
   std::vector<std::string> paths;
@@ -228,7 +238,9 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
       {"resultCode 3", Act::ResultCode, int(C::ConnectFinished), "serror_3", 1, false},
       {"empty body", Act::Empty, int(C::ConnectFinished), "serror_99", 1, false},
       {"malformed current_time", Act::BadTime, int(C::ConnectFinished), "serror_99", 1, false},
-      {"huge reply", Act::Huge, int(C::ConnectFinished), "serror_99", 1, false},
+      // Past the bound of a call's reply: a failed transfer at once, however the bytes come.
+      {"huge reply", Act::Huge, int(C::ConnectError), nullptr, 1, true},
+      {"endless reply", Act::Endless, int(C::ConnectError), nullptr, 1, true},
       {"pause and resume", Act::StallOnce, int(C::ConnectFinished), "record", 2, false, true},
       {"network lost mid-transfer", Act::NetworkLost, int(C::ConnectTimeOut), nullptr, -1, true},
   };
@@ -280,6 +292,8 @@ TEST(ServerMisbehaviour, EachEndsInOneNotificationAndTheQueueGoesOn) {
     EXPECT_EQ(w.probe->commands[0], row.expected);
     if (row.hits >= 0) EXPECT_EQ(w.hits, row.hits);
     EXPECT_EQ(cSystem::ConnectMgr->PauseNetwork, row.paused);
+    // The endless reply stopped being read near the bound, not at the server's own limit.
+    if (row.act == Act::Endless) EXPECT_LT(w.endlessSent.load(), 64u << 20);
     EXPECT_EQ(cSystem::ConnectMgr->RequestCount(), 0);
     EXPECT_EQ(client.NotifyCount(), 0);
     if (row.result) {
@@ -324,12 +338,17 @@ TEST(ServerMisbehaviour, AValueAppendedToTheUrlStaysInItsOwnSegment) {
   EXPECT_EQ(w.probe->commands[0], int(qbzDefine::eSendType::ConnectFinished));
 }
 
-// A reply that keeps coming is not cut by the time-out, however long it takes as a whole: the
-// time-out counts the seconds since the last byte. Virtual time moves only between the slices here.
-TEST(ServerMisbehaviour, AReplyThatKeepsComingOutlastsTheTimeOut) {
+// A call's time-out counts its whole attempt: a reply that keeps coming, a slice at a time, is cut
+// off all the same once the time-out has passed, and the silent retry (which finds the whole reply
+// ready) answers. Virtual time moves only between the slices here.
+TEST(ServerMisbehaviour, ACallWhoseReplyTricklesEndsAtItsTimeOut) {
   World w(Act::Trickle);
   auto& client = *cSystem::ServerMgr;
   client.m_TimeoutTime = 1;
+  int retries = 0;
+  const int listener = engine::Log::AddListener([&](engine::LogLevel, std::string_view text) {
+    if (text.find("[NETWORK] 再通信") != std::string_view::npos) ++retries;
+  });
   client.Connect_GetInfo(w.probe, "uuid");
   w.host.Frame();
   client.SetDomain(S::eUrlType::Domain, w.Url());
@@ -349,24 +368,22 @@ TEST(ServerMisbehaviour, AReplyThatKeepsComingOutlastsTheTimeOut) {
   };
   ASSERT_TRUE(w.host.RunUntil([&] { return request() != nullptr; }, 1000));
   ASSERT_TRUE(await([&] { return w.hits == 1; }));
+  // Two slices, each followed by two thirds of the time-out: bytes keep coming, and the time is up.
   std::uint64_t before = 0;
-  for (int i = 0; i < kSlices; ++i) {
+  for (int i = 0; i < 2; ++i) {
     w.slices[i].Open();
     ASSERT_TRUE(await([&] { return received() > before; })) << "slice " << i << " never came";
     before = received();
-    if (i + 1 < kSlices) w.host.Frame(20);  // two thirds of the time-out; all the gaps together exceed it
+    w.host.Frame(20);
   }
-  // Two virtual seconds have passed in the gaps, twice the time-out: the first attempt still runs.
+  EXPECT_EQ(retries, 1);
   EXPECT_TRUE(w.probe->commands.empty());
-  EXPECT_TRUE(request());
-  // The transfer ends a moment after its last byte, when the network's thread and a frame have seen
-  // it; frames here go at a pace the network keeps up with (25 of them stay within the time-out).
-  for (int frame = 0; frame < 25 && w.probe->commands.empty(); ++frame) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    w.host.Frame();
-  }
+  for (int i = 2; i < kSlices; ++i) w.slices[i].Open();
+  // Frames of no game time: the retry's whole reply is there, and nothing else times out.
+  ASSERT_TRUE(w.host.RunUntilInRealTime([&] { return !w.probe->commands.empty(); }));
   EXPECT_EQ(w.probe->commands, std::vector<int>{int(qbzDefine::eSendType::ConnectFinished)});
-  EXPECT_EQ(w.hits, 1);
+  EXPECT_EQ(w.hits, 2);
+  engine::Log::RemoveListener(listener);
 }
 
 // A call cleared before its transfer's turn came (the OK of a server-error popup clears every call)

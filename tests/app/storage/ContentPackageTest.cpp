@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -17,7 +18,9 @@
 #include "app/storage/cDatabaseManager.h"
 #include "app/storage/cIOManager.h"
 #include "app/storage/cObjectPoolManager.h"
+#include "base/Hmac.h"
 #include "engine/assets/PackageCache.h"
+#include "engine/net/WebRequest.h"
 #include "engine/assets/PackageManifest.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
@@ -105,6 +108,26 @@ struct ContentPackages : ::testing::Test {
       while (!slowReleased) std::this_thread::yield();
       return test::TestReply{200, "application/octet-stream", TextPackage("late")};
     });
+    server.Route("/res/Android/check/pkg", [this](const test::TestRequest&) {
+      std::lock_guard lock(checkMutex);
+      return test::TestReply{200, "application/octet-stream", checkBytes};
+    });
+    // Endless, up to the test's own bound of 256 MiB.
+    server.RouteStream("/res/Android/endless", [this](std::string& piece) {
+      if (endlessSent >= (256u << 20)) return false;
+      piece.assign(64 * 1024, 'e');
+      endlessSent += piece.size();
+      return true;
+    });
+    // One byte each time the test allows one, 64 KiB at most.
+    server.RouteStream("/res/Android/trickle", [this](std::string& piece) {
+      std::unique_lock lock(trickleMutex);
+      trickleChanged.wait(lock, [&] { return trickleAllowed > trickleSent || slowReleased; });
+      if (slowReleased || trickleSent >= 65536) return false;
+      ++trickleSent;
+      piece = "t";
+      return true;
+    });
     EXPECT_TRUE(server.Start());
     host.Start();
     const std::string ca = host.dataDirectory() + "/ca.pem";
@@ -117,7 +140,12 @@ struct ContentPackages : ::testing::Test {
     host.Frame();
   }
   ~ContentPackages() override {
-    slowReleased = true;
+    {
+      std::lock_guard lock(trickleMutex);
+      slowReleased = true;
+    }
+    trickleChanged.notify_all();
+    cSystem::m_ManifestData = nullptr;
     Manager::s_CurrentScene = nullptr;
     const std::vector<std::string> names{"common/ui", "sound/bgm", std::string(APPLICATION::platform())};
     for (const auto& name : names)
@@ -144,6 +172,12 @@ struct ContentPackages : ::testing::Test {
   std::atomic<int> uiHits{0};
   std::atomic<bool> manifestMissing{false};
   std::atomic<bool> slowReleased{false};  // the slow route answers only once this is set
+  std::mutex checkMutex;
+  std::string checkBytes;  // what /check/pkg serves
+  std::atomic<std::uint64_t> endlessSent{0};
+  std::mutex trickleMutex;  // guards the two counts
+  std::condition_variable trickleChanged;
+  int trickleAllowed = 0, trickleSent = 0;
   Ref<cConnectionManager> queue;
   Ref<Manager> manager;
 };
@@ -273,6 +307,136 @@ TEST_F(ContentPackages, AFailureNobodyAskedForGoesToTheCurrentSceneAndAnUnsafeNa
     EXPECT_TRUE(requester->Has(eSendType::ConnectError)) << bad;
     EXPECT_FALSE(manager->IsContain(bad));
   }
+}
+
+// The catalogue entry of a package file with exactly these bytes.
+std::shared_ptr<cContentPackageDataInfo> EntryOf(const std::string& name, const std::string& bytes) {
+  const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  return std::make_shared<cContentPackageDataInfo>(engine::Hash128::Of(data), base::Crc32(data), name,
+                                                   static_cast<std::int64_t>(data.size()));
+}
+
+std::shared_ptr<cContentPackageManifestInfo> CatalogueOf(std::shared_ptr<cContentPackageDataInfo> entry) {
+  return std::make_shared<cContentPackageManifestInfo>(cContentPackageManifestInfo::DataList{std::move(entry)}, 2,
+                                                       std::vector<std::string>{},
+                                                       cContentPackageManifestInfo::SceneList{});
+}
+
+// Packages hold scripts that run: a download is kept only when its bytes are the ones its entry in
+// the catalogue being installed describes, and when they open as a package. Anything else is a
+// failed transfer, with its error and retry, and nothing reaches the cache folder.
+TEST_F(ContentPackages, ADownloadIsKeptOnlyWhenItIsThePackageItsEntryDescribes) {
+  const std::string good = TextPackage("music");
+  auto withHash = [](std::shared_ptr<cContentPackageDataInfo> entry, std::uint32_t word) {
+    entry->Hash.m_u32_0 ^= word;
+    return entry;
+  };
+  auto withSize = [](std::shared_ptr<cContentPackageDataInfo> entry, std::int64_t size) {
+    entry->FileSize = size;
+    return entry;
+  };
+  const std::string notZip = "PK\x03\x04 but nothing of a package";
+  const std::string half = good.substr(0, good.size() / 2);
+  struct Case {
+    const char* name;
+    std::string served;
+    std::shared_ptr<cContentPackageDataInfo> entry;
+    const char* errorPart;  // null: kept
+  } cases[] = {
+      {"its own bytes", good, EntryOf("check/pkg", good), nullptr},
+      {"a larger package's bytes", TextPackage("another one"), EntryOf("check/pkg", good), "announces"},
+      {"a smaller package's bytes", TextPackage("mu"), EntryOf("check/pkg", good), "size mismatch"},
+      {"the same size, other bytes", TextPackage("mus1c"), EntryOf("check/pkg", good), "CRC mismatch"},
+      {"a hash that is not theirs", good, withHash(EntryOf("check/pkg", good), 1), "hash mismatch"},
+      {"no size in the entry", good, withSize(EntryOf("check/pkg", good), -1), nullptr},
+      {"no package at all", notZip, EntryOf("check/pkg", notZip), "does not open"},
+      {"cut in half", half, EntryOf("check/pkg", half), "does not open"},
+  };
+  const std::string file = cIOManager::GetDirectory(cIOManager::eDirectory::Cache) + "check/pkg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard lock(checkMutex);
+      checkBytes = c.served;
+    }
+    fs::remove(file);
+    cSystem::m_ManifestData = CatalogueOf(c.entry);
+    if (c.errorPart) host.ExpectErrors(1);
+    auto downloader = Recorder();
+    manager->RequestDownload(downloader, "check/pkg", false, -1);
+    Until([&] { return !downloader->received.empty(); });
+    if (!c.errorPart) {
+      EXPECT_TRUE(downloader->Has(eSendType::ConnectFinished));
+      EXPECT_TRUE(fs::is_regular_file(file));
+      continue;
+    }
+    EXPECT_NE(downloader->ErrorText().find(c.errorPart), std::string::npos) << downloader->ErrorText();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(queue->PauseNetwork);  // the failure's popup and retry follow
+    queue->PauseNetwork = false;
+    manager->Release("check/pkg", true);
+  }
+
+  // A load through the device's package cache is checked the same way before it is stored.
+  cSystem::m_ManifestData = nullptr;
+  auto database = cDatabaseManager::Instance();
+  cSystem::DatabaseMgr = database;
+  auto changed = EntryOf("common/ui", TextPackage("hello"));
+  changed->CRC ^= 1;
+  database->SetContentPackageInfo(CatalogueOf(changed));
+  host.ExpectErrors(1);
+  auto loader = Recorder();
+  Request(loader);
+  Until([&] { return loader->Has(eSendType::ConnectError); });
+  EXPECT_NE(loader->ErrorText().find("CRC mismatch"), std::string::npos) << loader->ErrorText();
+  EXPECT_FALSE(engine::PackageCache().IsCached(server.Url("/res/Android/common/ui")));
+  cSystem::DatabaseMgr = nullptr;
+}
+
+// A package may not exceed the size its entry declares: an endless reply ends there, long before the
+// server would stop, as a failed transfer.
+TEST_F(ContentPackages, ADownloadPastItsDeclaredSizeFails) {
+  auto entry = EntryOf("endless", "x");
+  entry->FileSize = 100000;
+  cSystem::m_ManifestData = CatalogueOf(entry);
+  host.ExpectErrors(1);
+  auto downloader = Recorder();
+  manager->RequestDownload(downloader, "endless", false, -1);
+  Until([&] { return !downloader->received.empty(); });
+  EXPECT_NE(downloader->ErrorText().find("longer than the 100000 bytes"), std::string::npos) << downloader->ErrorText();
+  EXPECT_LT(endlessSent.load(), 64u << 20);
+}
+
+// A package that keeps coming, one byte at a time, is never idle long enough for its time-out, yet it
+// ends once it has stayed below the minimum rate for a whole window. Each frame here waits for one
+// more byte.
+TEST_F(ContentPackages, APackageThatTricklesBelowTheMinimumRateEnds) {
+  host.ExpectErrors(1);
+  auto downloader = Recorder();
+  manager->RequestDownload(downloader, "trickle", false, 5);
+  auto transfer = [&]() -> engine::WebRequest* {
+    for (engine::Transform* child : queue->transform().Children())
+      if (auto item = child->sceneObject().GetComponent<cConnectionItem>(); item && item->pWebRequest())
+        return item->pWebRequest();
+    return nullptr;
+  };
+  Until([&] { return transfer() != nullptr; });
+  const int window = static_cast<int>(cConnectionItem::SLOW_WINDOW / test::TestHost::kFrameSeconds);
+  int frames = 0;
+  for (; frames < window + 30 && downloader->received.empty(); ++frames) {
+    const std::uint64_t before = transfer() ? transfer()->DownloadedBytes() : 0;
+    {
+      std::lock_guard lock(trickleMutex);
+      ++trickleAllowed;
+    }
+    trickleChanged.notify_all();
+    ASSERT_TRUE(host.RunUntilInRealTime([&] { return !transfer() || transfer()->DownloadedBytes() > before; }))
+        << "byte " << frames;
+    host.Frame();
+  }
+  EXPECT_TRUE(downloader->Has(eSendType::ConnectError));
+  EXPECT_NE(downloader->ErrorText().find("タイムアウト ("), std::string::npos) << downloader->ErrorText();
+  EXPECT_GT(frames, window - 30);  // not before the window was (all but) over
 }
 
 TEST_F(ContentPackages, DownloadsWriteTheCacheFileAndAForceReleaseEndsWaitingDeliveriesQuietly) {

@@ -21,6 +21,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "base/Hmac.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 
@@ -84,8 +85,10 @@ struct Binders : ::testing::Test {
     cSystem::ContentPackageMgr = manager = Manager::Instance();
     cSystem::DatabaseMgr = cDatabaseManager::Instance();
     cSystem::ObjPoolMgr = cObjectPoolManager::Instance();
-    cContentPackageManifestInfo::DataList data{
-        std::make_shared<cContentPackageDataInfo>(engine::Hash128{{5, 6, 7, 8}}, 0, kPackage, 1)};
+    // The entry of the package served: its download is checked against it.
+    const std::vector<std::uint8_t> bytes(art.begin(), art.end());
+    cContentPackageManifestInfo::DataList data{std::make_shared<cContentPackageDataInfo>(
+        engine::Hash128::Of(bytes), base::Crc32(bytes), kPackage, static_cast<std::int64_t>(bytes.size()))};
     cSystem::DatabaseMgr->SetContentPackageInfo(std::make_shared<cContentPackageManifestInfo>(
         data, 1, std::vector<std::string>{}, cContentPackageManifestInfo::SceneList{}));
     host.Frame();

@@ -262,6 +262,115 @@ TEST_F(Net, RedirectsStayOnHttps) {
   EXPECT_EQ(plainHits, 0);
 }
 
+// A call's headers and body reach only the origin it was sent to: a redirect to another port, or to
+// the same server under another name, is refused before anything goes there. Downloads whose bytes
+// are checked afterwards may follow any https redirect.
+TEST_F(Net, RedirectsStayWithinTheOriginUnlessAllowed) {
+  TlsServer other(host.dataDirectory(), authority.Issue({"localhost", "127.0.0.1"}));
+  std::atomic<int> otherHits = 0;
+  auto landing = [&](const httplib::Request&, httplib::Response& response) {
+    ++otherHits;
+    response.set_content("elsewhere", "text/plain");
+  };
+  other.server.Get("/landing", landing);
+  other.server.Post("/landing", landing);
+  const std::string away = other.Url("/landing");
+  auto toOther = [away](const httplib::Request&, httplib::Response& response) { response.set_redirect(away, 307); };
+  server.server.Get("/away", toOther);
+  server.server.Post("/away", toOther);
+  const std::string byAddress = "https://127.0.0.1:" + std::to_string(server.port) + "/echo";
+  server.server.Get("/by-address",
+                    [byAddress](const httplib::Request&, httplib::Response& response) { response.set_redirect(byAddress); });
+
+  const std::string uuid = R"({"uuid":"0f8e2d5c-1111-2222-3333-444455556666"})";
+  auto post = WebRequest::Post(server.Url("/away"), {uuid.begin(), uuid.end()}, "application/json");
+  post->headers.push_back({"X-Token", "secret"});
+  post->Send();
+  Finish(*post);
+  auto renamed = Fetch(server.Url("/by-address"));
+  for (WebRequest* refused : {post.get(), renamed.get()}) {
+    EXPECT_TRUE(refused->IsNetworkError());
+    EXPECT_NE(refused->Error().find("Redirect refused"), std::string::npos) << refused->Error();
+  }
+  EXPECT_EQ(otherHits, 0);
+
+  auto download = WebRequest::Get(server.Url("/away"));
+  download->redirects = WebRequest::Redirects::AnyHttps;
+  download->Send();
+  Finish(*download);
+  EXPECT_FALSE(download->IsNetworkError()) << download->Error();
+  EXPECT_EQ(download->Text(), "elsewhere");
+  EXPECT_EQ(download->FinalUrl(), away);
+  EXPECT_EQ(otherHits, 1);
+}
+
+// A body past the request's bound fails the transfer however it comes, to memory or to a file: an
+// endless reply without a length ends once the bound is passed (the server saw its bytes stop being
+// read long before its own limit), and an announced length beyond the bound ends it at the headers.
+TEST_F(Net, AReplyPastItsBoundIsANetworkError) {
+  constexpr std::uint64_t kServerGivesUp = 32ull << 20;  // the test server's own bound
+  std::atomic<std::uint64_t> endlessSent = 0;
+  server.server.Get("/endless", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/octet-stream", [&](std::size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, 'e');
+      if (endlessSent >= kServerGivesUp) {
+        sink.done();
+        return true;
+      }
+      endlessSent += chunk.size();
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server.server.Get("/announced", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(1ull << 30, "application/octet-stream",
+                                  [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                    static const std::string chunk(64 * 1024, 'a');
+                                    sink.write(chunk.data(), chunk.size());
+                                    return false;
+                                  });
+  });
+  fs::path folder = fs::path(host.dataDirectory()) / "cache";
+  struct Case {
+    std::string path;
+    std::uint64_t bound;
+    bool toFile;
+    const char* errorPart;  // null: succeeds
+  };
+  const Case cases[] = {
+      {"/endless", 1u << 20, false, "longer than the 1048576 bytes"},
+      {"/endless", 1u << 20, true, "longer than the 1048576 bytes"},
+      {"/endless", 0, false, nullptr},  // no bound: the server's own limit ends it
+      {"/announced", 1u << 20, false, "announces 1073741824 bytes"},
+      {"/file", 12, true, nullptr},  // "new contents": exactly the bound
+      {"/file", 11, true, "announces 12 bytes"},
+      {"/missing", 5, false, "announces 12 bytes"},  // an error's body counts too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.bound) + (c.toFile ? " to a file" : ""));
+    endlessSent = 0;
+    const fs::path path = folder / "bounded.bin";
+    fs::remove(path);
+    auto request = WebRequest::Get(server.Url(c.path));
+    request->maxReplyBytes = c.bound;
+    if (c.toFile) request->downloadPath = path.string();
+    request->Send();
+    Finish(*request);
+    if (!c.errorPart) {
+      EXPECT_FALSE(request->IsNetworkError()) << request->Error();
+      if (c.path == "/endless") {
+        EXPECT_EQ(request->Bytes().size(), kServerGivesUp);
+      }
+      continue;
+    }
+    EXPECT_TRUE(request->IsNetworkError());
+    EXPECT_NE(request->Error().find(c.errorPart), std::string::npos) << request->Error();
+    EXPECT_LE(request->Bytes().size(), c.bound);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(Partials(folder).empty());
+    if (c.path == "/endless") EXPECT_LT(endlessSent.load(), kServerGivesUp);
+  }
+}
+
 TEST_F(Net, HttpErrorsKeepTheirBody) {
   struct Case {
     std::string path, status, body;
