@@ -247,7 +247,7 @@ struct QtWebView::Impl final : public QObject {
       if (!loadAsked) return;
       SetStarting(false);
       const std::string error =
-          "navigation refused: " + url.toString().toStdString() + " is not on an https origin that this view opened";
+          "navigation refused: " + url.toString().toStdString() + " is not at an origin this view opened";
       // After the browser's call returns, as a failed load would be reported.
       QTimer::singleShot(0, this, [this, error] {
         if (callbacks.loadError) callbacks.loadError(error);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -59,7 +58,7 @@ TEST_F(Files, WriteReadListRemove) {
 TEST_F(Files, FilesAndFoldersAreTheOwnersAlone) {
   const mode_t saved = ::umask(0);
   auto mode = [](const std::string& path) {
-    struct stat info {};
+    struct stat info{};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 0777;
   };

@@ -256,8 +256,10 @@ TEST_F(TitleJourney, WithoutAServerEveryFailureEndsInAPopupThatLeadsOn) {
 
 TEST_F(TitleJourney, ANewsPageRefusedForItsCertificateLeavesTheStartWorking) {
   // The news page has moved to a host whose certificate the app does not trust: a second stand-in,
-  // whose authority is its own. The browser refuses it; the app's own calls go on to the home. (A
-  // development build: its log tells why the page failed, and its logo asks for the environment.)
+  // whose authority is its own, that the page's address redirects to. The web view refuses to follow
+  // the redirect away from the origin it opened, before any certificate is looked at; the app's own
+  // calls go on to the home. (A development build: its log tells why the page failed, and its logo
+  // asks for the environment.)
   StandIn elsewhere{dir.path() + "/elsewhere"};
   elsewhere.contentDir.clear();
   ASSERT_TRUE(elsewhere.Start());
@@ -273,7 +275,7 @@ TEST_F(TitleJourney, ANewsPageRefusedForItsCertificateLeavesTheStartWorking) {
       kAcceptDownload + "scene Home\n";
   const DriveRun run = Drive(lines, app, &server, {"--development"});
   EXPECT_EQ(run.exitCode, 0) << run.Text();
-  EXPECT_TRUE(run.errors.contains("certificate failure loading " + elsewhere.url)) << run.Text();
+  EXPECT_TRUE(run.errors.contains("navigation refused: " + elsewhere.url + "/webview/")) << run.Text();
   EXPECT_EQ(Registered(), 1);
 }
 

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/WebViewMessages.h"
 #include "host/HostPlatform.h"
 #include "host/Modules.h"
 #include "host/QtTestApp.h"
 #include "host/QtWebView.h"
-#include "engine/platform/WebViewMessages.h"
 #include "support/TestTls.h"
 
 #if defined(__has_feature)
@@ -263,10 +263,11 @@ TEST_F(WebViewTest, ARedirectToHttpIsRefusedAndTouchesAreReported) {
   const std::string toPlain = "http://127.0.0.1:" + std::to_string(plain.port) + "/code";
   server.Redirect("/redirect", 302, toPlain);
   server.Route("/touch", [](const test::TestRequest&) {
-    return Page("<button id=b style='width:100%;height:400px'>tap</button><script>"
-                "AppBridge.call('\\u0001touched');"
-                "document.getElementById('b').dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
-                "AppBridge.call('ready');</script>");
+    return Page(
+        "<button id=b style='width:100%;height:400px'>tap</button><script>"
+        "AppBridge.call('\\u0001touched');"
+        "document.getElementById('b').dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
+        "AppBridge.call('ready');</script>");
   });
   ASSERT_TRUE(server.Start());
   auto view = Services(&authority).CreateWebView();

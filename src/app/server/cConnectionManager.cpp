@@ -125,7 +125,8 @@ void cConnectionItem::BeginRequest(std::unique_ptr<cRequest> request) {
   if (request->web && m_Package) {
     // A package may not exceed its declared size; its bytes are checked, so it may come from any
     // https host. Calls keep the request's own bound and origin.
-    request->web->maxReplyBytes = m_Package->Size >= 0 ? static_cast<std::uint64_t>(m_Package->Size) : MAX_PACKAGE_BYTES;
+    request->web->maxReplyBytes =
+        m_Package->Size >= 0 ? static_cast<std::uint64_t>(m_Package->Size) : MAX_PACKAGE_BYTES;
     request->web->redirects = engine::WebRequest::Redirects::AnyHttps;
   }
   if (request->web) request->web->Send();
@@ -274,8 +275,7 @@ engine::Routine cConnectionItem::Action_Connect(std::function<void()> call) {
     float window = 0;
     std::uint64_t windowStart = 0;
     while (self && !RequestDone() && (online() || m_CacheOrDownload) &&
-           (TimeOutTime == TIME_OUT_NONE || elapsed < TimeOutTime) && !slow &&
-           m_ConnectType != eConnectType::Resume) {
+           (TimeOutTime == TIME_OUT_NONE || elapsed < TimeOutTime) && !slow && m_ConnectType != eConnectType::Resume) {
       co_await engine::NextFrame{};
       // The routine runs on the queue's object, so this item may have been destroyed meanwhile.
       if (!self) break;

@@ -11,18 +11,17 @@
 // A silent retry sends ConnectBegin again. Time-outs are measured in unscaled seconds
 // (cRealTime::DeltaTime): a call's counts its whole attempt, however its reply trickles; a content
 // package's counts the seconds without a byte, and a package that stays below a minimum rate for
-// long ends as if timed out too, so that no transfer lasts for ever. A lost network, or the app paused and resumed during an attempt, retries
-// after AutoRetryInterval seconds while tries are left. PauseNetwork holds back the next transfer
-// (never a running one). The screen is kept awake while the queue is busy. The queue never reads a
-// reply. Main thread only.
+// long ends as if timed out too, so that no transfer lasts for ever. A lost network, or the app
+// paused and resumed during an attempt, retries after AutoRetryInterval seconds while tries are
+// left. PauseNetwork holds back the next transfer (never a running one). The screen is kept awake
+// while the queue is busy. The queue never reads a reply. Main thread only.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <cstdint>
-#include <optional>
 
 #include "app/frame/cSingleton.h"
 #include "engine/assets/Package.h"

@@ -67,7 +67,7 @@ struct Transfer {
   curl_slist* headerList = nullptr;
   FILE* file = nullptr;  // the temporary file of a download
   std::string tempPath;
-  bool bodyToFile = false;  // the current reply is a 2xx of a download
+  bool bodyToFile = false;       // the current reply is a 2xx of a download
   std::uint64_t replyBytes = 0;  // body bytes of the current reply
   std::string writeError;
   // Why the transfer was ended from a callback (a reply past its bound, a redirect elsewhere).
@@ -140,7 +140,8 @@ struct Transfer {
         return false;
       }
     }
-    if (EqualsNoCase(name, "Location") && code >= 300 && code < 400 && s.redirects == WebRequest::Redirects::SameOrigin) {
+    if (EqualsNoCase(name, "Location") && code >= 300 && code < 400 &&
+        s.redirects == WebRequest::Redirects::SameOrigin) {
       char* current = nullptr;
       curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current);
       const std::string target = OriginOf(value, current ? current : s.url);

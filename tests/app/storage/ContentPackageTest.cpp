@@ -20,10 +20,10 @@
 #include "app/storage/cObjectPoolManager.h"
 #include "base/Hmac.h"
 #include "engine/assets/PackageCache.h"
-#include "engine/net/WebRequest.h"
 #include "engine/assets/PackageManifest.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
+#include "engine/net/WebRequest.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 

@@ -14,6 +14,7 @@
 #include "app/storage/cObjectPoolManager.h"
 #include "app/ui/cAutoBind.h"
 #include "app/ui/cPoolAutoBind.h"
+#include "base/Hmac.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Package.h"
 #include "engine/core/Transform.h"
@@ -21,7 +22,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
-#include "base/Hmac.h"
 #include "support/TestHost.h"
 #include "support/TestTls.h"
 

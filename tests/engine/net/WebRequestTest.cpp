@@ -279,8 +279,9 @@ TEST_F(Net, RedirectsStayWithinTheOriginUnlessAllowed) {
   server.server.Get("/away", toOther);
   server.server.Post("/away", toOther);
   const std::string byAddress = "https://127.0.0.1:" + std::to_string(server.port) + "/echo";
-  server.server.Get("/by-address",
-                    [byAddress](const httplib::Request&, httplib::Response& response) { response.set_redirect(byAddress); });
+  server.server.Get("/by-address", [byAddress](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(byAddress);
+  });
 
   const std::string uuid = R"({"uuid":"0f8e2d5c-1111-2222-3333-444455556666"})";
   auto post = WebRequest::Post(server.Url("/away"), {uuid.begin(), uuid.end()}, "application/json");
