@@ -186,18 +186,26 @@ Status RemoveTree(const std::string& path) {
   return {};
 }
 
-Status CreateDirectories(const std::string& path) {
-  if (InjectedFault()) return SystemError("cannot create folder", path);
+namespace {
+
+// Parents first, each made private; folders that exist already keep their mode.
+Status MakeFolders(const std::string& path) {
   std::error_code ec;
-  if (path.empty()) return Status::Fail("cannot create a folder with an empty path");
   if (fs::is_directory(path, ec)) return {};
-  // Parents first, each made private; folders that exist already keep their mode.
   const fs::path target(path);
-  if (target.has_parent_path() && target.parent_path() != target && !target.parent_path().empty())
-    if (auto parent = CreateDirectories(target.parent_path().string()); !parent.ok()) return parent;
+  if (target.has_parent_path() && target.parent_path() != target)
+    if (auto parent = MakeFolders(target.parent_path().string()); !parent.ok()) return parent;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return SystemError("cannot create folder", path);
   if (!fs::is_directory(path, ec)) return Status::Fail("cannot create folder " + path + ": not a folder");
   return {};
+}
+
+}  // namespace
+
+Status CreateDirectories(const std::string& path) {
+  if (InjectedFault()) return SystemError("cannot create folder", path);
+  if (path.empty()) return Status::Fail("cannot create a folder with an empty path");
+  return MakeFolders(path);
 }
 
 Result<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) {
