@@ -175,8 +175,7 @@ void GameWidget::Tick() {
     ++framesRun_;
     // While a web page starts, the frames run as ever but are drawn at most kPageStartingDrawHz
     // times a second, so that the software renderer leaves the browser the processor.
-    if (!PageStarting() || !sincePaintAsked_.isValid() ||
-        sincePaintAsked_.elapsed() >= 1000 / kPageStartingDrawHz) {
+    if (!PageStarting() || !sincePaintAsked_.isValid() || sincePaintAsked_.elapsed() >= 1000 / kPageStartingDrawHz) {
       sincePaintAsked_.start();
       update();
     }

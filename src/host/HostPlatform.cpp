@@ -22,8 +22,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "host/QtGlyphRasterizer.h"
 #include "host/Modules.h"
+#include "host/QtGlyphRasterizer.h"
 
 namespace host {
 namespace {

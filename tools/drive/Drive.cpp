@@ -32,8 +32,8 @@
 #include "engine/ui/Graphic.h"
 #include "host/GameWidget.h"
 #include "host/Host.h"
-#include "host/Options.h"
 #include "host/Modules.h"
+#include "host/Options.h"
 
 namespace {
 
