@@ -476,6 +476,11 @@ class cSceneHome : public cScene {
   void OnGetInfo(const cServerConnectManager::cReceiveGetInfo& reply);
   void OnConsecutiveLogin(const cServerConnectManager::cReceiveConsecutiveLogin& reply);
   engine::Ref<engine::SceneObject> Child(std::string_view path) const;
+  // When a popup was last up (engine::Time::TimeSinceStart, seconds). A touch on her within
+  // kTouchAfterPopup of it was meant for the popup's buttons (a second tap on its close button as it
+  // scales out lands on her once it has gone) and starts no talk.
+  double m_PopupUpAt = -1e9;
+  static constexpr double kTouchAfterPopup = 0.5;
   bool m_ButtonEnablePending = false;  // a refused SetButtonEnable(true) waits for the idle home
 
   engine::Routine CameraMove(int index);

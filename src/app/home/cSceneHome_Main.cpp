@@ -9,6 +9,7 @@
 #include "app/home/HomeShared.h"
 #include "app/home/cSceneHome.h"
 #include "app/scenes/cFade.h"
+#include "app/scenes/cPopup.h"
 #include "app/scenes/cSceneController.h"
 #include "app/server/cConnectionManager.h"
 #include "app/storage/cContentCatalogue.h"
@@ -24,6 +25,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -243,6 +245,10 @@ void cSceneHome::PageCloseHandOff() {
 
 void cSceneHome::OnFrame() {
   UpdateTapEffect();
+  if (auto popups = Child("PopupCanvas"))
+    for (const auto* child : popups->transform().Children())
+      if (child->sceneObject().ActiveInHierarchy() && child->sceneObject().GetComponent<cPopup>())
+        m_PopupUpAt = engine::Time::TimeSinceStart();
   if (cSystem::m_WebViewCloseNext == 2 && !cSystem::m_ConnectWait) PageCloseHandOff();
 
   if (m_LoginBonusCheck && IsHomeIdle() && !m_IsTutorial) {

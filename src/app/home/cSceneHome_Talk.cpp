@@ -15,6 +15,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/fsm/StateMachine.h"
 #include "engine/ui/InputField.h"
 
@@ -230,6 +231,7 @@ void cSceneHome::GetHomeMessage() {
 
 void cSceneHome::GetTouchMessage() {
   if (!cSystem::PrefMgr) return;
+  if (engine::Time::TimeSinceStart() - m_PopupUpAt < kTouchAfterPopup) return;
   for (int attempt = 0; attempt < kTouchRetryLimit; ++attempt) {
     if (cSystem::m_PinchCount > 0) return;
     if (!IsHomeIdle()) return;  // gauge, heart text, heart effect, machine in "TouchStart"

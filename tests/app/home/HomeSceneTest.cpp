@@ -274,6 +274,28 @@ TEST_F(HomeScene, WhileSheTalksTouchesAndTheButtonsWaitForTheEnd) {
   EXPECT_NE(rotation(), savedRotation);
 }
 
+// A second tap on a popup's close button, given while it scales out, lands on her once it has
+// gone: that tap was meant for the popup and begins no talk. A touch a moment later does.
+TEST_F(HomeScene, ATapMeantForAClosingPopupBeginsNoTalk) {
+  Start();
+  ReachIdleAfterLoginCheck();
+  home->OnInitPopup(0);
+  ASSERT_TRUE(host.RunUntil([&] { return home->CurrentPopupCount() == 1; }));
+  auto popup = home->PopupContainer().begin()->second;
+  ASSERT_TRUE(host.RunUntil([&] { return popup->IsOpen() && popup->m_CanvasGroup->Alpha() >= 1; }, 60));
+  popup->OnClick_RightButton();
+  ASSERT_TRUE(host.RunUntil([&] { return !popup; }, 60));
+  EXPECT_TRUE(cSystem::m_CameraControllerFlag);
+  ASSERT_EQ(State(), "TouchStart");
+  home->GetTouchMessage();
+  EXPECT_EQ(State(), "TouchStart") << "the tap on the gone popup began a talk";
+  EXPECT_FALSE(home->m_goMessage->ActiveSelf());
+
+  host.Frame(30);  // 1 s
+  home->GetTouchMessage();
+  EXPECT_EQ(State(), "Talk") << "a touch after the popup has gone begins a talk";
+}
+
 // The box-selection bonus, driven by the home's machine after the start: the bonus is asked for and
 // received, the boxes appear with the count-down, and a tapped box (or, once the count-down has
 // gone, the first box) opens; then the popup fades and the home goes on to its daily login check.
