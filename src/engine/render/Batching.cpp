@@ -92,23 +92,10 @@ void Renderer::Impl::DrawBatch(const Batch& batch, const Matrix4x4& viewProjecti
   const float white[4] = {color.r, color.g, color.b, color.a};
   if (program->color >= 0) gl.Uniform4fv(program->color, 1, white);
   SetMainTextureTransform(*program, s.material);
-  int unit = 1;
   if (s.material) {
-    for (const auto& [name, c] : s.material->colors) {
-      if (name == "_Color") continue;
-      const float v[4] = {c.r, c.g, c.b, c.a};
-      if (GLint l = Location(*program, name); l >= 0) gl.Uniform4fv(l, 1, v);
-    }
-    for (const auto& [name, f] : s.material->floats)
-      if (GLint l = Location(*program, name); l >= 0) gl.Uniform1f(l, f);
-    for (const auto& [name, t] : s.material->textures) {
-      if (name == "_MainTex") continue;
-      GLint l = Location(*program, name);
-      if (l < 0 || unit >= 8) continue;
-      gl.ActiveTexture(GL_TEXTURE0 + unit);
-      BindTexture(t.get());
-      gl.Uniform1i(l, unit++);
-    }
+    for (const auto& [name, c] : s.material->colors)
+      if (name != "_Color") SetColorUniform(*program, name, c);
+    SetMaterialFloatsAndTextures(*program, *s.material);
   }
   gl.ActiveTexture(GL_TEXTURE0);
   const bool opaquePicture = BindTexture(s.texture).opaque;

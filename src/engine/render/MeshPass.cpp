@@ -86,20 +86,10 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshItem> items, const Matrix4x4
         if (!material || !material->floats.contains(name))
           if (GLint l = Location(*program, name); l >= 0) gl.Uniform1f(l, f);
     }
-    int unit = 1;
     if (material) {
       for (const auto& [name, c] : material->colors)
         if (name != "_Color") SetColorUniform(*program, name, c);
-      for (const auto& [name, f] : material->floats)
-        if (GLint l = Location(*program, name); l >= 0) gl.Uniform1f(l, f);
-      for (const auto& [name, t] : material->textures) {
-        if (name == "_MainTex") continue;
-        GLint l = Location(*program, name);
-        if (l < 0 || unit >= 8) continue;
-        gl.ActiveTexture(GL_TEXTURE0 + unit);
-        BindTexture(t.get());
-        gl.Uniform1i(l, unit++);
-      }
+      SetMaterialFloatsAndTextures(*program, *material);
     }
     gl.ActiveTexture(GL_TEXTURE0);
     BindTexture(material ? material->GetTexture("_MainTex").get() : nullptr);

@@ -223,6 +223,9 @@ struct Renderer::Impl {
   Program* MeshProgramFor(const std::string& name);
   GLint Location(Program& program, const std::string& name);
   void SetColorUniform(Program& program, const std::string& name, Color c);
+  // The material's floats, and its textures but _MainTex on units 1 to 7 (unit 0 is _MainTex's).
+  // Leaves another unit than 0 active when it bound a texture.
+  void SetMaterialFloatsAndTextures(Program& program, const Material& material);
   // The main texture's scale (x, y) and offset (z, w) from the material's "_MainTex_ST"; identity
   // without a material or without the property.
   void SetMainTextureTransform(Program& program, const Material* material);

@@ -136,6 +136,20 @@ void Renderer::Impl::SetColorUniform(Program& program, const std::string& name, 
   }
 }
 
+void Renderer::Impl::SetMaterialFloatsAndTextures(Program& program, const Material& material) {
+  for (const auto& [name, f] : material.floats)
+    if (GLint l = Location(program, name); l >= 0) gl.Uniform1f(l, f);
+  int unit = 1;
+  for (const auto& [name, t] : material.textures) {
+    if (name == "_MainTex") continue;
+    GLint l = Location(program, name);
+    if (l < 0 || unit >= 8) continue;
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    BindTexture(t.get());
+    gl.Uniform1i(l, unit++);
+  }
+}
+
 // The main texture's scale (x, y) and offset (z, w) from the material's "_MainTex_ST"; identity
 // without a material or without the property.
 void Renderer::Impl::SetMainTextureTransform(Program& program, const Material* material) {

@@ -27,8 +27,10 @@ void main() {
 }
 )";
 
-// Texture times vertex colour times _Color; in coverage mode the texture gives only alpha.
-const char* const kInterfaceFragment = R"(
+// Texture times vertex colour times _Color into `c`; in coverage mode the texture gives only alpha.
+// A macro, so that the fragments below that finish it stay single string literals.
+#define ZEFRA_INTERFACE_COLOUR \
+  R"(
 in vec4 v_Color;
 in vec2 v_TexCoord;
 uniform sampler2D _MainTex;
@@ -40,27 +42,21 @@ void main() {
   vec4 t = texture(_MainTex, v_TexCoord);
   vec4 c = mix(t * v_Color, vec4(v_Color.rgb, v_Color.a * t.a), u_Coverage) * _Color;
   if (c.a < u_AlphaClip) discard;
+)"
+
+const char* const kInterfaceFragment = ZEFRA_INTERFACE_COLOUR R"(
   fragColor = c;
 }
 )";
 
 // As the interface fragment, then turned to its luminance (Rec. 601 weights); alpha is kept, so a
 // see-through picture stays see-through where it was.
-const char* const kGrayscaleFragment = R"(
-in vec4 v_Color;
-in vec2 v_TexCoord;
-uniform sampler2D _MainTex;
-uniform vec4 _Color;
-uniform float u_Coverage;
-uniform float u_AlphaClip;
-out vec4 fragColor;
-void main() {
-  vec4 t = texture(_MainTex, v_TexCoord);
-  vec4 c = mix(t * v_Color, vec4(v_Color.rgb, v_Color.a * t.a), u_Coverage) * _Color;
-  if (c.a < u_AlphaClip) discard;
+const char* const kGrayscaleFragment = ZEFRA_INTERFACE_COLOUR R"(
   fragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), c.a);
 }
 )";
+
+#undef ZEFRA_INTERFACE_COLOUR
 
 const char* const kTextFragment = R"(
 in vec4 v_Color;
