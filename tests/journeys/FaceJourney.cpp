@@ -105,7 +105,9 @@ TEST(FaceJourney, SheBlinksChangesHerFaceAndMovesHerLipsOnlyWhileSheSpeaks) {
   script.Read("speaking2", 12);
   script.Line("see 教えてください。");
   script.Line("sleep 1");
-  script.Read("rest2", 150);
+  // A blink is drawn every 3 s and comes with a chance of 0.7: 30 s of readings miss every blink
+  // once in some 170,000 runs, where 15 s missed them once in 400.
+  script.Read("rest2", 300);
   const DriveRun run = Drive(script.lines, dir.path() + "/app", &server);
   ASSERT_EQ(run.exitCode, 0) << run.Text();
   auto readings = script.Readings(run.lines);
