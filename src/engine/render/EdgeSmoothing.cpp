@@ -40,6 +40,8 @@ void Renderer::Impl::SmoothMeshEdges() {
     gl.Uniform4i(window, wx, wy, tw, th);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls;
+  // Smoothed while the interface is sent.
+  FlushToRasteriser();
   gl.Disable(GL_SCISSOR_TEST);
   gl.BindVertexArray(0);
   gl.DepthMask(GL_TRUE);

@@ -90,7 +90,8 @@ namespace engine::gl {
   X(void, Uniform2f, (GLint location, GLfloat x, GLfloat y))                                                       \
   X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                                   \
   X(void, FramebufferTexture2D, (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level)) \
-  X(void, Finish, ())
+  X(void, Finish, ())                                                                                              \
+  X(void, Flush, ())
 
 struct Api {
 #define ZEFRA_GL_MEMBER(ret, name, params) ret(APIENTRYP name) params = nullptr;

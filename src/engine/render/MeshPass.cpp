@@ -98,6 +98,8 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshItem> items, const Matrix4x4
     gl.DrawElements(range.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(range.count),
                     GL_UNSIGNED_INT, reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
     ++drawCalls;
+    if (range.topology == MeshTopology::Triangles) trianglesSinceFlush += range.count / 3;
+    if (flushAfterTriangles > 0 && trianglesSinceFlush >= flushAfterTriangles) FlushToRasteriser();
     float grow = 0;
     if (item.outline) {
       const auto width = material ? material->floats.find("_OutlineWidth") : decltype(material->floats.end()){};
@@ -111,6 +113,8 @@ void Renderer::Impl::DrawMeshes(std::span<const MeshItem> items, const Matrix4x4
     AddMeshPixels(viewProjection, item.model, geometry->bounds, std::max(grow, 0.0f));
   }
   gl.BindVertexArray(0);
+  // The last of them are drawn while the next commands are sent.
+  if (trianglesSinceFlush > 0) FlushToRasteriser();
   gl.Disable(GL_CULL_FACE);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_SCISSOR_TEST);

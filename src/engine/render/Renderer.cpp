@@ -28,6 +28,12 @@ bool Api::Load(void* (*getProcAddress)(const char*), std::string& missing) {
 
 }  // namespace gl
 
+void Renderer::Impl::FlushToRasteriser() {
+  if (flushAfterTriangles == 0) return;
+  gl.Flush();
+  trianglesSinceFlush = 0;
+}
+
 void Renderer::Impl::ReportOnce(const std::string& message) {
   if (std::find(reported.begin(), reported.end(), message) != reported.end()) return;
   reported.push_back(message);
@@ -48,6 +54,13 @@ Renderer::Renderer(void* (*getProcAddress)(const char*)) : impl_(std::make_uniqu
   if (gl.es ? major < 3 : (major < 3 || (major == 3 && minor < 3)))
     throw std::runtime_error(std::string("OpenGL 3.3 or ES 3.0 needed; the context is ") + version);
   gl.GetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
+  if (const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))) {
+    // About a twentieth of her triangles: measured against a tenth and a fortieth on 8 cores.
+    constexpr std::size_t kSoftwareFlushTriangles = 1000;
+    const std::string renderer = name;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+      if (renderer.find(software) != std::string::npos) impl_->flushAfterTriangles = kSoftwareFlushTriangles;
+  }
 
   gl.GenVertexArrays(1, &impl_->vertexArray);
   gl.GenBuffers(1, &impl_->vertexBuffer);

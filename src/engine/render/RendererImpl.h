@@ -195,6 +195,15 @@ struct Renderer::Impl {
   RenderTexture smoothCopy;
   PixelRect meshPixels;
 
+  // A software rasteriser draws a frame's triangles only once they are flushed to it, on threads of
+  // its own, while the drawing thread waits or goes on to the next commands. Flushing after every
+  // so many mesh triangles lets it draw the first of her meshes while the later ones are still being
+  // sent. 0 on other renderers, where a flush is a submission that buys nothing.
+  std::size_t flushAfterTriangles = 0;
+  std::size_t trianglesSinceFlush = 0;
+  // Flushes what was sent since the last flush, on a software rasteriser.
+  void FlushToRasteriser();
+
   void ReportOnce(const std::string& message);
 
   // Drawing target (RenderTarget.cpp).
